@@ -1,0 +1,124 @@
+// Evaluation speed: full evaluations (no lazy cut), lazy evaluations and
+// exchange evaluations per second over the positions of the WAC suite.
+// Prints the median of several rounds; the machine is shared and noisy.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/tables.h"
+#include "eval/eval.h"
+#include "moves/attacks.h"
+#include "pers/pers.h"
+
+namespace {
+
+constexpr int ROUNDS = 5;
+constexpr double ROUND_SECONDS = 0.5;
+constexpr int WIDE = 100000000;
+
+std::vector<Board> LoadPositions(const char *path) {
+  std::vector<Board> boards;
+  FILE *f = fopen(path, "r");
+  if (!f) {
+    printf("cannot open %s\n", path);
+    return boards;
+  }
+  char line[1024];
+  while (fgets(line, sizeof line, f)) {
+    std::string fen;
+    int fields = 0;
+    for (char *tok = strtok(line, " \r\n"); tok && fields < 4; tok = strtok(nullptr, " \r\n"), ++fields) {
+      if (fields) fen += ' ';
+      fen += tok;
+    }
+    if (fields < 4) continue;
+    Board b{};
+    SetBoard(&b, fen.c_str());
+    boards.push_back(b);
+  }
+  fclose(f);
+  return boards;
+}
+
+// Every capture of every position, as (position, from, to).
+struct Capture {
+  int board, from, to;
+};
+
+std::vector<Capture> Captures(const std::vector<Board> &boards) {
+  std::vector<Capture> list;
+  for (int i = 0; i < static_cast<int>(boards.size()); ++i) {
+    const Board &b = boards[i];
+    const BITBOARD enemy = b.side == WHITE ? b.BlackPieces : b.WhitePieces;
+    for (BITBOARD targets = enemy; targets; targets &= targets - 1) {
+      const int to = FirstPiece(targets);
+      const BITBOARD own = b.side == WHITE ? b.WhitePieces : b.BlackPieces;
+      for (BITBOARD from = AttacksTo(&b, to) & own; from; from &= from - 1)
+        list.push_back({i, FirstPiece(from), to});
+    }
+  }
+  return list;
+}
+
+// Calls per second of `work` (which does `per_call` calls), median of rounds.
+template <typename F>
+double Rate(F work, size_t per_call, long *sink) {
+  std::vector<double> rates;
+  for (int r = 0; r < ROUNDS; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    double elapsed = 0;
+    size_t calls = 0;
+    do {
+      *sink += work();
+      calls += per_call;
+      elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } while (elapsed < ROUND_SECONDS);
+    rates.push_back(calls / elapsed);
+  }
+  std::sort(rates.begin(), rates.end());
+  return rates[ROUNDS / 2];
+}
+
+}  // namespace
+
+int main() {
+  init_personality();
+  SetupPrecalculatedData();
+  std::vector<Board> boards = LoadPositions(CALDRIX_DATA_DIR "/wac.epd");
+  if (boards.empty()) return 1;
+  const std::vector<Capture> captures = Captures(boards);
+  long sink = 0;
+
+  const double full = Rate(
+      [&] {
+        long s = 0;
+        for (Board &b : boards) s += Eval(&b, -WIDE, WIDE);
+        return s;
+      },
+      boards.size(), &sink);
+  const double lazy = Rate(
+      [&] {
+        long s = 0;
+        for (Board &b : boards) s += LazyEval(&b);
+        return s;
+      },
+      boards.size(), &sink);
+  const double see = Rate(
+      [&] {
+        long s = 0;
+        for (const Capture &c : captures) s += SEE(&boards[c.board], c.from, c.to, 0);
+        return s;
+      },
+      captures.size(), &sink);
+
+  printf("positions: %zu (wac.epd), captures: %zu, checksum %ld\n", boards.size(), captures.size(),
+         sink & 0xffff);
+  printf("full evaluations per second : %.0f\n", full);
+  printf("lazy evaluations per second : %.0f\n", lazy);
+  printf("SEE calls per second        : %.0f\n", see);
+  return 0;
+}

@@ -1,0 +1,209 @@
+// The opening book: reading the file, the weighted random lookup, and the
+// index from FEN text to the first record holding it, which keeps lookups
+// fast for a book of any size while the first record with a FEN still wins.
+#include "book/book.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "board/board.h"
+#include "board/tables.h"
+#include "moves/checks.h"
+#include "moves/moves.h"
+
+std::vector<Opening> Openings;
+int NPos = 0;
+
+namespace {
+
+std::unordered_map<std::string, int> BookIndex;
+
+// Reads one line of any length, without its line end (LF or CRLF).
+// Returns false at the end of the file when nothing was read.
+bool ReadLine(FILE *f, std::string &line) {
+  line.clear();
+  char buf[512];
+  bool any = false;
+  while (fgets(buf, sizeof buf, f)) {
+    any = true;
+    line += buf;
+    if (!line.empty() && line.back() == '\n') break;
+  }
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return any;
+}
+
+bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
+bool IsRank(char c) { return c >= '1' && c <= '8'; }
+
+// Parses a move line into moves and weights. An entry that is not four
+// square characters is skipped up to the next blank.
+void ParseMoveLine(const std::string &line, std::vector<MOVE> &moves, std::vector<int> &weights) {
+  const size_t n = line.size();
+  size_t i = 0;
+  while (i < n) {
+    if (line[i] == ' ') {
+      i++;
+      continue;
+    }
+    if (i + 4 > n || !IsFile(line[i]) || !IsRank(line[i + 1]) || !IsFile(line[i + 2]) ||
+        !IsRank(line[i + 3])) {
+      while (i < n && line[i] != ' ') i++;
+      continue;
+    }
+    const int from = (line[i] - 'a') + 8 * ('8' - line[i + 1]);
+    const int to = (line[i + 2] - 'a') + 8 * ('8' - line[i + 3]);
+    i += 4;
+    int promote = 0;
+    if (i < n && line[i] != '{') {
+      switch (toupper(static_cast<unsigned char>(line[i]))) {
+        case 'Q': promote = 1; break;
+        case 'R': promote = 2; break;
+        case 'N': promote = 3; break;
+        case 'B': promote = 4; break;
+        default: break;
+      }
+      i++;
+    }
+    if (i >= n || line[i] != '{') {
+      while (i < n && line[i] != ' ') i++;
+      continue;
+    }
+    i++;
+    long weight = 0;
+    while (i < n && line[i] >= '0' && line[i] <= '9') {
+      if (weight < 1000000000) weight = weight * 10 + (line[i] - '0');
+      i++;
+    }
+    if (i < n && line[i] == '}') {
+      i++;
+    } else {
+      while (i < n && line[i] != ' ') i++;
+      continue;
+    }
+    moves.push_back(from + 64 * to + 4096 * promote);
+    weights.push_back(static_cast<int>(weight));
+  }
+}
+
+}  // namespace
+
+void LoadOpeningBook() {
+  NPos = 0;
+  FILE *f = fopen(BOOK_FILE, "r");
+  if (!f) {
+    printf("Could not find Opening Book %s!\n", BOOK_FILE);
+    return;
+  }
+  printf("Loading Opening Book %s ... ", BOOK_FILE);
+  ReadOpeningBook(f);
+  fclose(f);
+  printf("OK\n[%d Position%s]\n", NPos, NPos == 1 ? "" : "s");
+}
+
+int ReadOpeningBook(FILE *f) {
+  const int before = NPos;
+  std::string fen, moveline;
+  std::vector<MOVE> moves;
+  std::vector<int> weights;
+  while (ReadLine(f, fen)) {
+    if (fen.find("#END#") != std::string::npos) break;
+    if (!ReadLine(f, moveline)) break;
+    moves.clear();
+    weights.clear();
+    ParseMoveLine(moveline, moves, weights);
+    if (moves.empty()) continue;
+    const int index = AddOpening(fen.c_str(), moves[0], weights[0]);
+    for (size_t k = 1; k < moves.size(); k++) AddBookMove(index, moves[k], weights[k]);
+  }
+  return NPos - before;
+}
+
+MOVE CheckOpening(Board *b, int *percent) {
+  const int points = b->WhiteMaterial + b->BlackMaterial;
+  if (points < 0 || points > 255 || Gamestage[points] > 2) return NO_MOVE;
+  char fen[FEN_SIZE];
+  BoardToFEN(b, fen);
+  const int index = FindOpening(fen);
+  if (index < 0) return NO_MOVE;
+  const Opening &o = Openings[index];
+
+  // A damaged or hand-edited book may hold moves that are not legal here:
+  // they take no part in the choice.
+  MOVE legal[MAX_MOVES];
+  int weight[MAX_MOVES];
+  int count = 0;
+  long total = 0;
+  for (size_t k = 0; k < o.m.size() && count < MAX_MOVES; k++) {
+    if (!IsLegalMove(b, CompleteMove(b, o.m[k]))) continue;
+    legal[count] = o.m[k];
+    weight[count] = o.sc[k];
+    total += o.sc[k];
+    count++;
+  }
+  if (total <= 0) return NO_MOVE;
+
+  long r = static_cast<long>(static_cast<double>(total) * (rand() / 2147483648.0));
+  for (int k = 0; k < count; k++) {
+    r -= weight[k];
+    if (r < 0) {
+      *percent = static_cast<int>(weight[k] * 100L / total);
+      return legal[k];
+    }
+  }
+  return NO_MOVE;
+}
+
+void FreeOpenings() {
+  Openings.clear();
+  Openings.shrink_to_fit();
+  BookIndex.clear();
+  NPos = 0;
+}
+
+int FindOpening(const char *fen) {
+  const auto it = BookIndex.find(fen);
+  return it == BookIndex.end() ? -1 : it->second;
+}
+
+int AddOpening(const char *fen, MOVE m, int weight) {
+  Openings.push_back(Opening{fen, {m}, {weight}});
+  const int index = static_cast<int>(Openings.size()) - 1;
+  BookIndex.emplace(fen, index);  // an earlier record with this FEN keeps winning
+  NPos = index + 1;
+  return index;
+}
+
+void AddBookMove(int index, MOVE m, int weight) {
+  Openings[index].m.push_back(m);
+  Openings[index].sc.push_back(weight);
+}
+
+MOVE CompleteMove(const Board *b, MOVE m) {
+  if (m < 0) return m;
+  const int from = MoveFrom(m), to = MoveTo(m);
+  const int piece = b->Squares[from];
+  if ((piece == PAWN || piece == -PAWN) && (from & 7) != (to & 7) && b->Squares[to] == 0)
+    m |= MOVE_EP;
+  if ((piece == KING || piece == -KING) && (from & 7) == 4 && ((to & 7) == 2 || (to & 7) == 6))
+    m |= MOVE_CASTLE;
+  return m;
+}
+
+int IsLegalMove(const Board *b, MOVE m) {
+  Board copy = *b;
+  MOVE list[MAX_MOVES];
+  MOVE *end = GenerateMoves(&copy, copy.side, list);
+  for (MOVE *p = list; p < end; p++) {
+    if (*p != m) continue;
+    if (IsCastle(m) && !IsLegalCastle(&copy, m)) return 0;
+    const int mover = copy.side;
+    const UNDO u = DoMove(&copy, m);
+    const int legal = InCheck(&copy, mover) == 0;
+    UndoMove(&copy, m, u);
+    return legal;
+  }
+  return 0;
+}

@@ -1,0 +1,46 @@
+// The opening book: positions known by their FEN text, each with its moves
+// and their weights; loading, lookup and the in-memory growth used by study.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "caldrix.h"
+
+// ---------------------------------------------------------------- records
+
+struct Opening {
+  std::string FEN;        // as BoardToFEN writes it: four fields
+  std::vector<MOVE> m;    // moves in file (or learning) order
+  std::vector<int> sc;    // weight of each move; 0 is never chosen
+};
+
+// ---------------------------------------------------------------- globals
+
+extern std::vector<Opening> Openings;
+extern int NPos;
+
+// ---------------------------------------------------------------- functions
+
+void LoadOpeningBook();
+// Reads a book from an open stream into Openings (appending); returns the
+// number of positions added. The stream is not closed.
+int ReadOpeningBook(FILE *f);
+// A book move for b chosen at random by weight, with its share of the
+// position's total weight in whole per cent; -1 when the position is not
+// in the book, is past the opening stages, or has no playable move.
+MOVE CheckOpening(Board *b, int *percent);
+void FreeOpenings();
+
+// Index of the first record holding exactly this FEN text, or -1.
+int FindOpening(const char *fen);
+// Appends a position with its first move; returns its index.
+int AddOpening(const char *fen, MOVE m, int weight);
+void AddBookMove(int index, MOVE m, int weight);
+
+// A book move as the generator would write it in b: the en-passant flag for
+// a pawn moving to another file onto an empty square, the castling flag for a
+// king moving from the e-file to the c- or g-file. Flags present stay.
+MOVE CompleteMove(const Board *b, MOVE m);
+// 1 when m (with its flags) is a legal move in b.
+int IsLegalMove(const Board *b, MOVE m);

@@ -1,0 +1,309 @@
+// STUDY: replays the games of a PGN file and grows the book, each game
+// adding at most one new position or move, so lines deepen one ply at a time.
+#include "book/study.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "moves/moves.h"
+#include "moves/perft.h"
+#include "shell/shell.h"
+#include "ui/moveparse.h"
+#include "ui/parser.h"
+
+namespace {
+
+struct StudySettings {
+  int maxply, minelo, minlength;
+  bool draws, verbose, byelo;
+};
+
+struct StudyCounts {
+  int games = 0, positions = 0, moves = 0, longest = 0;
+};
+
+// Asks until the answer is a number of at least `least`; false at the end of input.
+bool AskNumber(const char *question, int least, int *value) {
+  char answer[LINE_SIZE];
+  for (;;) {
+    printf("%s", question);
+    if (!ReadAnswer(answer, sizeof answer)) return false;
+    const long v = ReadNumber(answer);
+    if (v >= least) {
+      *value = static_cast<int>(v);
+      return true;
+    }
+  }
+}
+
+bool AskYesNo(const char *question, bool *value) {
+  char answer[LINE_SIZE];
+  for (;;) {
+    printf("%s", question);
+    if (!ReadAnswer(answer, sizeof answer)) return false;
+    const char c = static_cast<char>(toupper(static_cast<unsigned char>(answer[0])));
+    if (c == 'Y' || c == 'N') {
+      *value = c == 'Y';
+      return true;
+    }
+  }
+}
+
+// Learns one position of a game: strengthens a known move, or adds the
+// first move or position the book does not know. True when something new was added.
+bool LearnPosition(const Board *b, MOVE move, int rating, const StudySettings &s, StudyCounts &c) {
+  char fen[FEN_SIZE];
+  BoardToFEN(b, fen);
+  const int index = FindOpening(fen);
+  if (index >= 0) {
+    Opening &o = Openings[index];
+    for (size_t k = 0; k < o.m.size(); k++) {
+      if (CompleteMove(b, o.m[k]) != move) continue;
+      if (o.sc[k] > 0) o.sc[k] += s.byelo ? ELOBonus(rating) : 1;
+      return false;
+    }
+    AddBookMove(index, move, ELOBonus(rating));
+    if (s.verbose) {
+      fprintf(stderr, "\nExisting Position %s\n", fen);
+      printf("Added New Move ");
+      PrintMove(move, 0, stdout);
+    }
+    c.moves++;
+    return true;
+  }
+  AddOpening(fen, move, ELOBonus(rating));
+  if (s.verbose) {
+    fprintf(stderr, "\nLearning New Position %s\n", fen);
+    printf("Best Move ");
+    PrintMove(move, 0, stdout);
+  }
+  c.positions++;
+  return true;
+}
+
+void WalkGame(const std::vector<MOVE> &moves, int winner, int rating, const StudySettings &s,
+              StudyCounts &c) {
+  Board b;
+  SetBoard(&b, START_FEN);
+  const int plies = static_cast<int>(moves.size());
+  for (int p = 0; p < plies; p++) {
+    if (s.verbose) printf("%d ", p + 1);
+    if (p >= s.maxply) break;
+    const MOVE m = moves[p];
+    if (p > c.longest) c.longest = p;
+    if (b.side == winner || winner == 2) {
+      if (LearnPosition(&b, m, rating, s, c)) {
+        DoMove(&b, m);
+        break;
+      }
+    }
+    DoMove(&b, m);
+  }
+}
+
+// Reads one line of any length without its line end; false at the end of the file.
+bool ReadFileLine(FILE *f, std::string &line) {
+  line.clear();
+  char buf[1024];
+  bool any = false;
+  while (fgets(buf, sizeof buf, f)) {
+    any = true;
+    line += buf;
+    if (line.back() == '\n') break;
+  }
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return any;
+}
+
+// The number after the first double quote of a tag line, 0 when none.
+int TagNumber(const std::string &line) {
+  const size_t q = line.find('"');
+  if (q == std::string::npos) return 0;
+  return static_cast<int>(ReadNumber(line.c_str() + q + 1));
+}
+
+}  // namespace
+
+int ELOBonus(int rating) { return rating <= 2399 ? 1 : (rating - 2200) / 100; }
+
+void ListFiles(const char *suffix) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto &entry : std::filesystem::directory_iterator(".", ec)) {
+    const std::string name = entry.path().filename().string();
+    const size_t n = strlen(suffix);
+    if (name.size() >= n && name.compare(name.size() - n, n, suffix) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string &name : names) printf("%s\n", name.c_str());
+}
+
+bool ReadAnswer(char *buf, size_t size) {
+  std::string line;
+  char chunk[LINE_SIZE];
+  bool any = false;
+  while (fgets(chunk, sizeof chunk, stdin)) {
+    any = true;
+    line += chunk;
+    if (line.back() == '\n') break;
+  }
+  if (!any) return false;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  snprintf(buf, size, "%s", line.c_str());
+  return true;
+}
+
+void StudyFile() {
+  printf("Directory of PGN Files\n\n");
+  ListFiles(".pgn");
+  printf("\nPlease Choose : ");
+  char name[LINE_SIZE];
+  if (!ReadAnswer(name, 50)) return;
+  std::string file = name;
+  if (file.find(".pgn") == std::string::npos) file += ".pgn";
+  FILE *f = fopen(file.c_str(), "r");
+  if (!f) {
+    printf("Can't Open File %s!\n", file.c_str());
+    return;
+  }
+  printf("%s Loaded OK!\n", file.c_str());
+
+  StudySettings s{};
+  if (!AskNumber("Maximum Number of Ply to Examine [>=1] : ", 1, &s.maxply) ||
+      !AskNumber("Minimum ELO of Winning Player [>=0] : ", 0, &s.minelo) ||
+      !AskNumber("Minimum Game Length (ply) [>=1] : ", 1, &s.minlength) ||
+      !AskYesNo("Accept Drawn Games? [Y/N] : ", &s.draws) ||
+      !AskYesNo("Verbose Output? [Y/N] : ", &s.verbose) ||
+      !AskYesNo("Weight Moves by ELO? [Y/N] : ", &s.byelo)) {
+    fclose(f);
+    return;
+  }
+  if (!s.verbose) printf("Studying ");
+
+  StudyCounts c;
+  std::vector<MOVE> moves;
+  int winner = 2, rating = 0;
+  while (ImportPGNGame(f, moves, &winner, &rating) && !moves.empty()) {
+    c.games++;
+    const int plies = static_cast<int>(moves.size());
+    if (s.verbose) {
+      printf("\nLoaded Game Number %d  :  %d Moves, Winner = ", c.games, plies);
+      printf(winner == 0 ? "White  " : winner == 1 ? "Black  " : "Drawn  ");
+      if (winner != 2) {
+        printf("Winning ELO = ");
+        if (rating > 0) printf("%d", rating); else printf("Unknown");
+      }
+      printf("\n");
+      if (rating < s.minelo) printf("Winner's ELO (%d) too low - Skipping!\n", rating);
+      if (plies < s.minlength) printf("Game too short (%d moves) - Skipping!\n", plies);
+      if (winner == 2 && !s.draws) printf("Game was a draw - Skipping!\n");
+    } else {
+      printf(c.games % 1000 == 0 ? "[%d]" : c.games % 100 == 0 ? "x" : ".", c.games);
+    }
+    if (rating < s.minelo || plies < s.minlength || (winner == 2 && !s.draws)) continue;
+    WalkGame(moves, winner, rating, s, c);
+    if (s.verbose) printf("\n");
+  }
+  fclose(f);
+
+  printf("\nFile %s Studied\n", file.c_str());
+  printf("Total Games         : %d\n", c.games);
+  printf("Total New Positions : %d\n", c.positions);
+  printf("Total New Moves     : %d\n", c.moves);
+  printf("Longest Line        : %d\n\n", c.longest);
+  printf("Type 'savebook' to write out the new positions\n\n");
+}
+
+bool ImportPGNGame(FILE *f, std::vector<MOVE> &moves, int *winner, int *rating) {
+  moves.clear();
+  *winner = 2;
+  *rating = 0;
+  int white_elo = 0, black_elo = 0;
+
+  // Tag section: ends at "1." (the first move number, consumed).
+  std::string line;
+  for (;;) {
+    const int c = fgetc(f);
+    if (c == EOF) break;
+    if (c == '1') {
+      if (fgetc(f) == '.') break;
+      continue;
+    }
+    if (c == '\n') continue;
+    ReadFileLine(f, line);
+    for (char &ch : line) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+    if (line.find("RESULT") != std::string::npos) {
+      const size_t q = line.find('"');
+      if (q != std::string::npos && q + 1 < line.size()) {
+        if (line[q + 1] == '0') *winner = 1;
+        else if (line[q + 1] == '1' && q + 2 < line.size() && line[q + 2] == '-') *winner = 0;
+      }
+    }
+    if (line.find("WHITEELO") != std::string::npos) white_elo = TagNumber(line);
+    if (line.find("BLACKELO") != std::string::npos) black_elo = TagNumber(line);
+  }
+  *rating = *winner == 0 ? white_elo : *winner == 1 ? black_elo : std::min(white_elo, black_elo);
+  if (feof(f)) return false;
+
+  Board b;
+  SetBoard(&b, START_FEN);
+
+  // Move text, line by line, until the next game's first tag or the end.
+  int depth = 0;
+  bool more = true;
+  while (more && ReadFileLine(f, line)) {
+    const size_t n = line.size();
+    size_t i = 0;
+    while (i < n) {
+      const char c = line[i];
+      if (c == '{') {
+        depth++;
+        i++;
+        continue;
+      }
+      if (c == '}') {
+        if (--depth < 0) {
+          printf("Bad Bracket Formation in PGN!\n");
+          moves.clear();
+          return false;
+        }
+        i++;
+        continue;
+      }
+      if (depth > 0 || c == ' ' || static_cast<unsigned char>(c) < 32) {
+        i++;
+        continue;
+      }
+      if (c == '#' || c == '[') {
+        more = false;
+        break;
+      }
+      // A token runs to a blank, a control character, the end or a "." (dropped).
+      const size_t start = i;
+      i++;
+      while (i < n && line[i] != ' ' && line[i] != '.' && static_cast<unsigned char>(line[i]) >= 32)
+        i++;
+      const std::string token = line.substr(start, i - start);
+      if (i < n && line[i] == '.') i++;
+
+      LoadPGN = 1;
+      const MOVE m = ParseMove(token.c_str(), b, 0);
+      LoadPGN = 0;
+      if (m == NO_MOVE) {
+        if (static_cast<unsigned char>(token[0]) <= '<') continue;
+        PrintBoard(b);
+        fprintf(stderr, "\nIllegal Move  {%d}\"%s\"\n", b.side, token.c_str());
+        moves.clear();
+        return false;
+      }
+      DoMove(&b, m);
+      if (moves.size() < MAX_GAME_PLIES) moves.push_back(m);
+    }
+  }
+  return !moves.empty();
+}

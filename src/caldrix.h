@@ -1,0 +1,134 @@
+// Shared types of the engine: the position, the move code, the undo record,
+// the settings and search parameters, and the score constants.
+//
+// Squares: n = 8 * row + column, row 0 = rank 8, column 0 = file a
+// (a8 = 0, h8 = 7, a1 = 56, h1 = 63). Bit n of a bitboard is square n.
+// Piece codes: 0 empty, 1 pawn, 2 rook, 3 knight, 4 bishop, 5 queen, 6 king;
+// positive White, negative Black. Side 0 is White, 1 is Black.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// ---------------------------------------------------------------- constants
+
+typedef uint64_t BITBOARD;
+
+// Move code: from (bits 0-5), to (6-11), promotion code (12-14: 1 queen,
+// 2 rook, 3 knight, 4 bishop), castling flag (bit 15), en-passant flag (16).
+typedef int MOVE;
+
+constexpr MOVE NO_MOVE = -1;
+constexpr int MOVE_CASTLE = 32768;
+constexpr int MOVE_EP = 65536;
+constexpr MOVE CASTLE_WK = 36796;  // e1g1
+constexpr MOVE CASTLE_WQ = 36540;  // e1c1
+constexpr MOVE CASTLE_BK = 33156;  // e8g8
+constexpr MOVE CASTLE_BQ = 32900;  // e8c8
+
+constexpr int MoveFrom(MOVE m) { return m & 63; }
+constexpr int MoveTo(MOVE m) { return (m >> 6) & 63; }
+constexpr int MovePromote(MOVE m) { return (m >> 12) & 7; }
+constexpr bool IsCastle(MOVE m) { return (m & MOVE_CASTLE) != 0; }
+constexpr bool IsEnPassant(MOVE m) { return (m & MOVE_EP) != 0; }
+
+// A legal position has at most 218 moves; the pseudo-legal lists get room
+// for every generator's worst case.
+constexpr int MAX_MOVES = 256;
+constexpr int MAX_PLY = 200;       // per-ply search tables
+constexpr int MAX_GAME = 1000;     // slots of the game record
+constexpr int MAX_REPEAT = 1000;   // keys of the repetition history
+
+constexpr int WHITE = 0;
+constexpr int BLACK = 1;
+
+constexpr int EMPTY = 0, PAWN = 1, ROOK = 2, KNIGHT = 3, BISHOP = 4, QUEEN = 5, KING = 6;
+
+// Scores are centipawns; a mate delivered at ply p scores CMSCORE - p.
+constexpr int CMSCORE = 4999999;
+constexpr int MATE_BOUND = 4999000;     // beyond +-this a score is a mate
+constexpr int INFINITY_SCORE = 5000000; // root window
+constexpr int NO_SCORE = -100000000;    // no move searched yet at a node
+
+constexpr int FEN_SIZE = 100;           // BoardToFEN output buffer size
+constexpr int NAME_SIZE = 260;          // file-name settings, with the zero
+
+// ---------------------------------------------------------------- records
+
+// The position. Field order is part of the design: Black's bitboard comes
+// before White's in every pair, the White king square before the Black one.
+struct Board {
+  BITBOARD All;
+  BITBOARD R90;
+  BITBOARD R45;
+  BITBOARD L45;
+  BITBOARD BlackPieces;
+  BITBOARD WhitePieces;
+  BITBOARD BlackPawns;
+  BITBOARD WhitePawns;
+  BITBOARD BlackRooks;
+  BITBOARD WhiteRooks;
+  BITBOARD BlackKnights;
+  BITBOARD WhiteKnights;
+  BITBOARD BlackBishops;
+  BITBOARD WhiteBishops;
+  BITBOARD BlackQueens;
+  BITBOARD WhiteQueens;
+  int32_t WhiteKingSquare;
+  int32_t BlackKingSquare;
+  int8_t Squares[64];
+  int32_t ep;        // en-passant target square, -1 for none
+  int32_t castle;    // 1 White O-O, 2 White O-O-O, 4 Black O-O, 8 Black O-O-O
+  int32_t side;
+  int32_t BlackMaterial;
+  int32_t WhiteMaterial;
+  int32_t gamestage;
+  uint64_t key;
+};
+
+// What DoMove returns and UndoMove takes: the board's values before the move.
+struct UNDO {
+  int8_t ep;
+  int8_t captured;   // en passant: -1 when White captured, +1 when Black did
+  int8_t castle;
+  BITBOARD R90;
+  BITBOARD R45;
+  BITBOARD L45;
+  uint64_t key;
+};
+
+struct SearchParams {
+  int depth;        // minimum search depth in plies
+  int mytime;       // engine's clock, centiseconds
+  int otime;        // opponent's clock, centiseconds
+  float movetime;   // time limit for one search, seconds
+  int moves;        // moves per time-control period
+  int inc;          // increment
+  int hash;         // transposition tables take 2^hash kB together
+  int test;         // 1 while an EPD suite runs
+  int wskill;
+  int bskill;
+};
+
+// ---------------------------------------------------------------- globals
+// Settings, defined in shell/shell.cpp.
+
+extern SearchParams Params;
+extern int XBoard;
+extern int Post;
+extern int Computer[2];
+extern int ComputerGO;
+extern int AutoMove;
+extern int automoves;
+extern int Ponder;
+extern int AnalyseMode;
+extern int Skill;
+extern int BookON;
+extern int TBON;
+extern int testtime;
+extern int LoadPGN;
+extern int CMFound;
+extern char TB_PATH[NAME_SIZE];
+extern char BOOK_FILE[NAME_SIZE];
+extern char PERSON_FILE[NAME_SIZE];
+extern char EPD_FILE[NAME_SIZE];

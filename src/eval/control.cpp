@@ -1,0 +1,388 @@
+// The full positional evaluation and the square masks it shares with the
+// pawn and king scorers. Scores are White minus Black, in centipawns.
+#include "eval/control.h"
+
+#include "board/board.h"
+#include "board/tables.h"
+#include "eval/king.h"
+#include "eval/pawns.h"
+
+namespace {
+
+// Material imbalance of pieces (not pawns).
+constexpr int LONE_QUEEN = 80;
+constexpr int EXTRA_PIECE = 160;
+// Early middlegame.
+constexpr int TRAPPED_BISHOP = 180;
+constexpr int UNDEVELOPED_MINOR = 17;
+constexpr int QUEEN_BEHIND_PAWN = 12;
+constexpr int BLOCKED_C_PAWN = 20;
+constexpr int BLOCKED_CENTRE_PAWN = 25;
+// Endgame: material ahead wants the kings close.
+constexpr int KING_APPROACH = 16;
+// Minor pieces.
+constexpr int LOW_MOBILITY = 15;
+constexpr int BISHOP_PAIR = 11;
+constexpr int BISHOP_PAWN_COLOUR = 2;
+constexpr int WINGED_BISHOP = 30;
+// Heavy pieces.
+constexpr int QUEEN_ONLY_ONE = 25;
+constexpr int DOUBLED_ROOK = 10;
+constexpr int SEVENTH_RANK = 27;
+constexpr int SEVENTH_RANK_PAIR = 40;
+
+// Square n from a file letter and a rank digit: Sq('e', 4) is e4.
+constexpr int Sq(char file, int rank) { return 8 * (8 - rank) + (file - 'a'); }
+
+constexpr BITBOARD Bit(char file, int rank) { return BITBOARD{1} << Sq(file, rank); }
+
+// The +-80 / +-160 terms for unequal armies; only called when one side has
+// more than two pieces.
+int Imbalance() {
+  if (wmin == bmin) {
+    if (wmaj == bmaj) {
+      if (whqueen && !bkqueen) return LONE_QUEEN;
+      if (bkqueen && !whqueen) return -LONE_QUEEN;
+      return 0;
+    }
+    return wmaj > bmaj ? EXTRA_PIECE : -EXTRA_PIECE;
+  }
+  if (wmaj == bmaj) return wmin > bmin ? EXTRA_PIECE : -EXTRA_PIECE;
+  // With unequal major pieces too, only a minor-piece surplus larger than
+  // the major-piece gap counts, and only for gaps of one or two.
+  const int gap = wmaj > bmaj ? wmaj - bmaj : bmaj - wmaj;
+  if (gap > 2) return 0;
+  if (wmin > bmin + gap) return EXTRA_PIECE;
+  if (bmin > wmin + gap) return -EXTRA_PIECE;
+  return 0;
+}
+
+int TrappedBishops(const Board *b) {
+  int score = 0;
+  if (b->WhiteBishops & (Bit('a', 7) | Bit('h', 7))) {
+    if ((b->WhiteBishops & Bit('a', 7)) && (b->BlackPawns & Bit('b', 6)))
+      score -= TRAPPED_BISHOP;
+    else if ((b->WhiteBishops & Bit('h', 7)) && (b->BlackPawns & Bit('g', 6)))
+      score -= TRAPPED_BISHOP;
+  }
+  if (b->BlackBishops & (Bit('a', 2) | Bit('h', 2))) {
+    if ((b->BlackBishops & Bit('a', 2)) && (b->WhitePawns & Bit('b', 3)))
+      score += TRAPPED_BISHOP;
+    else if ((b->BlackBishops & Bit('h', 2)) && (b->WhitePawns & Bit('g', 3)))
+      score += TRAPPED_BISHOP;
+  }
+  return score;
+}
+
+int Development(const Board *b) {
+  int score = 0;
+  int n = Count((b->WhiteKnights | b->WhiteBishops) & Rank1Mask);
+  score -= UNDEVELOPED_MINOR * n;
+  if (n > 0 && b->WhiteQueens &&
+      (b->WhitePawns & FileDownMask[FirstPiece(b->WhiteQueens)]))
+    score -= QUEEN_BEHIND_PAWN;
+  n = Count((b->BlackKnights | b->BlackBishops) & Rank8Mask);
+  score += UNDEVELOPED_MINOR * n;
+  if (n > 0 && b->BlackQueens &&
+      (b->BlackPawns & FileUpMask[FirstPiece(b->BlackQueens)]))
+    score += QUEEN_BEHIND_PAWN;
+
+  if (AllPawns & (Bit('d', 4) | Bit('d', 5))) {
+    if (b->WhitePawns & (Bit('c', 2) | Bit('c', 3))) score -= BLOCKED_C_PAWN;
+    if (b->BlackPawns & (Bit('c', 7) | Bit('c', 6))) score += BLOCKED_C_PAWN;
+  }
+
+  // Each file's Black test is only made when White's did not apply.
+  if (AllPawns & UnpushedCentrals) {
+    if ((b->WhitePawns & Bit('e', 2)) && (b->All & Bit('e', 3)))
+      score -= BLOCKED_CENTRE_PAWN;
+    else if ((b->BlackPawns & Bit('e', 7)) && (b->All & Bit('e', 6)))
+      score += BLOCKED_CENTRE_PAWN;
+    if ((b->WhitePawns & Bit('d', 2)) && (b->All & Bit('d', 3)))
+      score -= BLOCKED_CENTRE_PAWN;
+    else if ((b->BlackPawns & Bit('d', 7)) && (b->All & Bit('d', 6)))
+      score += BLOCKED_CENTRE_PAWN;
+  }
+  return score;
+}
+
+int KingActivity(const Board *b) {
+  int score = b->gamestage == 4 ? CentreBoard[wksq] - CentreBoard[bksq]
+                                : CentreBoard2[wksq] - CentreBoard2[bksq];
+  // Two kings never share a square; the test only shields a broken board.
+  const int distance = Distance[wksq][bksq];
+  if (distance > 0)
+    score += KING_APPROACH * (b->WhiteMaterial - b->BlackMaterial) / distance;
+  return score;
+}
+
+// Knights count one per attacked square, bishops one and a half.
+int MinorMobility(const Board *b, BITBOARD knights, BITBOARD bishops) {
+  int score = 0;
+  while (knights) {
+    const int sq = FirstPiece(knights);
+    knights &= knights - 1;
+    const int m = Count(AttacksFrom(b, sq));
+    score += m;
+    if (m <= 3) score -= LOW_MOBILITY;
+  }
+  while (bishops) {
+    const int sq = FirstPiece(bishops);
+    bishops &= bishops - 1;
+    const int m = Count(AttacksFrom(b, sq));
+    score += 3 * m / 2;
+    if (m <= 3) score -= LOW_MOBILITY;
+  }
+  return score;
+}
+
+// A one-coloured bishop wants the pawns on the other colour (npw > 0 means
+// more pawns on light squares).
+int Bishops(const Board *b) {
+  int score = 0;
+  const bool both_wings = (AllPawns & Queenside) && (AllPawns & Kingside);
+  if (b->WhiteBishops) {
+    const bool light = b->WhiteBishops & WhiteMask;
+    const bool dark = b->WhiteBishops & BlackMask;
+    if (light && dark) {
+      score += BISHOP_PAIR;
+    } else {
+      score += light ? -BISHOP_PAWN_COLOUR * npw : BISHOP_PAWN_COLOUR * npw;
+      if (wpiecetot <= 6 && !b->BlackBishops && both_wings) score += WINGED_BISHOP;
+    }
+  }
+  if (b->BlackBishops) {
+    const bool light = b->BlackBishops & WhiteMask;
+    const bool dark = b->BlackBishops & BlackMask;
+    if (light && dark) {
+      score -= BISHOP_PAIR;
+    } else {
+      score += light ? BISHOP_PAWN_COLOUR * npw : -BISHOP_PAWN_COLOUR * npw;
+      if (bpiecetot <= 6 && !b->WhiteBishops && both_wings) score -= WINGED_BISHOP;
+    }
+  }
+  return score;
+}
+
+int Rooks(const Board *b) {
+  int score = 0;
+  if (whrooks > 1) {
+    for (BITBOARD r = b->WhiteRooks; r; r &= r - 1)
+      if (b->WhiteRooks & FileUpMask[FirstPiece(r)]) score += DOUBLED_ROOK;
+  }
+  if (bkrooks > 1) {
+    for (BITBOARD r = b->BlackRooks; r; r &= r - 1)
+      if (b->BlackRooks & FileDownMask[FirstPiece(r)]) score -= DOUBLED_ROOK;
+  }
+  return score;
+}
+
+int SeventhRank(const Board *b) {
+  int score = 0;
+  const BITBOARD white = (b->WhiteRooks | b->WhiteQueens) & Rank7Mask;
+  if (white) {
+    score += SEVENTH_RANK * (wmaj - 1);
+    if (Count(white) >= 2) score += SEVENTH_RANK_PAIR;
+  }
+  const BITBOARD black = (b->BlackRooks | b->BlackQueens) & Rank2Mask;
+  if (black) {
+    score -= SEVENTH_RANK * (bmaj - 1);
+    if (Count(black) >= 2) score -= SEVENTH_RANK_PAIR;
+  }
+  return score;
+}
+
+void CountMen(const Board *b) {
+  whqueen = Count(b->WhiteQueens);
+  bkqueen = Count(b->BlackQueens);
+  whrooks = Count(b->WhiteRooks);
+  bkrooks = Count(b->BlackRooks);
+  wmaj = whrooks + whqueen;
+  bmaj = bkrooks + bkqueen;
+  wthreat = 3 * whqueen + whrooks;
+  bthreat = 3 * bkqueen + bkrooks;
+  wstrength = 2 * whqueen + whrooks / 2;
+  bstrength = 2 * bkqueen + bkrooks / 2;
+  wmin = Count(b->WhiteKnights | b->WhiteBishops);
+  bmin = Count(b->BlackKnights | b->BlackBishops);
+  wpieces = wmin + wmaj;
+  bpieces = bmin + bmaj;
+  wpawns = Count(b->WhitePawns);
+  bpawns = Count(b->BlackPawns);
+  wpiecetot = wpawns + wpieces;
+  bpiecetot = bpawns + bpieces;
+  wksq = b->WhiteKingSquare;
+  bksq = b->BlackKingSquare;
+  AllPawns = b->WhitePawns | b->BlackPawns;
+}
+
+// Walks from sq in steps of (dr, dc) up to and including the first man.
+BITBOARD Ray(const Board *b, int sq, int dr, int dc) {
+  BITBOARD set = 0;
+  int r = (sq >> 3) + dr, c = (sq & 7) + dc;
+  while (r >= 0 && r < 8 && c >= 0 && c < 8) {
+    const int to = 8 * r + c;
+    set |= Mask[to];
+    if (b->Squares[to] != EMPTY) break;
+    r += dr;
+    c += dc;
+  }
+  return set;
+}
+
+BITBOARD DiagonalRays(const Board *b, int sq) {
+  return Ray(b, sq, -1, -1) | Ray(b, sq, -1, 1) | Ray(b, sq, 1, -1) | Ray(b, sq, 1, 1);
+}
+
+BITBOARD StraightRays(const Board *b, int sq) {
+  return Ray(b, sq, -1, 0) | Ray(b, sq, 1, 0) | Ray(b, sq, 0, -1) | Ray(b, sq, 0, 1);
+}
+
+}  // namespace
+
+int whqueen, bkqueen, whrooks, bkrooks, wmaj, bmaj, wthreat, bthreat, wstrength, bstrength;
+int wmin, bmin, wpieces, bpieces, wpawns, bpawns, wpiecetot, bpiecetot, wksq, bksq;
+BITBOARD AllPawns;
+
+BITBOARD FileAMask, FileBMask, FileDMask, FileEMask, FileGMask, FileHMask;
+BITBOARD FilesAB, FilesABC, FilesBCD, FilesDE, FilesEFG, FilesFGH, FilesGH, FilesABGH;
+BITBOARD Queenside, Kingside;
+BITBOARD Rank1Mask, Rank2Mask, Rank7Mask, Rank8Mask;
+BITBOARD Ranks234, Ranks567;
+BITBOARD Centrals, UnpushedCentrals, FianchettoSqs, SnugSqs;
+BITBOARD ksw, qsw, ksb, qsb;
+BITBOARD kr_trapw, qr_trapw, kr_trapb, qr_trapb;
+BITBOARD Phalanx[64], ProtectedW[64], ProtectedB[64], Connected[64];
+BITBOARD PP_ConnectedW[64], PP_ConnectedB[64];
+BITBOARD EscapeSqsW[8], EscapeSqsB[8];
+int firsttime = 1;
+
+int my_eval(const Board *b) {
+  if (firsttime) InitEval();
+  CountMen(b);
+  const int stage = b->gamestage;
+  int score = 0;
+
+  if (wpieces > 2 || bpieces > 2) score += Imbalance();
+  if (stage <= 2) score += TrappedBishops(b);
+  if (stage <= 1) score += Development(b);
+  if (stage >= 4) score += KingActivity(b);
+
+  // KingSafety settles the king wings that ScorePawns reads.
+  score += KingSafety(b);
+  score += ScorePawns(b);
+
+  // Centre control, while the kings are not under direct attack.
+  if (stage <= 3 && (wmaj || bmaj) && !king_in_trouble) {
+    const int k = wstrength + bstrength + 8;
+    score += k * (Count(b->WhitePieces & Centrals) + Count(b->WhiteBishops & FianchettoSqs));
+    score -= k * (Count(b->BlackPieces & Centrals) + Count(b->BlackBishops & FianchettoSqs));
+  }
+
+  score += MinorMobility(b, b->WhiteKnights, b->WhiteBishops);
+  score -= MinorMobility(b, b->BlackKnights, b->BlackBishops);
+  score += Bishops(b);
+
+  if (whqueen && !bkqueen) score += QUEEN_ONLY_ONE;
+  if (bkqueen && !whqueen) score -= QUEEN_ONLY_ONE;
+
+  score += Rooks(b);
+  if (stage <= 3) score += SeventhRank(b);
+  return score;
+}
+
+void InitEval() {
+  FileAMask = FileMask[0];
+  FileBMask = FileMask[1];
+  FileDMask = FileMask[3];
+  FileEMask = FileMask[4];
+  FileGMask = FileMask[6];
+  FileHMask = FileMask[7];
+  FilesAB = FileAMask | FileBMask;
+  FilesABC = FilesAB | FileMask[2];
+  FilesBCD = FileBMask | FileMask[2] | FileDMask;
+  FilesDE = FileDMask | FileEMask;
+  FilesEFG = FileEMask | FileMask[5] | FileGMask;
+  FilesFGH = FileMask[5] | FileGMask | FileHMask;
+  FilesGH = FileGMask | FileHMask;
+  FilesABGH = FilesAB | FilesGH;
+  Queenside = FilesABC | FileDMask;
+  Kingside = FileEMask | FilesFGH;
+
+  Rank8Mask = RankMask[0];
+  Rank7Mask = RankMask[1];
+  Rank2Mask = RankMask[6];
+  Rank1Mask = RankMask[7];
+  Ranks234 = RankMask[6] | RankMask[5] | RankMask[4];
+  Ranks567 = RankMask[3] | RankMask[2] | RankMask[1];
+
+  Centrals = 0;
+  for (int row = 2; row <= 5; row++)
+    for (int col = 2; col <= 5; col++) Centrals |= Mask[8 * row + col];
+  UnpushedCentrals = Bit('d', 2) | Bit('e', 2) | Bit('d', 7) | Bit('e', 7);
+  FianchettoSqs = Bit('a', 8) | Bit('b', 8) | Bit('g', 8) | Bit('h', 8) | Bit('a', 7) |
+                  Bit('b', 7) | Bit('c', 7) | Bit('f', 7) | Bit('g', 7) | Bit('h', 7) |
+                  Bit('b', 6) | Bit('g', 6) | Bit('b', 3) | Bit('g', 3) | Bit('a', 2) |
+                  Bit('b', 2) | Bit('c', 2) | Bit('f', 2) | Bit('g', 2) | Bit('h', 2) |
+                  Bit('a', 1) | Bit('b', 1) | Bit('g', 1) | Bit('h', 1);
+  SnugSqs = Bit('b', 1) | Bit('g', 1) | Bit('b', 8) | Bit('g', 8);
+  ksw = Bit('h', 3) | Bit('g', 2) | Bit('h', 2);
+  qsw = Bit('a', 3) | Bit('a', 2) | Bit('b', 2);
+  ksb = Bit('h', 6) | Bit('g', 7) | Bit('h', 7);
+  qsb = Bit('a', 6) | Bit('a', 7) | Bit('b', 7);
+  kr_trapw = Bit('g', 1) | Bit('h', 1) | Bit('h', 2);
+  qr_trapw = Bit('a', 1) | Bit('b', 1) | Bit('a', 2);
+  kr_trapb = Bit('g', 8) | Bit('h', 8) | Bit('h', 7);
+  qr_trapb = Bit('a', 8) | Bit('b', 8) | Bit('a', 7);
+
+  for (int sq = 0; sq < 64; sq++) {
+    const int row = sq >> 3, col = sq & 7;
+    BITBOARD beside = 0, below = 0, above = 0;
+    for (int dc = -1; dc <= 1; dc += 2) {
+      const int c = col + dc;
+      if (c < 0 || c > 7) continue;
+      beside |= Mask[8 * row + c];
+      if (row < 7) below |= Mask[8 * (row + 1) + c];
+      if (row > 0) above |= Mask[8 * (row - 1) + c];
+    }
+    Phalanx[sq] = beside;
+    ProtectedW[sq] = below;
+    ProtectedB[sq] = above;
+    Connected[sq] = beside | below | above;
+    PP_ConnectedW[sq] = beside | below;
+    PP_ConnectedB[sq] = beside | above;
+  }
+
+  for (int f = 0; f < 8; f++) {
+    EscapeSqsW[f] = EscapeSqsB[f] = 0;
+    for (int c = f - 1; c <= f + 1; c++) {
+      if (c < 0 || c > 7) continue;
+      EscapeSqsW[f] |= Mask[8 * 6 + c];
+      EscapeSqsB[f] |= Mask[8 * 1 + c];
+    }
+  }
+  firsttime = 0;
+}
+
+BITBOARD AttacksFrom(const Board *b, int sq) {
+  const int code = b->Squares[sq];
+  const int col = sq & 7;
+  BITBOARD set = 0;
+  switch (code < 0 ? -code : code) {
+    case PAWN:
+      if (code > 0 && sq >= 8) {
+        if (col > 0) set |= Mask[sq - 9];
+        if (col < 7) set |= Mask[sq - 7];
+      } else if (code < 0 && sq < 56) {
+        if (col > 0) set |= Mask[sq + 7];
+        if (col < 7) set |= Mask[sq + 9];
+      }
+      return set;
+    case KNIGHT: return KnightMoves[sq];
+    case KING: return KingMoves[sq];
+    case BISHOP: return DiagonalRays(b, sq);
+    case ROOK: return StraightRays(b, sq);
+    case QUEEN: return DiagonalRays(b, sq) | StraightRays(b, sq);
+    default: return 0;
+  }
+}

@@ -1,0 +1,181 @@
+#include "eval/eval.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/board.h"
+#include "board/tables.h"
+#include "eval/control.h"
+#include "eval/passed.h"
+#include "pers/pers.h"
+#include "tb/probe.h"
+
+uint64_t Evalcount = 0;
+int EvalCuts = 0;
+BITBOARD PassedMask = 0;
+
+namespace {
+
+// Points of both sides in the starting position: the trade-down term is
+// zero there and grows for the side ahead as material comes off.
+constexpr int FULL_MATERIAL = 78;
+constexpr int NO_PAWNS_PENALTY = 25;
+constexpr int LONE_MINOR_POINTS = 3;
+
+// The window Analyse evaluates with: wide enough that no lazy cut happens.
+constexpr int WIDE_WINDOW = 100000000;
+
+// A lone minor piece (or nothing) cannot win: its side's winning score is
+// void. Three points made of pawns are not affected.
+bool CannotWin(int points, BITBOARD minors) {
+  return points == 0 || (points == LONE_MINOR_POINTS && minors != 0);
+}
+
+}  // namespace
+
+int Eval(Board *b, int alpha, int beta) {
+  ++Evalcount;
+  if (b->side == WHITE) return EvalMain(b, alpha, beta);
+  return -EvalMain(b, -beta, -alpha);
+}
+
+int EvalMain(Board *b, int alpha, int beta) {
+  // Bare kings or a lone minor piece: a draw, valued for the side to move
+  // at the root of the search (the game position), in White's view.
+  const int total = b->WhiteMaterial + b->BlackMaterial;
+  if (total == 0 || (total == LONE_MINOR_POINTS && !(b->WhitePawns | b->BlackPawns)))
+    return Current_Board.side == WHITE ? person.draw_score : -person.draw_score;
+
+  // A decided result only counts as a cut here; the score still gets built.
+  const int won = IsWonGame(b);
+  if (person.use_eval_sc && won &&
+      (won > beta + person.eval_futility || won < alpha - person.eval_futility))
+    ++EvalCuts;
+
+  // Lazy exit: far enough outside the window, material decides.
+  int score = won + LazyEval(b);
+  if (person.use_eval_sc &&
+      (score > beta + person.eval_futility || score < alpha - person.eval_futility)) {
+    ++EvalCuts;
+    return score;
+  }
+
+  score += my_eval(b);
+
+  if (!b->WhitePawns) score -= NO_PAWNS_PENALTY;
+  if (!b->BlackPawns) score += NO_PAWNS_PENALTY;
+
+  if (score > 0 && CannotWin(b->WhiteMaterial, b->WhiteKnights | b->WhiteBishops)) score = 0;
+  if (score < 0 && CannotWin(b->BlackMaterial, b->BlackKnights | b->BlackBishops)) score = 0;
+  return score;
+}
+
+int IsWonGame(const Board *b) {
+  if (b->WhiteMaterial > 0 && b->BlackMaterial > 0) return 0;
+  if (b->WhiteMaterial == 0) {
+    const BITBOARD bishops = b->BlackBishops;
+    if (b->BlackQueens || b->BlackRooks || ((bishops & WhiteMask) && (bishops & BlackMask)))
+      return -WON_GAME_SCORE;
+    return 0;
+  }
+  const BITBOARD bishops = b->WhiteBishops;
+  if (b->WhiteQueens || b->WhiteRooks || ((bishops & WhiteMask) && (bishops & BlackMask)))
+    return WON_GAME_SCORE;
+  return 0;
+}
+
+int LazyEval(Board *b) {
+  const int wpoints = b->WhiteMaterial;
+  const int bpoints = b->BlackMaterial;
+  // Promotions can push the points past the table's end; those are late
+  // positions all the same.
+  const int points = wpoints + bpoints;
+  b->gamestage = Gamestage[points < 0 ? 0 : points > 255 ? 255 : points];
+
+  // Material, and per file the rearmost pawn of each side: the highest
+  // White pawn square and the lowest Black pawn square.
+  int white_rear[8], black_rear[8];
+  for (int f = 0; f < 8; ++f) {
+    white_rear[f] = -1;
+    black_rear[f] = 64;
+  }
+  int score = 0;
+  const int value[7] = {0, 100, person.rook_score, person.knight_score, person.bishop_score,
+                        person.queen_score, 0};
+  for (BITBOARD men = b->All; men; men &= men - 1) {
+    const int sq = FirstPiece(men);
+    const int code = b->Squares[sq];
+    if (code > 0) {
+      score += value[code];
+      if (code == PAWN) white_rear[sq & 7] = sq;
+    } else if (code < 0) {
+      score -= value[-code];
+      if (code == -PAWN && black_rear[sq & 7] == 64) black_rear[sq & 7] = sq;
+    }
+  }
+
+  // Passed pawns: in the opening stage none are looked for. An enemy pawn
+  // beside a pawn does not stop it; one ahead on its own or a neighbouring
+  // file does.
+  PassedMask = 0;
+  if (b->gamestage != 0) {
+    for (BITBOARD pawns = b->WhitePawns; pawns; pawns &= pawns - 1) {
+      const int s = FirstPiece(pawns);
+      const int f = s & 7;
+      if (black_rear[f] < s) continue;
+      if (f > 0 && black_rear[f - 1] < s - 1) continue;
+      if (f < 7 && black_rear[f + 1] < s + 1) continue;
+      PassedMask |= Mask[s];
+    }
+    for (BITBOARD pawns = b->BlackPawns; pawns; pawns &= pawns - 1) {
+      const int s = FirstPiece(pawns);
+      const int f = s & 7;
+      if (white_rear[f] > s) continue;
+      if (f > 0 && white_rear[f - 1] > s - 1) continue;
+      if (f < 7 && white_rear[f + 1] > s + 1) continue;
+      PassedMask |= Mask[s];
+    }
+  }
+
+  // Trade-down: the side ahead in material gains as material comes off.
+  if (wpoints != bpoints) {
+    const int t = (FULL_MATERIAL - wpoints - bpoints) / 2;
+    score += wpoints > bpoints ? t : -t;
+  }
+
+  if (PassedMask) score += EvalPassedPawns(b);
+  return score;
+}
+
+void Analyse(Board b) {
+  const int wpoints = b.WhiteMaterial;
+  const int bpoints = b.BlackMaterial;
+  printf("Current Position\n----------------\n\n");
+  printf("White Points: %d\n", wpoints);
+  printf("Black Points: %d\n", bpoints);
+  if (wpoints == bpoints) {
+    printf("(Even Sides");
+  } else {
+    const int diff = std::abs(wpoints - bpoints);
+    printf("(%s is Ahead by %d Pt%s", wpoints > bpoints ? "White" : "Black", diff,
+           diff > 1 ? "s" : "");
+  }
+  printf(")\n");
+
+  int score = 0;
+  const bool from_tablebase = TBON && ProbeEGTB(&b, &score, 0);
+  if (!from_tablebase) score = Eval(&b, -WIDE_WINDOW, WIDE_WINDOW);
+
+  printf("\nStatic Analysis Score\n");
+  if (score == 0) {
+    printf("Exactly Even Sides");
+  } else {
+    // The score is the side to move's: positive means the mover is ahead.
+    const bool mover_ahead = score > 0;
+    const bool white_ahead = (b.side == WHITE) == mover_ahead;
+    printf("%s is Ahead by %.2f Pawns", white_ahead ? "White" : "Black",
+           std::abs(score) / 100.0);
+  }
+  if (from_tablebase) printf("  <TB>");
+  printf("\n\n");
+}

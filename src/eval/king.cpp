@@ -1,0 +1,285 @@
+// King safety of both kings, White minus Black. The Black king is judged by
+// the mirror of White's rules except where its own function says otherwise:
+// those differences are deliberate and pinned by the tests.
+#include "eval/king.h"
+
+#include <initializer_list>
+
+#include "board/board.h"
+#include "board/tables.h"
+#include "eval/control.h"
+
+namespace {
+
+// A king is only worth judging while the enemy keeps this much material.
+constexpr int ATTACK_MATERIAL = 8;
+
+constexpr int SNUG_KING = 13;
+constexpr int NO_ESCAPE = 12;
+constexpr int SHELTERED = 23;
+// Castling and shut-in rooks.
+constexpr int UNCASTLED = 25;
+constexpr int LOST_CASTLING = 110;        // per enemy queen + 1
+constexpr int LOST_CASTLING_BASE = 35;
+constexpr int ONE_RIGHT_LEFT = 45;
+constexpr int SHUT_IN_ROOK_LATE = 35;
+constexpr int SHUT_IN_ROOK = 25;
+// Pawn shelter.
+constexpr int MISSING_SHIELD = 45;        // per missing pawn, twice for an open file
+constexpr int ADVANCED_SHIELD = 8;        // * enemy strength * rows advanced
+constexpr int PAWN_STORM = 19;
+constexpr int QUEEN_AWAY = 17;
+constexpr int OPEN_KING_FILE = 15;
+// A king that has left its back rank.
+constexpr int KING_UP_BASE = 20;
+constexpr int KING_UP_ROW = 2;
+constexpr int COVER_NEAR = 16;
+constexpr int COVER_FAR = 8;
+
+constexpr BITBOARD Bit(char file, int rank) { return BITBOARD{1} << (8 * (8 - rank) + (file - 'a')); }
+
+// Centipawns by signed piece code + 6: Black men negative.
+constexpr int PieceValTable[13] = {-10000, -900, -300, -300, -500, -100, 0,
+                                   100,    500,  300,  300,  900,  10000};
+constexpr int PieceVal(int code) { return PieceValTable[code + 6]; }
+
+int LostCastling(int enemy_queens) { return LOST_CASTLING * (enemy_queens + 1) + LOST_CASTLING_BASE; }
+
+// 11 - threat shrinks as the enemy's heavy pieces grow; with a huge heavy
+// army it would reach zero or below, and then every man counts in full.
+int ThreatDivisor(int threat) { return 11 - threat > 0 ? 11 - threat : 1; }
+
+// Both files of a wing hold a pawn of either colour.
+bool WingClosed(BITBOARD file1, BITBOARD file2) {
+  return (AllPawns & file1) && (AllPawns & file2);
+}
+
+// Penalty for advanced shield pawns of the given set; rows counted from the
+// side's own second rank.
+int AdvancedShield(BITBOARD pawns, bool white) {
+  int sum = 0;
+  for (; pawns; pawns &= pawns - 1) {
+    const int row = FirstPiece(pawns) >> 3;
+    sum += white ? 6 - row : row - 1;
+  }
+  return sum;
+}
+
+int WhiteKing(const Board *b) {
+  const int k = wksq;
+  const int row = k >> 3, file = k & 7;
+  const int stage = b->gamestage;
+  const bool black_heavy = b->BlackRooks | b->BlackQueens;
+  int score = 0, weak = 0;
+  bool sheltered = false;
+
+  if (SnugSqs & Mask[k]) score += SNUG_KING;
+
+  if (row == 7) {
+    if ((b->All & EscapeSqsW[file]) == EscapeSqsW[file]) score -= NO_ESCAPE;
+    if (stage <= 1 && (file == 3 || file == 4)) {
+      score -= UNCASTLED;
+      const int rights = b->castle & 3;
+      if (rights == 0) {
+        score -= LostCastling(bkqueen);
+      } else if (rights != 3) {
+        const bool king_side = rights == 1;
+        score -= ONE_RIGHT_LEFT;
+        if (Count(b->WhitePawns & (king_side ? ksw : qsw)) <= 1) {
+          score -= ONE_RIGHT_LEFT;
+          if (king_side ? !WingClosed(FileGMask, FileHMask) : !WingClosed(FileAMask, FileBMask))
+            score -= ONE_RIGHT_LEFT;
+        }
+      }
+    } else if ((file >= 4 && file <= 6 && (b->WhiteRooks & kr_trapw)) ||
+               (file >= 1 && file <= 3 && (b->WhiteRooks & qr_trapw))) {
+      const bool king_side = file >= 4;
+      const BITBOARD f1 = king_side ? FileGMask : FileAMask;
+      const BITBOARD f2 = king_side ? FileHMask : FileBMask;
+      if (stage >= 2) {
+        score -= SHUT_IN_ROOK_LATE;
+      } else if (b->castle & 3) {
+        score -= SHUT_IN_ROOK;
+      } else {
+        score -= LostCastling(bkqueen);
+        weak++;
+      }
+      if (black_heavy && (!(b->WhitePawns & f1) || !(b->WhitePawns & f2))) {
+        weak++;
+        score -= MISSING_SHIELD;
+        if (!WingClosed(f1, f2)) score -= MISSING_SHIELD;
+      }
+    } else {
+      sheltered = true;
+    }
+  } else {
+    weak++;
+    if (stage <= 1) score -= LostCastling(bkqueen);
+    if (!(Mask[k] & (Bit('a', 2) | Bit('b', 2) | Bit('g', 2) | Bit('h', 2))))
+      score += KING_UP_ROW * (7 - row) - KING_UP_BASE;
+    score += COVER_FAR * Count(b->WhitePawns & KingSafetyMask[k] & ~KingMoves[k]);
+    score += COVER_NEAR * Count(b->WhitePawns & KingMoves[k]);
+  }
+
+  // Enemy men close to the king, weighted by the enemy's heavy pieces.
+  BITBOARD near = b->BlackPieces & KingSafetyMask[k];
+  if (near) {
+    weak++;
+    king_in_trouble = 1;
+    const int divisor = ThreatDivisor(bthreat);
+    for (; near; near &= near - 1) score += PieceVal(b->Squares[FirstPiece(near)]) / divisor;
+  }
+
+  if (!(b->WhitePawns & FileMask[file]) && black_heavy) {
+    score -= OPEN_KING_FILE;
+    if (!(b->BlackPawns & FileMask[file])) score -= OPEN_KING_FILE;
+  }
+
+  if (sheltered) {
+    score += SHELTERED;
+    const bool king_side = file >= 5;
+    const BITBOARD f1 = king_side ? FileHMask : FileAMask;  // examined first
+    const BITBOARD f2 = king_side ? FileGMask : FileBMask;
+    wkingside = f1 | f2;
+    if (bmaj > 1) {
+      for (BITBOARD f : {f1, f2}) {
+        if (b->WhitePawns & f) continue;
+        weak++;
+        score -= MISSING_SHIELD;
+        if (!(AllPawns & f)) score -= MISSING_SHIELD;
+      }
+      if (Count(b->WhitePawns & (king_side ? ksw : qsw)) <= 1) {
+        if (king_side) weak++;
+        // A fianchetto holds unless the enemy bishop of the holes' colour is
+        // there and our own bishop is not.
+        const bool fianchetto =
+            king_side ? (b->WhitePawns & Bit('g', 3)) &&
+                            (!(b->BlackBishops & WhiteMask) || (b->WhiteBishops & Bit('g', 2)))
+                      : (b->WhitePawns & Bit('b', 3)) &&
+                            (!(b->BlackBishops & BlackMask) || (b->WhiteBishops & Bit('b', 2)));
+        if (!fianchetto) {
+          if (!king_side) weak++;
+          score -= ADVANCED_SHIELD * bstrength * AdvancedShield(b->WhitePawns & wkingside, true);
+        }
+      }
+    }
+    score -= PAWN_STORM * Count(b->BlackPawns & (king_side ? FilesFGH : FilesABC) & Ranks234);
+    if (weak && (b->WhiteQueens & (king_side ? FilesABC : FilesFGH))) score -= QUEEN_AWAY;
+  }
+  return score;
+}
+
+int BlackKing(const Board *b) {
+  const int k = bksq;
+  const int row = k >> 3, file = k & 7;
+  const int stage = b->gamestage;
+  const bool white_heavy = b->WhiteRooks | b->WhiteQueens;
+  int score = 0, weak = 0;
+  bool sheltered = false;
+
+  if (SnugSqs & Mask[k]) score -= SNUG_KING;
+
+  if (row == 0) {
+    if ((b->All & EscapeSqsB[file]) == EscapeSqsB[file]) score += NO_ESCAPE;
+    if (stage <= 1 && (file == 3 || file == 4)) {
+      // Unlike White's, the uncastled term only comes with both rights, the
+      // lost-castling term lacks it, and the open-wing test is not nested.
+      const int rights = b->castle & 12;
+      if (rights == 12) {
+        score += UNCASTLED;
+      } else if (rights == 0) {
+        score += LOST_CASTLING * whqueen + LOST_CASTLING + LOST_CASTLING_BASE;
+      } else {
+        const bool king_side = rights == 4;
+        score += ONE_RIGHT_LEFT;
+        if (Count(b->BlackPawns & (king_side ? ksb : qsb)) <= 1) score += ONE_RIGHT_LEFT;
+        if (king_side ? !WingClosed(FileGMask, FileHMask) : !WingClosed(FileAMask, FileBMask))
+          score += ONE_RIGHT_LEFT;
+      }
+    } else if ((file >= 4 && file <= 6 && (b->BlackRooks & kr_trapb)) ||
+               (file >= 1 && file <= 3 && (b->BlackRooks & qr_trapb))) {
+      const bool king_side = file >= 4;
+      const BITBOARD f1 = king_side ? FileGMask : FileAMask;
+      const BITBOARD f2 = king_side ? FileHMask : FileBMask;
+      if (stage >= 2) {
+        score += SHUT_IN_ROOK_LATE;
+      } else if (b->castle & 12) {
+        score += SHUT_IN_ROOK;
+      } else {
+        score += LostCastling(whqueen);
+        weak++;
+      }
+      // Unlike White's, a missing shield pawn here counts no weakness.
+      if (white_heavy && (!(b->BlackPawns & f1) || !(b->BlackPawns & f2))) {
+        score += MISSING_SHIELD;
+        if (!WingClosed(f1, f2)) score += MISSING_SHIELD;
+      }
+    } else {
+      sheltered = true;
+    }
+  } else {
+    weak++;
+    if (stage <= 1) score += LostCastling(whqueen);
+    // Unlike White's, the farther the king has walked the larger the term.
+    if (!(Mask[k] & (Bit('a', 7) | Bit('b', 7) | Bit('g', 7) | Bit('h', 7))))
+      score += KING_UP_BASE + KING_UP_ROW * row;
+    score -= COVER_FAR * Count(b->BlackPawns & KingSafetyMask[k] & ~KingMoves[k]);
+    score -= COVER_NEAR * Count(b->BlackPawns & KingMoves[k]);
+  }
+
+  BITBOARD near = b->WhitePieces & KingSafetyMask[k];
+  if (near) {
+    weak++;
+    king_in_trouble = 1;
+    const int divisor = ThreatDivisor(wthreat);
+    for (; near; near &= near - 1) score += PieceVal(b->Squares[FirstPiece(near)]) / divisor;
+  }
+
+  if (!(b->BlackPawns & FileMask[file]) && white_heavy) {
+    score += OPEN_KING_FILE;
+    if (!(b->WhitePawns & FileMask[file])) score += OPEN_KING_FILE;
+  }
+
+  if (sheltered) {
+    score -= SHELTERED;
+    const bool king_side = file >= 5;
+    const BITBOARD f1 = king_side ? FileHMask : FileAMask;
+    const BITBOARD f2 = king_side ? FileGMask : FileBMask;
+    bkingside = f1 | f2;
+    if (wmaj > 1) {
+      for (BITBOARD f : {f1, f2}) {
+        if (b->BlackPawns & f) continue;
+        weak++;
+        score += MISSING_SHIELD;
+        if (!(AllPawns & f)) score += MISSING_SHIELD;
+      }
+      if (Count(b->BlackPawns & (king_side ? ksb : qsb)) <= 1) {
+        weak++;
+        const bool fianchetto =
+            king_side ? (b->BlackPawns & Bit('g', 6)) &&
+                            (!(b->WhiteBishops & BlackMask) || (b->BlackBishops & Bit('g', 7)))
+                      : (b->BlackPawns & Bit('b', 6)) &&
+                            (!(b->WhiteBishops & WhiteMask) || (b->BlackBishops & Bit('b', 7)));
+        if (!fianchetto)
+          score += ADVANCED_SHIELD * wstrength * AdvancedShield(b->BlackPawns & bkingside, false);
+      }
+    }
+    score += PAWN_STORM * Count(b->WhitePawns & (king_side ? FilesFGH : FilesABC) & Ranks567);
+    if (weak && (b->BlackQueens & (king_side ? FilesABC : FilesFGH))) score += QUEEN_AWAY;
+  }
+  return score;
+}
+
+}  // namespace
+
+BITBOARD wkingside, bkingside;
+int king_in_trouble;
+
+int KingSafety(const Board *b) {
+  wkingside = bkingside = 0;
+  king_in_trouble = 0;
+  int score = 0;
+  if (b->BlackMaterial > ATTACK_MATERIAL) score += WhiteKing(b);
+  if (b->WhiteMaterial > ATTACK_MATERIAL) score += BlackKing(b);
+  return score;
+}

@@ -1,0 +1,285 @@
+// Passed pawns: each pawn's value for its own side, bonuses for connected and
+// unstoppable pawns, and the race when both sides have a runner. A Black
+// pawn is scored as the mirror of a White one (ranks exchanged).
+#include "eval/passed.h"
+
+#include "board/board.h"
+#include "board/tables.h"
+#include "eval/eval.h"
+#include "moves/attacks.h"
+#include "pers/pers.h"
+
+namespace {
+
+// Indexed by the pawn's distance to its promotion rank (1 to 6).
+constexpr int PassedPawn[8] = {0, 64, 50, 24, 8, 2, 0, 0};
+constexpr int RankBonus[8] = {0, 32, 16, 8, 4, 2, 0, 0};
+// Connected passed pawns, by the enemy's material: a queen, rook and
+// bishop, less.
+constexpr int ConnectedPP[8] = {0, 30, 20, 10, 4, 0, 0, 0};
+constexpr int ConnectedPP2[8] = {0, 48, 32, 22, 12, 3, 0, 0};
+constexpr int ConnectedPP3[8] = {0, 88, 60, 40, 28, 12, 6, 0};
+
+constexpr int PASSER_COUNT = 20;
+constexpr int PUSH_GAIN_OWN_MOVE = 80;   // per pawn unit of a winning push
+constexpr int PUSH_GAIN_THEIR_MOVE = 50;
+
+// The view of one side: its men and the enemy's.
+struct Sides {
+  BITBOARD own, enemy;
+  BITBOARD enemy_heavy, enemy_minor, enemy_knights, enemy_bishops;
+  int own_king, enemy_king;
+};
+
+Sides SidesOf(const Board *b, bool white) {
+  if (white)
+    return {b->WhitePieces, b->BlackPieces, b->BlackRooks | b->BlackQueens,
+            b->BlackKnights | b->BlackBishops, b->BlackKnights, b->BlackBishops,
+            b->WhiteKingSquare, b->BlackKingSquare};
+  return {b->BlackPieces, b->WhitePieces, b->WhiteRooks | b->WhiteQueens,
+          b->WhiteKnights | b->WhiteBishops, b->WhiteKnights, b->WhiteBishops,
+          b->BlackKingSquare, b->WhiteKingSquare};
+}
+
+// Moves a pawn needs to promote.
+int PawnDistance(int sq, bool white) { return white ? sq >> 3 : 7 - (sq >> 3); }
+
+int PromotionSquare(int sq, bool white) { return white ? sq & 7 : 56 + (sq & 7); }
+
+// A pawn on its start rank may step twice at once.
+int RaceDistance(int d) { return d == 6 ? 5 : d; }
+
+BITBOARD Ahead(int sq, bool white) { return white ? FileUpMask[sq] : FileDownMask[sq]; }
+
+bool NoPieces(BITBOARD heavy, BITBOARD minor) { return !heavy && !minor; }
+
+// The enemy king cannot reach the pawn's path in time (the rule of the
+// square). dd is the pawn's distance in moves, counting the enemy's move.
+bool OutOfSquare(const Board *b, int sq, bool white, int dd, int king) {
+  const int krow = king >> 3;
+  const int kdist = white ? krow : 7 - krow;  // king's distance from the promotion rank
+  if (kdist > dd) return true;
+  const int f = (king & 7) > (sq & 7) ? (king & 7) - (sq & 7) : (sq & 7) - (king & 7);
+  if (f > dd) return true;
+  if (f < dd) return false;
+  // On the edge of the square the king must walk the diagonal towards the
+  // pawn; a man on it costs the king a tempo.
+  const bool pawn_left = (sq & 7) < (king & 7);
+  const BITBOARD forward = white ? AboveMask[krow] : BelowMask[krow];
+  const BITBOARD diagonal = white == pawn_left ? DiagMaska8h1[king] : DiagMaska1h8[king];
+  return (b->All & diagonal & forward) != 0;
+}
+
+// Squares strictly between two squares on one line, or nothing when they
+// share no line.
+BITBOARD Between(int from, int to) {
+  if (!(QueenMask[from] & Mask[to])) return 0;
+  const int dr = (to >> 3) - (from >> 3), dc = (to & 7) - (from & 7);
+  const int step = 8 * (dr > 0) - 8 * (dr < 0) + (dc > 0) - (dc < 0);
+  BITBOARD set = 0;
+  for (int s = from + step; s != to; s += step) set |= Mask[s];
+  return set;
+}
+
+// A queen standing on q would attack target, with the present occupancy.
+bool QueenSees(const Board *b, int q, int target) {
+  return q != target && (QueenMask[q] & Mask[target]) && !(b->All & Between(q, target));
+}
+
+// SEE scores for the side to move; the push is the pawn's side's move, so
+// it is played out as that side's move whoever is to move.
+int PushGain(const Board *b, int sq, int promo, bool white) {
+  if (b->side == (white ? WHITE : BLACK)) return SEE(b, sq, promo, QUEEN);
+  Board mover = *b;
+  mover.side = white ? WHITE : BLACK;
+  return SEE(&mover, sq, promo, QUEEN);
+}
+
+int ScorePawn(int sq, const Board *b, int *unstoppable, bool white) {
+  const Sides s = SidesOf(b, white);
+  const bool to_move = b->side == (white ? WHITE : BLACK);
+  const int d = PawnDistance(sq, white);
+  const int dd = RaceDistance(d) + (to_move ? 0 : 1);
+  const int promo = PromotionSquare(sq, white);
+  int value = PassedPawn[d];
+  int bonus = person.dangerous_pp;
+  *unstoppable = 0;
+
+  const bool clear = !(b->All & Ahead(sq, white));
+  const bool out = clear && b->gamestage >= 3 && OutOfSquare(b, sq, white, dd, s.enemy_king);
+  if (out) {
+    bonus = 3 * person.dangerous_pp;
+    value += person.king_safety;
+  } else if (s.enemy & Ahead(sq, white)) {
+    bonus /= 2;
+  }
+
+  if (!s.enemy_heavy) {
+    if (!s.enemy_minor) {
+      value += RankBonus[d];
+      if (out || (clear && (KingMoves[sq] & Mask[s.own_king]))) {
+        *unstoppable = 1;
+      } else {
+        value += person.dangerous_pp;
+        if (AttacksTo(b, sq) & s.own) value += person.dangerous_pp;
+      }
+    } else {
+      const BITBOARD promo_colour = (WhiteMask & Mask[promo]) ? WhiteMask : BlackMask;
+      int hindrances = clear ? 0 : 1;
+      if (s.enemy_knights & DoubleKnightMove[sq]) hindrances++;
+      if (s.enemy_knights & DoubleKnightMove[promo]) hindrances++;
+      if (s.enemy_bishops & promo_colour) hindrances++;
+      if (hindrances < 3) value += (3 - hindrances) * bonus;
+    }
+  }
+
+  if (d == 1 && clear && !*unstoppable) {
+    const BITBOARD guards =
+        (AttacksTo(b, promo) | ReevaluateAttacks(b, 0, sq, promo)) & s.enemy;
+    if (!guards) {
+      if (to_move) *unstoppable = 1;
+      else value += person.v_dangerous_pp;
+    } else {
+      const int x = PushGain(b, sq, promo, white);
+      if (x > 0) {
+        const bool enemy_pawns_only = NoPieces(s.enemy_heavy, s.enemy_minor);
+        if (enemy_pawns_only &&
+            (!(KingMoves[sq] & Mask[s.enemy_king]) || (AttacksTo(b, sq) & s.own)))
+          *unstoppable = 1;
+        else
+          value += (to_move ? PUSH_GAIN_OWN_MOVE : PUSH_GAIN_THEIR_MOVE) * x;
+      }
+    }
+  }
+  return value;
+}
+
+// Running totals of one side's passed pawns.
+struct Runners {
+  int half = 0;         // half of each pawn's value, given back on a lost race
+  int unstoppable = 0;
+  int lead = -1;        // square of the unstoppable pawn nearest promotion
+  int lead_distance = 8;
+};
+
+// The enemy's material class for the connected-pawn bonus.
+int ConnectedClass(BITBOARD queens, BITBOARD rooks, BITBOARD bishops) {
+  if (queens) return 2;
+  return rooks && bishops ? 1 : 0;
+}
+
+// Score added for a connected passer at distance d, and the part of it
+// that joins the half sum.
+void ConnectedBonus(int cls, int d, int *score, int *half) {
+  if (cls == 0) {
+    *score += ConnectedPP3[d];
+    *half += ConnectedPP3[d] - ConnectedPP[d];
+  } else if (cls == 1) {
+    *score += ConnectedPP2[d];
+    *half += ConnectedPP2[d] - ConnectedPP[d];
+  } else {
+    *score += ConnectedPP[d];
+  }
+}
+
+BITBOARD NeighbourFiles(int sq) {
+  const int f = sq & 7;
+  return (f > 0 ? FileMask[f - 1] : 0) | (f < 7 ? FileMask[f + 1] : 0);
+}
+
+// The file between the two promotion squares is empty but for the runners,
+// or the two are opposite corners with the long diagonal empty: the first
+// queen covers the second runner's promotion square.
+bool QueenLine(const Board *b, int q1, int q2, BITBOARD runners) {
+  if ((q1 & 7) == (q2 & 7)) return !(b->All & ~runners & Between(q1, q2));
+  const bool corners = (q1 == 0 && q2 == 63) || (q1 == 63 && q2 == 0) ||
+                       (q1 == 7 && q2 == 56) || (q1 == 56 && q2 == 7);
+  return corners && !(b->All & Between(q1, q2));
+}
+
+}  // namespace
+
+int ScorePassedPawn(int sq, const Board *b, int *unstoppable) {
+  return ScorePawn(sq, b, unstoppable, b->Squares[sq] > 0);
+}
+
+int EvalPassedPawns(const Board *b) {
+  const int class_vs_white = ConnectedClass(b->BlackQueens, b->BlackRooks, b->BlackBishops);
+  const int class_vs_black = ConnectedClass(b->WhiteQueens, b->WhiteRooks, b->WhiteBishops);
+  const BITBOARD white_passed = PassedMask & b->WhitePawns;
+  const BITBOARD black_passed = PassedMask & b->BlackPawns;
+  Runners w, bl;
+  int score = 0, n = 0;
+
+  for (BITBOARD set = PassedMask; set; set &= set - 1) {
+    const int sq = FirstPiece(set);
+    const bool white = white_passed & Mask[sq];
+    if (!white && !(black_passed & Mask[sq])) continue;
+    int unstoppable;
+    const int v = ScorePawn(sq, b, &unstoppable, white);
+    const int d = PawnDistance(sq, white);
+    Runners &r = white ? w : bl;
+    int gain = v;
+    r.half += v / 2;
+    if (unstoppable) {
+      r.unstoppable++;
+      if (d < r.lead_distance) {
+        r.lead_distance = d;
+        r.lead = sq;
+      }
+    }
+    if ((white ? white_passed : black_passed) & NeighbourFiles(sq))
+      ConnectedBonus(white ? class_vs_white : class_vs_black, d, &gain, &r.half);
+    score += white ? gain : -gain;
+    n += white ? 1 : -1;
+  }
+  score += PASSER_COUNT * n;
+
+  // Both sides have a runner: the one that queens first may stop the other.
+  if (w.lead >= 0 && bl.lead >= 0) {
+    const int gap = RaceDistance(bl.lead_distance) - RaceDistance(w.lead_distance);
+    const bool white_to_move = b->side == WHITE;
+    if (gap > 1 || (gap == 1 && white_to_move)) {
+      bl.unstoppable = 0;
+      score += bl.half;
+    } else if (gap < -1 || (gap == -1 && !white_to_move)) {
+      w.unstoppable = 0;
+      score -= w.half;
+    } else {
+      const bool white_first = gap == 0 ? white_to_move : !white_to_move;
+      Runners &first = white_first ? w : bl;
+      Runners &second = white_first ? bl : w;
+      const int q1 = PromotionSquare(first.lead, white_first);
+      const int q2 = PromotionSquare(second.lead, !white_first);
+      const int k1 = white_first ? b->WhiteKingSquare : b->BlackKingSquare;
+      const int k2 = white_first ? b->BlackKingSquare : b->WhiteKingSquare;
+      const BITBOARD second_men = white_first ? b->BlackPieces : b->WhitePieces;
+      const int sign = white_first ? 1 : -1;
+      if (QueenSees(b, q1, k2)) {
+        second.unstoppable = 0;
+      } else if (QueenLine(b, q1, q2, Mask[first.lead] | Mask[second.lead])) {
+        if (!(AttacksTo(b, q2) & second_men)) {
+          second.unstoppable = 0;
+          score += sign * second.half;
+        }
+      } else if (QueenSees(b, q2, k1)) {
+        score -= sign * person.dangerous_pp;
+      }
+    }
+  }
+
+  if (w.unstoppable != bl.unstoppable) {
+    score += (w.unstoppable - bl.unstoppable) * person.unstoppable_pp;
+    if (bl.unstoppable == 0) {
+      score += bl.half;
+      if (NoPieces(b->BlackRooks | b->BlackQueens, b->BlackKnights | b->BlackBishops))
+        score += bl.half;
+    }
+    if (w.unstoppable == 0) {
+      score -= w.half;
+      if (NoPieces(b->WhiteRooks | b->WhiteQueens, b->WhiteKnights | b->WhiteBishops))
+        score -= w.half;
+    }
+  }
+  return score;
+}

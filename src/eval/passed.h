@@ -1,0 +1,13 @@
+// Passed pawns: the value of each pawn in PassedMask, connected and
+// unstoppable pawns, and races between runners of both sides.
+#pragma once
+
+#include "caldrix.h"
+
+// ---------------------------------------------------------------- functions
+
+// The value of the passed pawn on sq for its own side (never negative);
+// *unstoppable is set to 1 when the enemy cannot stop it, else 0.
+int ScorePassedPawn(int sq, const Board *b, int *unstoppable);
+// White minus Black, over the pawns of PassedMask.
+int EvalPassedPawns(const Board *b);

@@ -1,0 +1,47 @@
+// Move generation, making and unmaking moves, castling and the game record.
+#pragma once
+
+#include "caldrix.h"
+
+// ---------------------------------------------------------------- constants
+
+// Promotion code of a move (1 queen, 2 rook, 3 knight, 4 bishop) to piece type.
+inline constexpr int PromotePiece[8] = {0, 5, 2, 3, 4, 0, 0, 0};
+
+// ---------------------------------------------------------------- globals
+
+// The game record: slot i holds the i-th move played since the last SetBoard
+// and the UNDO that DoMove returned for it. mvno is the next free slot, and
+// MoveHistory[mvno] is always -1 so that stepping forward never replays a
+// move of an abandoned line. SetBoard resets it.
+extern MOVE MoveHistory[MAX_GAME];
+extern UNDO UndoHistory[MAX_GAME];
+extern int mvno;
+
+// ---------------------------------------------------------------- functions
+
+// Pseudo-legal generators. Each writes its moves from `list` on, in a fixed
+// order that the search's tie-breaking relies on, and returns the end.
+// A list of MAX_MOVES always has room.
+MOVE *GenerateMoves(Board *b, int side, MOVE *list);
+MOVE *GenerateCaptures(Board *b, int side, MOVE *list);
+MOVE *GeneratePromotions(Board *b, int side, MOVE *list);
+MOVE *GenerateCheckEvasions(Board *b, int side, MOVE *list, int checker);
+MOVE *GenerateBlockingMoves(Board *b, int side, int kingSquare, MOVE *list);
+
+UNDO DoMove(Board *b, MOVE m);
+void UndoMove(Board *b, MOVE m, UNDO u);
+
+// The one way to add a move to the game record: plays m on Current_Board.
+// Returns 1, or 0 (and changes nothing) when the record is full (mvno 999).
+int AppendMove(MOVE m);
+
+// 1 when the generated castling move m may be played: the king is not in
+// check and neither passes over nor lands on an attacked square.
+int IsLegalCastle(Board *b, MOVE m);
+// Castling typed by the user (type 1 king side, 2 queen side) into the game
+// record: 2 when played, 0 when not allowed.
+int Check_Castle(Board *b, int type);
+
+// Computes b->key from scratch.
+void GenerateHashKey(Board *b);

@@ -1,0 +1,336 @@
+#include "pers/pers.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "caldrix.h"
+
+// ---------------------------------------------------------------- globals
+
+Personality person;
+
+const PersonalityParam phunk_list[PERSON_COUNT + 1] = {
+    {"person.avoid_null_mat", 1, 5, 0, 20},
+    {"person.avoid_null_pieces", 2, 3, 0, 10},
+    {"person.avoid_raz_num", 3, 4, 3, 5},
+    {"person.back_rank_unsafe", 4, 5, 3, 7},
+    {"person.backward_pawn_1", 5, 6, 2, 12},
+    {"person.backward_pawn_2", 6, 8, 4, 16},
+    {"person.backward_pawn_3", 7, 14, 6, 28},
+    {"person.base_incr", 8, 15, 10, 20},
+    {"person.bishop_enprise", 9, 25, 15, 35},
+    {"person.bishop_score", 10, 325, 275, 375},
+    {"person.block_pawns", 11, 3, 1, 5},
+    {"person.centre_pawn_bonus", 12, 3, 1, 5},
+    {"person.check_extend", 13, 8, 0, 8},
+    {"person.cmthreat_extend", 14, 6, 0, 8},
+    {"person.connected_rooks", 15, 5, 3, 8},
+    {"person.dangerous_pp", 16, 30, 10, 90},
+    {"person.defended_pawn", 17, 3, 0, 10},
+    {"person.delta_level", 18, 500, 50, 10000},
+    {"person.doubled_pawns", 19, 12, 6, 18},
+    {"person.doubled_pawns_iso", 20, 10, 5, 15},
+    {"person.doubled_rooks", 21, 10, 5, 15},
+    {"person.draw_score", 22, 0, -50, 50},
+    {"person.drive_away_long", 23, 4, 2, 6},
+    {"person.drive_away_short", 24, 7, 3, 10},
+    {"person.early_queen", 25, 8, 0, 20},
+    {"person.early_queen_penalty", 26, 2, 0, 5},
+    {"person.early_rook_penalty", 27, 4, 0, 6},
+    {"person.eval_futility", 28, 150, 50, 10000},
+    {"person.extend_scale", 29, 3, 1, 10},
+    {"person.extra_minor", 30, 150, 0, 300},
+    {"person.game_length", 31, 55, 40, 70},
+    {"person.half_open_file", 32, 4, 2, 8},
+    {"person.half_open_file_k", 33, 2, 0, 4},
+    {"person.half_open_file_q", 34, 3, 0, 5},
+    {"person.hostile_blockade", 35, 5, 3, 9},
+    {"person.ignore_zugzwang", 36, 56, 24, 72},
+    {"person.isolated_pawn", 37, 5, 0, 40},
+    {"person.king_safety", 40, 8, 0, 16},
+    {"person.king_tropism", 41, 4, 0, 10},
+    {"person.knight_enprise", 42, 25, 15, 55},
+    {"person.knight_score", 43, 320, 270, 370},
+    {"person.late_queen_bonus", 44, 3, 0, 6},
+    {"person.lone_queen", 45, 30, 0, 90},
+    {"person.loss_scale", 46, 40, 25, 150},
+    {"person.max_extend", 47, 4, 0, 20},
+    {"person.max_qui", 48, 8, 4, 50},
+    {"person.min_left", 49, 25, 15, 50},
+    {"person.no_centre_pawns", 50, 6, 3, 9},
+    {"person.no_king_threat", 51, 25, 0, 50},
+    {"person.no_pawns", 52, 5, 0, 12},
+    {"person.onereply_extend", 53, 8, 4, 8},
+    {"person.open_file", 54, 6, 0, 12},
+    {"person.open_file_k", 55, 4, 1, 8},
+    {"person.open_file_q", 56, 4, 1, 8},
+    {"person.pawn_block", 57, 2, 0, 10},
+    {"person.pawnpush_extend", 58, 4, 0, 8},
+    {"person.piece_blockade", 59, 4, 0, 12},
+    {"person.pp_attacked", 60, 6, 0, 20},
+    {"person.pp_storm", 61, 20, 0, 50},
+    {"person.queen_7th_rank", 62, 14, 7, 28},
+    {"person.queen_attack", 63, 3, 0, 9},
+    {"person.queen_enprise", 64, 60, 30, 90},
+    {"person.queen_immobile", 65, 5, 0, 20},
+    {"person.queen_mobile", 66, 5, 0, 20},
+    {"person.queen_score", 67, 930, 800, 1100},
+    {"person.queen_trapped", 68, 4, 0, 20},
+    {"person.razor_harsh", 69, 100, 50, 200},
+    {"person.razor_margin", 70, 0, 0, 10},
+    {"person.razor_scale", 71, 25, 10, 50},
+    {"person.recap_extend", 72, 4, 2, 8},
+    {"person.revcheck_extend", 73, 2, 0, 8},
+    {"person.reward_castle", 74, 8, 0, 16},
+    {"person.rook_7th_rank", 75, 16, 6, 36},
+    {"person.rook_attack", 76, 4, 0, 14},
+    {"person.rook_behind_pp", 77, 8, 0, 16},
+    {"person.rook_blocked", 78, 3, 0, 15},
+    {"person.rook_boxed_in", 79, 8, 0, 100},
+    {"person.rook_enprise", 80, 40, 10, 80},
+    {"person.rook_score", 81, 500, 400, 600},
+    {"person.shield_one", 82, 4, 0, 8},
+    {"person.shield_two", 83, 2, 0, 4},
+    {"person.shield_zero", 84, 8, 0, 16},
+    {"person.side_attack", 85, 3, 0, 6},
+    {"person.space_defended", 86, 8, 0, 16},
+    {"person.space_won", 87, 4, 0, 8},
+    {"person.spoilt_castle_1", 88, 8, 0, 16},
+    {"person.spoilt_castle_2", 89, 10, 0, 25},
+    {"person.two_bishops", 90, 15, 0, 45},
+    {"person.unstoppable_pp", 91, 400, 100, 600},
+    {"person.use_delta", 92, 1, 0, 1},
+    {"person.use_eval_sc", 93, 1, 0, 1},
+    {"person.use_hash", 94, 1, 0, 1},
+    {"person.use_history", 95, 1, 0, 1},
+    {"person.use_iid", 96, 1, 0, 1},
+    {"person.use_killers", 97, 1, 0, 1},
+    {"person.use_null", 98, 1, 0, 1},
+    {"person.use_razoring", 99, 1, 0, 1},
+    {"person.use_see", 100, 1, 0, 1},
+    {"person.use_verification", 101, 1, 0, 1},
+    {"person.use_window", 102, 1, 0, 1},
+    {"person.v_dangerous_pp", 103, 150, 75, 300},
+    {"person.window", 104, 29, 10, 60},
+    {nullptr, 105, 0, 0, 0},
+};
+
+namespace {
+
+// The field of each row, in table order.
+constexpr int Personality::*kFields[PERSON_COUNT] = {
+    &Personality::avoid_null_mat,
+    &Personality::avoid_null_pieces,
+    &Personality::avoid_raz_num,
+    &Personality::back_rank_unsafe,
+    &Personality::backward_pawn_1,
+    &Personality::backward_pawn_2,
+    &Personality::backward_pawn_3,
+    &Personality::base_incr,
+    &Personality::bishop_enprise,
+    &Personality::bishop_score,
+    &Personality::block_pawns,
+    &Personality::centre_pawn_bonus,
+    &Personality::check_extend,
+    &Personality::cmthreat_extend,
+    &Personality::connected_rooks,
+    &Personality::dangerous_pp,
+    &Personality::defended_pawn,
+    &Personality::delta_level,
+    &Personality::doubled_pawns,
+    &Personality::doubled_pawns_iso,
+    &Personality::doubled_rooks,
+    &Personality::draw_score,
+    &Personality::drive_away_long,
+    &Personality::drive_away_short,
+    &Personality::early_queen,
+    &Personality::early_queen_penalty,
+    &Personality::early_rook_penalty,
+    &Personality::eval_futility,
+    &Personality::extend_scale,
+    &Personality::extra_minor,
+    &Personality::game_length,
+    &Personality::half_open_file,
+    &Personality::half_open_file_k,
+    &Personality::half_open_file_q,
+    &Personality::hostile_blockade,
+    &Personality::ignore_zugzwang,
+    &Personality::isolated_pawn,
+    &Personality::king_safety,
+    &Personality::king_tropism,
+    &Personality::knight_enprise,
+    &Personality::knight_score,
+    &Personality::late_queen_bonus,
+    &Personality::lone_queen,
+    &Personality::loss_scale,
+    &Personality::max_extend,
+    &Personality::max_qui,
+    &Personality::min_left,
+    &Personality::no_centre_pawns,
+    &Personality::no_king_threat,
+    &Personality::no_pawns,
+    &Personality::onereply_extend,
+    &Personality::open_file,
+    &Personality::open_file_k,
+    &Personality::open_file_q,
+    &Personality::pawn_block,
+    &Personality::pawnpush_extend,
+    &Personality::piece_blockade,
+    &Personality::pp_attacked,
+    &Personality::pp_storm,
+    &Personality::queen_7th_rank,
+    &Personality::queen_attack,
+    &Personality::queen_enprise,
+    &Personality::queen_immobile,
+    &Personality::queen_mobile,
+    &Personality::queen_score,
+    &Personality::queen_trapped,
+    &Personality::razor_harsh,
+    &Personality::razor_margin,
+    &Personality::razor_scale,
+    &Personality::recap_extend,
+    &Personality::revcheck_extend,
+    &Personality::reward_castle,
+    &Personality::rook_7th_rank,
+    &Personality::rook_attack,
+    &Personality::rook_behind_pp,
+    &Personality::rook_blocked,
+    &Personality::rook_boxed_in,
+    &Personality::rook_enprise,
+    &Personality::rook_score,
+    &Personality::shield_one,
+    &Personality::shield_two,
+    &Personality::shield_zero,
+    &Personality::side_attack,
+    &Personality::space_defended,
+    &Personality::space_won,
+    &Personality::spoilt_castle_1,
+    &Personality::spoilt_castle_2,
+    &Personality::two_bishops,
+    &Personality::unstoppable_pp,
+    &Personality::use_delta,
+    &Personality::use_eval_sc,
+    &Personality::use_hash,
+    &Personality::use_history,
+    &Personality::use_iid,
+    &Personality::use_killers,
+    &Personality::use_null,
+    &Personality::use_razoring,
+    &Personality::use_see,
+    &Personality::use_verification,
+    &Personality::use_window,
+    &Personality::v_dangerous_pp,
+    &Personality::window,
+};
+
+static_assert(sizeof(Personality) == PERSON_COUNT * sizeof(int), "one int per parameter");
+
+// The field that a row id selects; ids 38 and 39 are unused, so later ids
+// sit two places lower in the record. Null for an id that selects nothing.
+int *FieldById(int id) {
+  int index = id <= 37 ? id - 1 : id - 3;
+  if (id < 1 || id == 38 || id == 39 || index >= PERSON_COUNT) return nullptr;
+  return &(person.*kFields[index]);
+}
+
+// The leading decimal integer of a line: blanks, an optional sign, digits.
+// Text that is no number reads as 0; values beyond int saturate, so the
+// range check that follows sees them as far out of range.
+int LeadingNumber(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  long long value = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    value = value * 10 + (line[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) value = INT_MAX;
+  return static_cast<int>(value);
+}
+
+// Reads one line, its newline included, whatever its length. False at the
+// end of the file when nothing was read.
+bool ReadLine(FILE *file, std::string &line) {
+  line.clear();
+  int ch;
+  while ((ch = std::fgetc(file)) != EOF) {
+    line.push_back(static_cast<char>(ch));
+    if (ch == '\n') break;
+  }
+  return !line.empty();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- functions
+
+void init_personality() {
+  for (int i = 0; phunk_list[i].name != nullptr; ++i) {
+    int *field = FieldById(phunk_list[i].id);
+    if (field) *field = phunk_list[i].def;
+  }
+}
+
+void check_range(int *value, const PersonalityParam *row) {
+  if (*value > row->max) {
+    printf("\n%s was outside the allowed range of %d to %d (given at %d) and was reset to %d\n",
+           row->name, row->min, row->max, *value, row->max);
+    *value = row->max;
+  }
+  if (*value < row->min) {
+    printf("\n%s was outside the allowed range of %d to %d (given at %d) and was reset to %d\n",
+           row->name, row->min, row->max, *value, row->min);
+    *value = row->min;
+  }
+}
+
+int read_person(FILE *file) {
+  if (file == nullptr) {
+    printf("Error reading from personality file\n");
+    return 0;
+  }
+  int understood = 0;
+  std::string line;
+  while (ReadLine(file, line)) {
+    // The keyword runs from the first "person" to the next blank or line
+    // end; a carriage return counts as a line end so CRLF files read well.
+    size_t start = line.find("person");
+    if (start == std::string::npos) continue;  // blank lines, comments
+    size_t end = line.find_first_of(" \t\r\n", start);
+    if (end == std::string::npos) end = line.size();
+    std::string_view keyword(line.data() + start, end - start);
+
+    const PersonalityParam *row = phunk_list;
+    while (row->name != nullptr && keyword != row->name) ++row;
+    int *field = FieldById(row->id);
+    if (row->name == nullptr || field == nullptr) {
+      printf("\nERROR reading personality.  Did not understand file entry %s\n", line.c_str());
+      continue;
+    }
+
+    int value = LeadingNumber(line);
+    check_range(&value, row);
+    *field = value;
+    understood = 1;
+  }
+  return understood;
+}
+
+void LoadPersonalityFile() {
+  init_personality();
+  FILE *file = std::fopen(PERSON_FILE, "r");
+  if (file == nullptr) {
+    printf("Could Not Find Personality File %s.  Continuing...\n", PERSON_FILE);
+    return;
+  }
+  printf("Loading Personality File %s ... ", PERSON_FILE);
+  read_person(file);
+  std::fclose(file);
+  printf("OK\n");
+}

@@ -1,0 +1,279 @@
+// The root driver: iterative deepening over the alpha-beta search, the
+// reports around it, resignation, and the analysis session.
+#include "search/comp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "moves/checks.h"
+#include "moves/moves.h"
+#include "moves/perft.h"
+#include "pers/pers.h"
+#include "search/draw.h"
+#include "search/hash.h"
+#include "search/input.h"
+#include "search/search.h"
+#include "search/thinking.h"
+#include "search/time.h"
+#include "tb/probe.h"
+#include "ui/parser.h"
+
+// ---------------------------------------------------------------- globals
+
+Board RootBoard;
+int GlobalDepth = 0;
+int TBHit = 0;
+int RootAlpha = -INFINITY_SCORE;
+int RootBeta = INFINITY_SCORE;
+int PreviousScore = 0;
+int InitialScore = 0;
+int InitFifty = 0;
+int TopPlyNMoves = 0;
+int TimeTaken = 0;
+int PrintedPV = 0;
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+// A random integer from 0 to k - 1.
+int RandomBelow(int k) {
+  return static_cast<int>(static_cast<int64_t>(k) * rand() / 2147483648LL);
+}
+
+bool IsMateScore(int score) { return score > MATE_BOUND || score < -MATE_BOUND; }
+
+int RootSearch(int alpha, int beta, int depth, int incheck) {
+  return Search(&Current_Board, alpha, beta, 8 * depth, 0, incheck, InitFifty, 1, NO_MOVE);
+}
+
+// One iteration: the full window at 2 plies (or without windows), else an
+// aspiration window around the last score, widened on the side it failed.
+int Iterate(int depth, int incheck) {
+  if (!person.use_window || depth == 2)
+    return RootSearch(-INFINITY_SCORE, INFINITY_SCORE, depth, incheck);
+
+  RootAlpha = PreviousScore - person.window;
+  RootBeta = PreviousScore + person.window;
+  int score = RootSearch(RootAlpha, RootBeta, depth, incheck);
+  if (AbortFlag || (score > RootAlpha && score < RootBeta)) return score;
+
+  if (score >= RootBeta && Post) PrintThinking(score, &Current_Board);
+  if (score <= RootAlpha) {
+    RootAlpha = -INFINITY_SCORE;
+    RootBeta = score + 1;
+  } else {
+    RootAlpha = score - 1;
+    RootBeta = INFINITY_SCORE;
+  }
+  score = RootSearch(RootAlpha, RootBeta, depth, incheck);
+  if (AbortFlag || (score > RootAlpha && score < RootBeta)) return score;
+
+  RootAlpha = -INFINITY_SCORE;
+  RootBeta = INFINITY_SCORE;
+  return RootSearch(RootAlpha, RootBeta, depth, incheck);
+}
+
+// Plays m into the game when the engine plays on its own. In XBoard mode the
+// front end hears of it first.
+void PlayComputerMove(MOVE m, const char *suffix, int pad) {
+  if (mvno >= MAX_GAME - 1) return;  // a full record cannot take the move
+  if (XBoard) printf("move ");
+  PrintMove(m, pad, stdout);
+  printf("%s", suffix);
+  AppendMove(m);
+}
+
+// One search of Current_Board (or a book move): the move, or -1.
+MOVE Think() {
+  // Book.
+  (void)PlayComputerMove;
+
+  // Set-up.
+  SetupHash();
+  InitFifty = GetRepeatedPositions();
+  ResetValues(&Current_Board);
+  RootBoard = Current_Board;
+  const int incheck = InCheck(&Current_Board, Current_Board.side);
+  printf("Current Position = %.2f\n", InitialScore / 100.0);
+  TopPlyNMoves = static_cast<int>(CountMoves(&Current_Board, 1, 1));
+  if (!XBoard) printf("Number of Possible Moves = %d\n\n", TopPlyNMoves);
+
+  if (TopPlyNMoves == 0) {
+    printf(incheck ? "You are in Checkmate!\n" : "You are in Stalemate!\n");
+    return NO_MOVE;
+  }
+
+  // Iterative deepening.
+  GenerateHashKey(&Current_Board);
+  start = ReadClock();
+  RootAlpha = -INFINITY_SCORE;
+  RootBeta = INFINITY_SCORE;
+  TBHit = 1;
+  MOVE best = NO_MOVE;
+  int score = 0;
+  int depth = 2;
+  for (;;) {
+    GlobalDepth = depth;
+    score = Iterate(depth, incheck);
+
+    // The iteration's result is the root entry's, when its move is sound.
+    MOVE m = NO_MOVE;
+    const HashEntry *e = HashProbe(&Current_Board);
+    if (e) {
+      if (LegalTableMove(&Current_Board, e->move)) {
+        m = e->move;
+        score = e->score;
+      }
+    } else {
+      printf("Could Not Find First Ply Hash Entry!\n");
+    }
+
+    // An aborted iteration counts only when the root already had a move.
+    if (AbortFlag && m == NO_MOVE) {
+      score = PreviousScore;
+    } else {
+      PreviousScore = score;
+      if (Skill < 10) PreviousScore += (10 - Skill) - RandomBelow(2 * (10 - Skill));
+      best = m;
+    }
+
+    depth++;
+    if (IsMateScore(score) || TopPlyNMoves <= 1 || TBHit) break;
+    if (depth > MAX_ITERATION_DEPTH) break;
+    if (AnalyseMode) {
+      if (AbortFlag == 1) break;
+    } else if (!ContinueSearch(score, depth)) {
+      break;
+    }
+  }
+
+  const TimeStamp now = ReadClock();
+  TimeTaken = static_cast<int>(100 * (now.time - start.time) + (now.millitm - start.millitm) / 10.0);
+
+  if (!PrintedPV) {
+    PrintedPV = 1;
+    PrintThinking(score, &Current_Board);
+  }
+
+  // Resignation. Analysis never resigns: the front end would end the game.
+  int resigned = 0;
+  if (!Params.test && !AnalyseMode && depth > RESIGN_MIN_DEPTH + 0 &&
+      Params.mytime < Params.otime && InitialScore < RESIGN_INITIAL_SCORE)
+    resigned = CheckResign(score);
+
+  if (!XBoard) PrintInfo(best);
+  WritePVToText(&Current_Board, best);
+
+  if ((AutoMove || XBoard) && !resigned && !AnalyseMode && best != NO_MOVE)
+    PlayComputerMove(best, "\n", 0);
+
+  AnalyseMode = 0;
+  if (score > MATE_BOUND) CMFound = 1;
+  ExpireHash();
+  return best;
+}
+
+// Analysis until the front end leaves it: a move, UNDO, NEW or EDIT stops
+// the search, is carried out, and the analysis goes on with the new
+// position. A search that stopped by itself (a mate, one legal move, no
+// move at all) waits for the next line instead of handing back to the main
+// loop, where EXIT would end the program.
+MOVE AnalysisSession() {
+  MOVE best = NO_MOVE;
+  for (;;) {
+    PendingRequest = REQUEST_NONE;
+    AnalyseMode = 1;
+    best = Think();
+    AnalyseMode = 1;
+
+    int request = PendingRequest;
+    char line[INPUT_LINE];
+    snprintf(line, sizeof line, "%s", PendingLine);
+    while (request == REQUEST_NONE || request == REQUEST_PROGRESS) {
+      if (!fgets(line, sizeof line, stdin)) {
+        request = REQUEST_QUIT;  // the end of input ends the program
+        break;
+      }
+      request = AnalysisRequest(line, Current_Board);
+      if (request == REQUEST_PROGRESS) PrintProgress(TimeTaken / 100.0f, 0);
+    }
+
+    if (request == REQUEST_QUIT) QuitRequested = 1;
+    if (request != REQUEST_COMMAND) break;
+    ParseInput(line);
+  }
+  AnalyseMode = 0;
+  PendingRequest = REQUEST_NONE;
+  return best;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- entry points
+
+MOVE Comp() {
+  if (AnalyseMode) return AnalysisSession();
+  return Think();
+}
+
+void ResetValues(Board *B) {
+  Qnodes = 0;
+  Evalcount = 0;
+  Nodecount = 0;
+  BestFirst = 0;
+  SortNodes = 0;
+  memset(History, 0, sizeof History);
+  for (int ply = 0; ply < MAX_PLY; ply++) {
+    Killer1[ply] = NO_MOVE;
+    Killer2[ply] = NO_MOVE;
+    BestFirstPly[ply] = 0;
+    SortNodesPly[ply] = 0;
+  }
+
+  AbortFlag = 0;
+  HashHits = HashProbes = HashEntries = 0;
+  TBHits = TBProbes = 0;
+  EvalCuts = CMCuts = SEECuts = DeltaCuts = RazorCuts = 0;
+
+  // The level of the side to move rules this search, its time share included.
+  Skill = B->side == WHITE ? Params.wskill : Params.bskill;
+
+  InitialScore = PreviousScore = Eval(B, NO_SCORE, -NO_SCORE);
+  if (XBoard) {
+    GetTimeLimit();
+  } else {
+    QStore = 1;
+    QStoreAll = 1;
+  }
+  MaxTime = Params.movetime;
+
+  RecapExtensions = ThreatExtensions = CheckExtensions = 0;
+  RevCheckExtensions = OneReplyExtensions = PawnPushExtensions = 0;
+  PrintedPV = 0;
+  CMFound = 0;
+  TimeToSolution = 0;
+  LastBest = NO_MOVE;
+}
+
+MOVE CheckMove(MOVE m) {
+  if (m == NO_MOVE) return m;
+  const int from = MoveFrom(m);
+  const int to = MoveTo(m);
+  const int piece = Current_Board.Squares[from];
+  if ((piece == PAWN || piece == -PAWN) && from % 8 != to % 8 && Current_Board.Squares[to] == EMPTY)
+    m |= MOVE_EP;
+  if ((piece == KING || piece == -KING) && from % 8 == 4 && (to % 8 == 2 || to % 8 == 6))
+    m |= MOVE_CASTLE;
+  return m;
+}
+
+int CheckResign(int score) {
+  if (score >= RESIGN_SCORE) return 0;
+  printf(XBoard ? "resign\n" : "I Resign!\n");
+  ComputerGO = 0;
+  return 1;
+}

@@ -1,0 +1,164 @@
+// Draw detection for the search and the end-of-game checks after a move.
+#include "search/draw.h"
+
+#include <cstring>
+
+#include "board/board.h"
+#include "moves/checks.h"
+#include "moves/moves.h"
+#include "moves/perft.h"
+#include "search/comp.h"
+
+// ---------------------------------------------------------------- constants
+
+namespace {
+
+constexpr int FIFTY_MOVE_PLIES = 100;
+constexpr int LONE_MINOR = 3;      // most material points of a side that cannot mate
+constexpr int REPETITIONS = 3;
+
+}  // namespace
+
+// ---------------------------------------------------------------- globals
+
+uint64_t Prev[MAX_REPEAT];
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+// `after` is the position right after m was played. Captures, castling,
+// en passant and pawn moves can never be undone by later moves.
+bool Irreversible(const Board &after, MOVE m, const UNDO &u) {
+  if (u.captured != 0 || IsCastle(m) || IsEnPassant(m)) return true;
+  const int piece = after.Squares[MoveTo(m)];
+  return piece == PAWN || piece == -PAWN;
+}
+
+bool LackOfForce(const Board *B) {
+  return B->WhiteMaterial <= LONE_MINOR && B->BlackMaterial <= LONE_MINOR &&
+         (B->WhitePawns | B->BlackPawns) == 0;
+}
+
+uint64_t KeyOf(Board T) {
+  GenerateHashKey(&T);
+  return T.key;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- search
+
+int GetRepeatedPositions() {
+  memset(Prev, 0, sizeof Prev);
+  Board T = Current_Board;
+
+  // Length of the reversible stretch that leads to the root.
+  int k = 0;
+  if (mvno > 0) {
+    k = 1;
+    for (int i = mvno - 1; i >= 0; i--) {
+      if (Irreversible(T, MoveHistory[i], UndoHistory[i])) break;
+      UndoMove(&T, MoveHistory[i], UndoHistory[i]);
+      if (i > 0) k++;
+    }
+  }
+
+  // Keys, root last: Prev[k] is the root, Prev[k - j] the position j plies back.
+  T = Current_Board;
+  for (int j = 0; j <= k; j++) {
+    Prev[k - j] = KeyOf(T);
+    if (j == mvno) break;
+    const int i = mvno - 1 - j;
+    if (Irreversible(T, MoveHistory[i], UndoHistory[i])) break;
+    UndoMove(&T, MoveHistory[i], UndoHistory[i]);
+  }
+  return k;
+}
+
+int RepeatedPosition(Board *B, int ply, int fifty) {
+  // Beyond the history a position is neither recorded nor tested.
+  const int i = InitFifty + ply;
+  if (i < 0 || i >= MAX_REPEAT) return 0;
+  Prev[i] = B->key;
+  if (fifty <= 3) return 0;
+
+  // One earlier occurrence with the same side to move is enough in a search.
+  for (int j = i - 4; j >= i - fifty && j >= 0; j -= 2) {
+    if (Prev[j] == B->key) return 1;
+  }
+  return 0;
+}
+
+int IsDrawn(Board *B, int ply, int fifty, int checkrep) {
+  if (fifty == FIFTY_MOVE_PLIES) return 1;
+  if (LackOfForce(B)) return 1;
+  if (checkrep) return RepeatedPosition(B, ply, fifty);
+  return 0;
+}
+
+// ---------------------------------------------------------------- game
+
+int CheckForDraw() {
+  Board T = Current_Board;
+  const uint64_t key = KeyOf(T);
+  const int tag = T.castle + (T.side == WHITE ? 16 : 0);
+
+  // No legal move: mate or stalemate.
+  const int checker = InCheck(&T, T.side);
+  if (CountMoves(&T, 1, 1) == 0) {
+    const int code = checker ? END_CHECKMATE : END_STALEMATE;
+    Result(code);
+    return code;
+  }
+  if (checker) Result(END_CHECK);
+
+  if (LackOfForce(&T)) {
+    Result(END_MATERIAL);
+    return END_MATERIAL;
+  }
+
+  // Back through the reversible stretch: threefold repetition, fifty moves.
+  int repeats = 0;
+  int moves = 0;
+  for (int i = mvno - 1; i >= 0; i--) {
+    if (Irreversible(T, MoveHistory[i], UndoHistory[i])) return 0;
+    if (KeyOf(T) == key && T.castle + (T.side == WHITE ? 16 : 0) == tag) {
+      if (++repeats == REPETITIONS) {
+        Result(END_REPETITION);
+        return END_REPETITION;
+      }
+    }
+    if (++moves == FIFTY_MOVE_PLIES) {
+      Result(END_FIFTY);
+      return END_FIFTY;
+    }
+    UndoMove(&T, MoveHistory[i], UndoHistory[i]);
+  }
+  return 0;
+}
+
+void Result(int code) {
+  if (!XBoard) {
+    switch (code) {
+      case END_REPETITION: printf("You May Claim Draw by Repetition!\n"); break;
+      case END_FIFTY: printf("You May Claim Draw by the Fifty Move Rule!\n"); break;
+      case END_MATERIAL: printf("You May Claim Draw by Lack of Force!\n"); break;
+      case END_STALEMATE: printf("Draw by Stalemate!\n"); break;
+      case END_CHECKMATE: printf("Checkmate!\n"); break;
+      case END_CHECK: printf("Check!\n"); break;
+      default: break;
+    }
+    return;
+  }
+  switch (code) {
+    case END_REPETITION: printf("1/2-1/2 {Draw by Repetition}\n"); break;
+    case END_FIFTY: printf("1/2-1/2 {Draw by Fifty Move Rule}\n"); break;
+    case END_MATERIAL: printf("1/2-1/2 {Draw by Lack of Force}\n"); break;
+    case END_STALEMATE: printf("1/2-1/2 {Stalemate}\n"); break;
+    case END_CHECKMATE:
+      printf(Current_Board.side == WHITE ? "0-1 {Black Mates}\n" : "1-0 {White Mates}\n");
+      break;
+    default: break;
+  }
+}

@@ -1,0 +1,56 @@
+// The two transposition tables: one for White to move, one for Black to
+// move, so the side is never part of the key. Entries age once per search
+// and are forgotten after three searches in which nobody found or stored them.
+#pragma once
+
+#include <cstdint>
+
+#include "caldrix.h"
+
+// ---------------------------------------------------------------- constants
+
+constexpr int HASH_EXACT = 0;
+constexpr int HASH_LOWER = 1;   // the true score is at least `score`
+constexpr int HASH_UPPER = 2;   // the true score is at most `score`
+constexpr int HASH_THREAT = 3;  // the side to move faces a mate: no null move here
+
+constexpr int MAX_HASH_SIZE = 20;  // 2^n kB for both tables together
+
+// ---------------------------------------------------------------- records
+
+struct HashEntry {
+  MOVE move;          // -1 for none
+  uint32_t key_high;  // upper half of the key
+  int16_t depth;      // eighths of a ply; 0 or less marks an empty slot
+  int32_t score;      // side to move's view, mate scale of the search
+  int8_t age;         // expiries since last found or stored; stops at 127
+  int32_t type;       // HASH_EXACT .. HASH_THREAT
+};
+
+// ---------------------------------------------------------------- globals
+
+extern HashEntry *TableW;
+extern HashEntry *TableB;
+extern int NHash;         // entries per table; 0 while none are allocated
+extern int HashProbes;    // lookups, including the one inside each store
+extern int HashHits;      // lookups that found the position
+extern int HashEntries;   // stores that claimed a slot for a new position
+
+// ---------------------------------------------------------------- functions
+
+// Largest odd prime not above n (3 for n <= 4).
+int LargestPrime(int n);
+// Entries per table for hash size n.
+int HashTableSize(int n);
+// Allocates both tables for Params.hash unless they exist already.
+void SetupHash();
+// Frees both tables; the next SetupHash allocates them anew.
+void FreeHash();
+// The entry of this position, or nullptr.
+HashEntry *HashProbe(Board *b);
+// Stores a result. `type` is HASH_EXACT, HASH_LOWER or HASH_UPPER; a
+// non-zero `threat` stores HASH_THREAT instead. `guard` > 0 keeps deeper
+// or fresher entries; 0 or less always overwrites.
+void HashUpdate(Board *b, int score, MOVE move, int depth, int type, int threat, int guard);
+// Ages every entry of both tables (once per search of the root driver).
+void ExpireHash();

@@ -1,0 +1,147 @@
+// Input during a search: a zero-timeout poll of standard input, the lines
+// that stop a search and those that analysis mode answers or carries out.
+#include "search/input.h"
+
+#include <sys/select.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "search/comp.h"
+#include "search/search.h"
+#include "search/time.h"
+#include "ui/moveparse.h"
+
+// ---------------------------------------------------------------- globals
+
+int PendingRequest = REQUEST_NONE;
+char PendingLine[INPUT_LINE];
+int QuitRequested = 0;
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+// Case-insensitive test whether `line` begins with `prefix`.
+bool BeginsWith(const char *line, const char *prefix) {
+  for (; *prefix; ++line, ++prefix) {
+    if (toupper(static_cast<unsigned char>(*line)) != *prefix) return false;
+  }
+  return true;
+}
+
+// The first word of a line, upper-cased, and the number of words.
+int FirstWord(const char *line, char *word, int size) {
+  int words = 0;
+  int len = 0;
+  bool open = false;
+  for (const char *p = line; *p; ++p) {
+    const bool blank = *p == ' ' || *p == '\n' || *p == '\r' || *p == '\t';
+    if (blank) {
+      open = false;
+      continue;
+    }
+    if (!open) {
+      open = true;
+      words++;
+    }
+    if (words == 1 && len < size - 1) word[len++] = static_cast<char>(*p);
+  }
+  word[len] = 0;
+  return words;
+}
+
+void UpperCase(char *word) {
+  for (; *word; ++word) *word = static_cast<char>(toupper(static_cast<unsigned char>(*word)));
+}
+
+// One-word commands of the dispatcher that must never be taken for a move.
+constexpr const char *ONE_WORD_COMMANDS[] = {
+    "QUIT", "EXIT", "RESIGN", "Q", "BOARD", "B", "DFEN", "FEN", "COMP", "HELP",
+    "BOOK", "BK", "TABLEBASES", "TB", "STUDY", "SAVEBOOK", "TEST", "GO", "XBOARD",
+    "EVAL", "ANALYSE", "ANALY", "REDO", "FORWARD", "R", "POST", "NOPOST", "WHITE",
+    "BLACK", "FORCE", "STOP", "COFF", "HINT", "ANALYZE", "EASY", "HARD", "SKILL"};
+
+// The commands that change the position being analysed.
+constexpr const char *POSITION_COMMANDS[] = {"UNDO", "RETAKE", "BACK", "U", "NEW", "RESET",
+                                             "EDIT"};
+
+bool InList(const char *word, const char *const *list, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    if (strcmp(word, list[i]) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- polling
+
+int Bioskey() {
+  fd_set readfds;
+  FD_ZERO(&readfds);
+  FD_SET(fileno(stdin), &readfds);
+  timeval timeout = {0, 0};
+  if (select(fileno(stdin) + 1, &readfds, nullptr, nullptr, &timeout) < 0) return 0;
+  return FD_ISSET(fileno(stdin), &readfds) ? 1 : 0;
+}
+
+int CheckUserInput() {
+  if (!Bioskey()) return 0;
+  if (!Bioskey()) return 0;
+
+  char line[INPUT_LINE];
+  if (!fgets(line, sizeof line, stdin)) return 0;
+
+  // Analysis keeps in step with the front end: what changes the position
+  // stops the search and is carried out once it has returned.
+  if (AnalyseMode) {
+    const int request = AnalysisRequest(line, RootBoard);
+    switch (request) {
+      case REQUEST_PROGRESS:
+        PrintProgress(ElapsedSeconds(), TopPlyNMoves - TopPlyMoveno - 1);
+        return 0;
+      case REQUEST_COMMAND:
+      case REQUEST_LEAVE:
+      case REQUEST_QUIT:
+        PendingRequest = request;
+        snprintf(PendingLine, sizeof PendingLine, "%s", line);
+        return 1;
+      default:
+        return 0;
+    }
+  }
+
+  if (BeginsWith(line, "Q") || BeginsWith(line, "FORCE") || BeginsWith(line, "EXIT")) return 1;
+  return 0;
+}
+
+// ---------------------------------------------------------------- analysis
+
+int AnalysisRequest(const char *line, const Board &position) {
+  char word[INPUT_LINE];
+  const int n = FirstWord(line, word, sizeof word);
+  if (n == 0) return REQUEST_NONE;
+
+  char upper[INPUT_LINE];
+  snprintf(upper, sizeof upper, "%s", word);
+  UpperCase(upper);
+
+  if (n == 1 && strcmp(upper, "QUIT") == 0) return REQUEST_QUIT;
+  if (BeginsWith(line, "Q") || BeginsWith(line, "FORCE") || BeginsWith(line, "EXIT"))
+    return REQUEST_LEAVE;
+  if (line[0] == '.') return REQUEST_PROGRESS;
+  if (n == 1 && InList(upper, POSITION_COMMANDS, std::size(POSITION_COMMANDS)))
+    return REQUEST_COMMAND;
+  if (n == 1 && InList(upper, ONE_WORD_COMMANDS, std::size(ONE_WORD_COMMANDS)))
+    return REQUEST_NONE;
+  if (ParseMove(word, position, 0) != NO_MOVE) return REQUEST_COMMAND;
+  return REQUEST_NONE;
+}
+
+void PrintProgress(float seconds, int movesleft) {
+  printf("stat01: %.0f %.0f %d %d %d\n", seconds * 100.0f,
+         static_cast<double>(Nodecount + Qnodes), GlobalDepth, movesleft, TopPlyNMoves);
+}

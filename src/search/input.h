@@ -1,0 +1,35 @@
+// Looking at standard input while a search runs, and what a line typed
+// during analysis asks for.
+#pragma once
+
+#include "caldrix.h"
+
+// ---------------------------------------------------------------- constants
+
+constexpr int INPUT_LINE = 259;  // one input line with its terminating zero
+
+// What a line read during analysis asks for.
+constexpr int REQUEST_NONE = 0;      // nothing: the line is dropped
+constexpr int REQUEST_PROGRESS = 1;  // "." : one progress line
+constexpr int REQUEST_COMMAND = 2;   // a move, UNDO, NEW or EDIT: carry it out, analyse on
+constexpr int REQUEST_LEAVE = 3;     // EXIT, FORCE or a line beginning with Q: stop analysing
+constexpr int REQUEST_QUIT = 4;      // QUIT: stop analysing and end the program
+
+// ---------------------------------------------------------------- globals
+
+// The request that stopped the running analysis, and its line.
+extern int PendingRequest;
+extern char PendingLine[INPUT_LINE];
+
+// Set when the user asked to end the program while the engine analysed;
+// the main loop ends once the search has returned.
+extern int QuitRequested;
+
+// ---------------------------------------------------------------- functions
+
+int Bioskey();
+int CheckUserInput();
+// The request of a line typed during analysis of `position`.
+int AnalysisRequest(const char *line, const Board &position);
+// The "stat01:" progress line for the running (or just finished) analysis.
+void PrintProgress(float seconds, int movesleft);

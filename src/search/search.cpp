@@ -1,0 +1,601 @@
+// Alpha-beta search, quiescence search and move ordering.
+//
+// One Search call is one node: it works on the board in place and unmakes
+// every move it makes. Depths are eighths of a ply; a child whose remaining
+// depth drops to 7 or less is resolved by Quiesce.
+#include "search/search.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "board/board.h"
+#include "board/tables.h"
+#include "eval/eval.h"
+#include "moves/attacks.h"
+#include "moves/checks.h"
+#include "moves/moves.h"
+#include "pers/pers.h"
+#include "search/comp.h"
+#include "search/draw.h"
+#include "search/hash.h"
+#include "search/input.h"
+#include "search/thinking.h"
+#include "search/time.h"
+#include "tb/probe.h"
+
+uint64_t Nodecount = 0;
+uint64_t Qnodes = 0;
+int AbortFlag = 0;
+MOVE BestMoveRet = NO_MOVE;
+int IsCap[MAX_PLY];
+MOVE Killer1[MAX_PLY];
+MOVE Killer2[MAX_PLY];
+int History[64][64];
+int TopPlyMoveno = 0;
+int SortNodes = 0, SortNodesPly[MAX_PLY];
+int BestFirst = 0, BestFirstPly[MAX_PLY];
+int CheckExtensions = 0, RevCheckExtensions = 0, RecapExtensions = 0;
+int PawnPushExtensions = 0, OneReplyExtensions = 0, ThreatExtensions = 0;
+int RazorCuts = 0;
+int DeltaCuts = 0;
+int SEECuts = 0;
+int CMCuts = 0;
+int QStore = 1;
+int QStoreAll = 1;
+
+namespace {
+
+constexpr int ONE_PLY = 8;
+constexpr int NO_BEST = NO_SCORE;  // no move searched yet at a node
+
+// Ordering scores of the filters.
+constexpr int ORDER_HASH = 100000;
+constexpr int ORDER_GOOD_CAPTURE = 10000;
+constexpr int ORDER_KILLER1 = 2000;
+constexpr int ORDER_KILLER2 = 1000;
+constexpr int ORDER_QUIET = -5000;
+
+// Internal iterative deepening searches two plies shallower, from 3 plies on.
+constexpr int IID_REDUCTION = 16;
+constexpr int IID_MIN_DEPTH = 23;
+
+// Time and input are polled near the root or with more than 4 plies left.
+constexpr int POLL_MIN_DEPTH = 32;
+
+// Skill levels at or below which a feature is off.
+constexpr int SKILL_FULL = 10;
+constexpr int SKILL_NO_IID = 8;        // and no adaptive null-move reduction
+constexpr int SKILL_NO_PAWNPUSH = 7;
+constexpr int SKILL_NO_DELTA = 6;
+constexpr int SKILL_NO_NULL = 4;       // also recapture extension, history, capture gains
+constexpr int SKILL_NO_GOOD_CAPTURE = 3;
+constexpr int SKILL_NO_HASH_MOVE = 2;  // also killers and the check extension
+
+// A random integer from 0 to k - 1 (0 for k <= 0).
+int RandomBelow(int k) {
+  if (k <= 0) return 0;
+  return static_cast<int>(k * (std::rand() / 2147483648.0));
+}
+
+// A draw is worth person.draw_score to the side the computer searches for.
+inline int DrawScore(const Board *B) {
+  return B->side == Current_Board.side ? person.draw_score : -person.draw_score;
+}
+
+inline int TypeOn(const Board *B, int square) { return std::abs(B->Squares[square]); }
+
+// What a capture wins by the coarse piece values, for when the exchange
+// evaluation is off or the move captures nothing.
+inline int CoarseGain(int promoted, int victim, int mover) {
+  return PieceValue100[promoted] + PieceValue100[victim] - PieceValue10[mover];
+}
+
+inline void CountCutoff(int ply, int legal) {
+  if (legal == 1) {
+    BestFirst++;
+    BestFirstPly[ply]++;
+  }
+  SortNodes++;
+  SortNodesPly[ply]++;
+}
+
+}  // namespace
+
+int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int fifty,
+           int nullok, MOVE lastmove) {
+  // Entry
+  Nodecount++;
+  BestMoveRet = NO_MOVE;
+  // The per-ply tables end here: the deepest node is scored statically.
+  if (ply >= MAX_PLY - 1) return Eval(B, alpha, beta);
+  IsCap[ply] = 0;
+  int best = NO_BEST;
+  MOVE bestmove = NO_MOVE;
+  MOVE hashmove = NO_MOVE;
+  int threat = 0;
+  const int side = B->side;
+
+  // Draw test
+  if (nullok && ply > 0 && IsDrawn(B, ply, fifty, 1)) return DrawScore(B);
+
+  // Tablebases
+  if (ply > 0) {
+    int tbscore = 0;
+    if (TBON && ProbeEGTB(B, &tbscore, ply)) {
+      HashUpdate(B, tbscore, NO_MOVE, depth, HASH_EXACT, 0, ply);
+      return tbscore;
+    }
+    TBHit = 0;
+  }
+
+  // Transposition table
+  const HashEntry *entry = HashProbe(B);
+  if (person.use_hash && entry != nullptr) {
+    hashmove = entry->move;
+    if (ply > 0 &&
+        (entry->depth >= depth || (entry->type == HASH_EXACT && entry->score > MATE_BOUND))) {
+      const int score = entry->score;
+      switch (entry->type) {
+        case HASH_EXACT:
+          return score;
+        case HASH_LOWER:
+          if (score >= beta) return score;
+          if (score > alpha) alpha = score;
+          break;
+        case HASH_UPPER:
+          if (score <= alpha) return score;
+          if (score < beta) beta = score;
+          break;
+        case HASH_THREAT:
+          nullok = 0;
+          break;
+      }
+    }
+  }
+
+  // Null move: give the opponent a free move; if we still reach beta, the
+  // node is not worth a full search. The key stays, the side picks the table.
+  if (person.use_null && ply >= 2 && nullok && !incheck && Skill > SKILL_NO_NULL) {
+    const int R = NullOK(B, depth);
+    if (R != 0) {
+      const int savedep = B->ep;
+      B->ep = -1;
+      B->side ^= 1;
+      const int dnull = depth - (R + ONE_PLY);
+      int v;
+      if (dnull < ONE_PLY)
+        v = -Quiesce(B, -beta, -beta + 1, ply + 1, 0, 0);
+      else
+        v = -Search(B, -beta, -beta + 1, dnull, ply + 1, 0, 0, 0, NO_MOVE);
+      B->side ^= 1;
+
+      // Verification: the real position, same side to move, reduced depth.
+      MOVE refutation = NO_MOVE;
+      if (person.use_verification && v >= beta && dnull >= ONE_PLY) {
+        v = Search(B, beta - 1, beta, dnull, ply + 1, 0, fifty, 0, lastmove);
+        refutation = BestMoveRet;
+      }
+      B->ep = savedep;
+
+      if (v < -MATE_BOUND && Skill == SKILL_FULL) threat = 1;
+      if (v >= beta) {
+        HashUpdate(B, v, refutation, depth - R, HASH_LOWER, 0, ply);
+        BestMoveRet = refutation;
+        return v;
+      }
+    }
+  }
+
+  // Internal iterative deepening: find a move to try first.
+  if (person.use_iid && hashmove == NO_MOVE && nullok && depth > IID_MIN_DEPTH &&
+      Skill > SKILL_NO_IID) {
+    const int v = Search(B, alpha, beta, depth - IID_REDUCTION, ply, incheck, 0, 1, lastmove);
+    if (v <= alpha)
+      Search(B, -INFINITY_SCORE, alpha + 1, depth - IID_REDUCTION, ply, incheck, 0, 1, lastmove);
+    hashmove = BestMoveRet;
+  }
+
+  // Moves
+  MOVE list[MAX_MOVES];
+  MoveScore entries[MAX_MOVES];
+  MOVE *end = incheck ? GenerateCheckEvasions(B, side, list, incheck)
+                      : GenerateMoves(B, side, list);
+  const int n = FilterMovelist(list, end, B, entries, ply, hashmove, incheck);
+  BestMoveRet = NO_MOVE;
+  if (n == 0) return DrawScore(B);
+
+  // Extensions common to all moves
+  int base = 0;
+  if (threat) {
+    base = person.cmthreat_extend;
+    ThreatExtensions++;
+  }
+  if (n == 1) {
+    base += person.onereply_extend;
+    OneReplyExtensions++;
+  }
+
+  // Razoring reference: the lazy score of the node, for the side to move.
+  const bool razoring = person.use_razoring && !incheck && !threat && ply >= 2;
+  int lazy = 0;
+  if (razoring) {
+    lazy = LazyEval(B);
+    if (side == BLACK) lazy = -lazy;
+  }
+
+  // Far beyond the iteration depth the extensions count half.
+  const bool halve = ply > GlobalDepth + std::max(person.max_extend, GlobalDepth);
+  const bool topply = ply == 0 && depth == ONE_PLY * GlobalDepth;
+
+  int legal = 0;
+  bool pv = false;
+  for (int i = 0; i < n; i++) {
+    SortFrom(entries, i, n);
+    const MOVE m = entries[i].move;
+    if (topply) TopPlyMoveno = i;
+    const int from = MoveFrom(m), to = MoveTo(m);
+    const int mover = TypeOn(B, from);
+    const int victim = TypeOn(B, to);
+
+    const UNDO undo = DoMove(B, m);
+    if (!incheck && InCheck(B, side)) {
+      UndoMove(B, m, undo);
+      continue;
+    }
+    legal++;
+    const int gc = GivesCheck(B, m);
+
+    // Mate: no need to look further.
+    if (gc && InCM(B, gc)) {
+      UndoMove(B, m, undo);
+      HashUpdate(B, CMSCORE - ply, m, depth, HASH_EXACT, 0, ply);
+      BestMoveRet = m;
+      CountCutoff(ply, legal);
+      if (ply == 0 && Post) PrintThinking(CMSCORE, B);
+      return CMSCORE - ply;
+    }
+
+    IsCap[ply] = (victim != EMPTY || IsEnPassant(m)) ? 1 : 0;
+    const int newfifty = (IsCastle(m) || IsCap[ply] || mover == PAWN) ? 0 : fifty + 1;
+
+    // Extensions of this move
+    int ext = base;
+    if (gc && Skill > SKILL_NO_HASH_MOVE) {
+      ext += person.check_extend;
+      CheckExtensions++;
+      if (gc != mover) {
+        ext += person.revcheck_extend;
+        RevCheckExtensions++;
+      }
+    }
+    if (ply > 0 && IsCap[ply - 1] && lastmove != NO_MOVE && to == MoveTo(lastmove) &&
+        PieceValue[victim] == PieceValue[mover] && Skill > SKILL_NO_NULL) {
+      ext += person.recap_extend;
+      RecapExtensions++;
+    }
+    if (mover == PAWN && (to < 16 || to > 47) && Skill > SKILL_NO_PAWNPUSH) {
+      ext += person.pawnpush_extend;
+      PawnPushExtensions++;
+    }
+    if (halve) ext /= 2;
+    ext = std::min(ext, ONE_PLY);
+    int newdepth = depth + ext - ONE_PLY;
+
+    // Razoring: quiet late moves far below alpha lose depth.
+    if (razoring && !gc && !IsCap[ply] && MovePromote(m) == 0 && alpha >= -MATE_BOUND &&
+        alpha <= MATE_BOUND && legal > person.avoid_raz_num && newdepth >= ONE_PLY) {
+      const int margin = newdepth * newdepth * person.razor_scale / 10;
+      const int gap = alpha - (lazy + margin + person.razor_margin);
+      if (gap > 0) {
+        newdepth -= gap > person.razor_harsh ? ONE_PLY : gap * ONE_PLY / person.razor_harsh;
+        RazorCuts++;
+      }
+    }
+
+    // Child search: the first legal move with the full window, the rest with
+    // a null window and a re-search when they land inside.
+    int v;
+    if (newdepth < ONE_PLY) {
+      v = -Quiesce(B, -beta, -alpha, ply + 1, newfifty, gc);
+    } else if (legal == 1) {
+      v = -Search(B, -beta, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
+    } else {
+      v = -Search(B, -alpha - 1, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
+      if (v > alpha && v < beta && AbortFlag == 0)
+        v = -Search(B, -beta, -v, newdepth, ply + 1, gc, newfifty, nullok, m);
+    }
+    UndoMove(B, m, undo);
+    if (AbortFlag) break;
+
+    if (v > best) {
+      best = v;
+      bestmove = m;
+      if (v > alpha) {
+        IncreaseCounts(entries[i], ply);
+        if (v >= beta) {
+          BestMoveRet = m;
+          CountCutoff(ply, legal);
+          HashUpdate(B, v, m, depth, HASH_LOWER, threat, ply);
+          return v;
+        }
+        if (topply && Post) {
+          HashUpdate(B, v, m, depth, HASH_EXACT, threat, 0);
+          HashProbe(B);
+          PrintThinking(v, B);
+        }
+        alpha = v;
+        pv = true;
+      } else if (topply && Post && legal == 1) {
+        HashUpdate(B, v, m, depth, HASH_UPPER, threat, 0);
+        HashProbe(B);
+        PrintThinking(v, B);
+      }
+    }
+
+    // Time and input
+    if (AbortFlag == 0 && GlobalDepth > Params.depth && (ply <= 1 || depth > POLL_MIN_DEPTH)) {
+      if (!AnalyseMode) AbortFlag = CheckTime(ply, v);
+      if (AbortFlag == 0) AbortFlag = CheckUserInput();
+      if (AbortFlag) break;
+    }
+  }
+
+  // Stalemate: mates were caught one ply earlier.
+  if (legal == 0) {
+    best = DrawScore(B);
+    bestmove = NO_MOVE;
+  }
+
+  // Store
+  if (!AbortFlag) {
+    if (pv)
+      HashUpdate(B, best, bestmove, depth, HASH_EXACT, threat, ply);
+    else if (ply > 0)
+      HashUpdate(B, best, bestmove, depth, HASH_UPPER, threat, ply);
+  }
+
+  if (AbortFlag && topply && best > NO_BEST) PrintThinking(best, B);
+
+  BestMoveRet = bestmove;
+  return best;
+}
+
+int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
+  Qnodes++;
+  if (ply >= MAX_PLY - 1) return Eval(B, NO_SCORE, beta);
+  MOVE bestmove = NO_MOVE;
+  MOVE hashmove = NO_MOVE;
+  bool pv = false;
+  const int side = B->side;
+
+  if (IsDrawn(B, ply, fifty, 0)) return DrawScore(B);
+
+  // Stand pat: in check every evasion must be searched.
+  int best = incheck ? NO_BEST : Eval(B, NO_SCORE, beta);
+  if (Skill < SKILL_FULL) best += RandomBelow(5 * (SKILL_FULL - Skill));
+  if (best > alpha) {
+    if (best >= beta) return best;
+    alpha = best;
+  }
+
+  // Table, at any depth
+  const HashEntry *entry = HashProbe(B);
+  if (person.use_hash && entry != nullptr) {
+    hashmove = entry->move;
+    const int score = entry->score;
+    switch (entry->type) {
+      case HASH_EXACT:
+        return score;
+      case HASH_UPPER:
+        if (score <= alpha) return score;
+        if (score < beta) beta = score;
+        break;
+      case HASH_LOWER:
+        if (score >= beta) return score;
+        if (score > alpha) alpha = score;
+        break;
+      default:
+        break;
+    }
+  }
+
+  if (ply - GlobalDepth > person.max_qui) return incheck ? Eval(B, NO_SCORE, beta) : best;
+
+  // Moves: evasions when in check, else captures and promotions.
+  MOVE list[MAX_MOVES];
+  MoveScore entries[MAX_MOVES];
+  int n;
+  if (incheck) {
+    MOVE *end = GenerateCheckEvasions(B, side, list, incheck);
+    n = FilterMovelist(list, end, B, entries, ply, hashmove, incheck);
+  } else {
+    MOVE *end = GenerateCaptures(B, side, list);
+    end = GeneratePromotions(B, side, end);
+    n = FilterMovelistQui(list, end, B, entries, ply, alpha - best, hashmove);
+  }
+
+  for (int i = 0; i < n; i++) {
+    SortFrom(entries, i, n);
+    const MOVE m = entries[i].move;
+    const int newfifty =
+        (IsCastle(m) || B->Squares[MoveTo(m)] != EMPTY || TypeOn(B, MoveFrom(m)) == PAWN)
+            ? 0
+            : fifty + 1;
+
+    const UNDO undo = DoMove(B, m);
+    if (!incheck && InCheck(B, side)) {
+      UndoMove(B, m, undo);
+      continue;
+    }
+    const int gc = GivesCheck(B, m);
+    if (gc && InCM(B, gc)) {
+      UndoMove(B, m, undo);
+      if (QStore) HashUpdate(B, CMSCORE - ply, m, 1, HASH_EXACT, 0, ply);
+      return CMSCORE - ply;
+    }
+    // Deeper quiescence plies stand pat even when in check.
+    const int v = -Quiesce(B, -beta, -alpha, ply + 1, newfifty, 0);
+    UndoMove(B, m, undo);
+
+    if (v > best) {
+      best = v;
+      bestmove = m;
+      if (v > alpha) {
+        IncreaseCounts(entries[i], ply);
+        if (v >= beta) {
+          if (QStore) HashUpdate(B, best, m, 1, HASH_LOWER, 0, ply);
+          return best;
+        }
+        alpha = best;
+        pv = true;
+      }
+    }
+  }
+
+  if (QStoreAll) HashUpdate(B, best, bestmove, 1, pv ? HASH_EXACT : HASH_UPPER, 0, ply);
+  return best;
+}
+
+int NullOK(Board *B, int depth) {
+  const int fallback = depth <= person.ignore_zugzwang ? ONE_PLY : 0;
+  const bool white = B->side == WHITE;
+  if ((white ? B->WhiteMaterial : B->BlackMaterial) < person.avoid_null_mat) return fallback;
+  if (Count(white ? B->WhitePieces : B->BlackPieces) < person.avoid_null_pieces) return fallback;
+  if (Skill > SKILL_NO_IID) {
+    int R = depth > 64 ? 16 : depth / ONE_PLY + ONE_PLY;
+    if (depth > ONE_PLY) R += 4;
+    return R;
+  }
+  // Weaker levels reduce less: one eighth of a ply per level.
+  return Skill;
+}
+
+void SortFrom(MoveScore *list, int start, int end) {
+  int top = start;
+  int topscore = NO_SCORE;
+  for (int j = start; j < end; j++) {
+    if (list[j].score > topscore) {
+      topscore = list[j].score;
+      top = j;
+    }
+  }
+  std::swap(list[start], list[top]);
+}
+
+void IncreaseCounts(const MoveScore &entry, int ply) {
+  const MOVE m = entry.move;
+  History[MoveFrom(m)][MoveTo(m)]++;
+  if (m != Killer1[ply]) {
+    Killer2[ply] = Killer1[ply];
+    Killer1[ply] = m;
+  }
+}
+
+int FilterMovelist(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply,
+                   MOVE hashmove, int incheck) {
+  int count = 0;
+  const int side = B->side;
+  const bool killers = person.use_killers && Skill > SKILL_NO_HASH_MOVE;
+  const bool history = person.use_history && Skill > SKILL_NO_NULL;
+  for (MOVE *p = begin; p < end; p++) {
+    const MOVE m = *p;
+    const int from = MoveFrom(m), to = MoveTo(m);
+    const int mover = TypeOn(B, from);
+    const int victim = IsEnPassant(m) ? PAWN : TypeOn(B, to);
+    const int promoted = PromotePiece[MovePromote(m)];
+
+    if (IsCastle(m) && !IsLegalCastle(B, m)) continue;
+    if (incheck) {
+      const UNDO undo = DoMove(B, m);
+      const bool illegal = InCheck(B, side) != 0;
+      UndoMove(B, m, undo);
+      if (illegal) continue;
+    }
+
+    int score = 0;
+    if (m == hashmove && Skill > SKILL_NO_HASH_MOVE) {
+      score = ORDER_HASH;
+    } else if (victim != EMPTY) {
+      if (person.use_see) {
+        score = 100 * SEE(B, from, to, promoted);
+        if (score >= 0 && Skill > SKILL_NO_GOOD_CAPTURE) score += ORDER_GOOD_CAPTURE;
+      } else {
+        score = CoarseGain(promoted, victim, mover);
+        if (Skill > SKILL_NO_GOOD_CAPTURE) score += ORDER_GOOD_CAPTURE;
+      }
+    }
+    if (killers) {
+      if (m == Killer1[ply])
+        score += ORDER_KILLER1;
+      else if (m == Killer2[ply])
+        score += ORDER_KILLER2;
+    }
+    if (score == 0) score = ORDER_QUIET;
+    if (history) score += History[from][to];
+    if (Skill < SKILL_FULL) score += RandomBelow(8 * (SKILL_FULL - Skill));
+    entries[count++] = {m, score};
+  }
+  return count;
+}
+
+int FilterMovelistQui(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply,
+                      int need, MOVE hashmove) {
+  int count = 0;
+  const int side = B->side;
+  const bool delta = person.use_delta && Skill > SKILL_NO_DELTA;
+  const bool killers = person.use_killers && Skill > SKILL_NO_GOOD_CAPTURE;
+  // Lazy score before any move, mover's view: the reference of the second
+  // delta test, computed when that test first needs it.
+  bool haveLazyBefore = false;
+  int lazyBefore = 0;
+  for (MOVE *p = begin; p < end; p++) {
+    const MOVE m = *p;
+    const int from = MoveFrom(m), to = MoveTo(m);
+    const int mover = TypeOn(B, from);
+    const int victim = IsEnPassant(m) ? PAWN : TypeOn(B, to);
+    const int promoted = PromotePiece[MovePromote(m)];
+
+    int gain = (person.use_see && victim != EMPTY) ? 100 * SEE(B, from, to, promoted)
+                                                   : CoarseGain(promoted, victim, mover);
+    if (gain < -person.queen_score) continue;
+    if (Skill <= SKILL_NO_NULL) gain += RandomBelow(300) - 100;
+    if (delta && m != hashmove && gain + person.delta_level + person.bishop_score < need) {
+      DeltaCuts++;
+      continue;
+    }
+    if (gain < 0) {
+      SEECuts++;
+      continue;
+    }
+
+    int score = m == hashmove ? ORDER_HASH : 0;
+    if (delta && gain + score + person.delta_level < need && !haveLazyBefore) {
+      lazyBefore = side == WHITE ? LazyEval(B) : -LazyEval(B);
+      haveLazyBefore = true;
+    }
+    const UNDO undo = DoMove(B, m);
+    // Second delta test: the material the move really changes, by the lazy
+    // evaluation, still leaves the node short of alpha with margin to spare.
+    // The list is in generation order, so the rest is dropped with it.
+    if (delta && gain + score + person.delta_level < need) {
+      const int lazyAfter = side == WHITE ? LazyEval(B) : -LazyEval(B);
+      if (lazyAfter - lazyBefore + person.delta_level < need) {
+        DeltaCuts++;
+        UndoMove(B, m, undo);
+        break;
+      }
+    }
+    if (Skill > SKILL_NO_NULL) score += gain;
+    if (killers) {
+      if (m == Killer1[ply])
+        score += ORDER_KILLER1;
+      else if (m == Killer2[ply])
+        score += ORDER_KILLER2;
+    }
+    if (Skill < SKILL_FULL) score += RandomBelow(4 * (SKILL_FULL - Skill));
+    entries[count++] = {m, score};
+    UndoMove(B, m, undo);
+  }
+  return count;
+}

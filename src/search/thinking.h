@@ -1,0 +1,28 @@
+// Thinking lines, the principal variation and the search statistics.
+#pragma once
+
+#include "caldrix.h"
+
+// ---------------------------------------------------------------- constants
+
+constexpr int PV_TEXT_SIZE = 1008;
+constexpr int PV_MAX_KEYS = 200;  // positions a principal-variation walk remembers
+
+// ---------------------------------------------------------------- globals
+
+extern char PV_text[PV_TEXT_SIZE];  // principal variation of the last search
+extern MOVE LastBest;               // test suites: the last root move shown
+extern int TimeToSolution;          // test suites: when the root move last changed
+
+// ---------------------------------------------------------------- functions
+
+// Blanks that right-align n, printed next, in width + 1 columns.
+void Pad(long long n, int width);
+void PrintThinking(int score, Board *B);
+void PrintPV(Board *B);
+void WritePVToText(Board *B, MOVE first);
+// 1 when m is a legal move of B. Every move read from the transposition
+// table is tested before it is played: a key collision may hand over a move
+// of another position.
+int LegalTableMove(Board *B, MOVE m);
+void PrintInfo(MOVE best);

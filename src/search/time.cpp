@@ -1,0 +1,155 @@
+// Time management. All clocks of the protocol are centiseconds; the budget
+// of a move (Params.movetime, MaxTime) is seconds.
+#include "search/time.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "board/board.h"
+#include "moves/moves.h"
+#include "pers/pers.h"
+#include "search/comp.h"
+#include "search/search.h"
+#include "ui/parser.h"
+
+// ---------------------------------------------------------------- constants
+
+namespace {
+
+constexpr float MAX_LOSS_STEPS = 5.0f;     // cap of the score-drop exponent
+constexpr float WINNING_DAMPING = 0.6f;    // a drop hurts less while still ahead
+constexpr int SUDDEN_DEATH_FLOOR = 499;    // centiseconds: below, fixed depth only
+constexpr int CLOCK_RESERVE = 99;          // centiseconds never used up
+constexpr int MANY_PIECES = 70;            // material points of a full board
+constexpr float CONTINUE_FACTOR = 1.5f;    // an iteration costs about half the past
+constexpr int DRAW_SHALLOW_DEPTH = 8, DRAW_SHALLOW_NODES = 2000;
+constexpr int DRAW_DEEP_DEPTH = 15, DRAW_DEEP_NODES = 4000;
+
+// A random integer from 0 to k - 1.
+int RandomBelow(int k) {
+  return static_cast<int>(static_cast<int64_t>(k) * rand() / 2147483648LL);
+}
+
+// Quiescence may store only when the table is large for the time per move.
+bool TableLargeFor(int hash, int minimum, float movetime) {
+  return hash > minimum && std::ldexp(1.0, hash - minimum - 1) > movetime;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- globals
+
+TimeStamp start = {0, 0};
+float MaxTime = 0.0f;
+
+// ---------------------------------------------------------------- clock
+
+// A monotonic clock: a wall-clock jump must not end or stretch a search.
+TimeStamp ReadClock() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return {static_cast<int64_t>(ts.tv_sec), static_cast<int>(ts.tv_nsec / 1000000)};
+}
+
+float ElapsedSeconds() {
+  const TimeStamp now = ReadClock();
+  return static_cast<float>(now.time - start.time) + (now.millitm - start.millitm) / 1000.0f;
+}
+
+int ElapsedCentis() {
+  const TimeStamp now = ReadClock();
+  return static_cast<int>(100 * (now.time - start.time) + (now.millitm - start.millitm) / 10);
+}
+
+// ---------------------------------------------------------------- budget
+
+void GetTimeLimit() {
+  const int M = Params.moves;
+  const int K = Params.mytime;
+
+  // Moves left to share the clock among.
+  float N;
+  if (M != 0) {
+    const int k = mvno / 2;
+    const int left = M - (k % M) + 1;
+    N = left > 1 ? 1.1f * static_cast<float>(left) : static_cast<float>(left);
+  } else {
+    N = (2 * person.game_length - mvno) * 0.5f;
+    if (N < person.min_left) N = static_cast<float>(person.min_left);
+  }
+  if (Params.otime > K && N > 10) N += 1;
+  if (Current_Board.WhiteMaterial + Current_Board.BlackMaterial > MANY_PIECES && N > 10) N -= 1;
+
+  // Weaker levels share the clock less evenly.
+  if (Skill < 10) {
+    N += static_cast<float>((10 - Skill) - RandomBelow(2 * (10 - Skill)));
+    if (N < 2) N = 2;
+  }
+
+  Params.movetime = static_cast<float>(K) / (100.0f * N);
+  if (K <= SUDDEN_DEATH_FLOOR && M == 0) Params.movetime = 0.0f;
+  if (Params.inc > 0) Params.movetime += static_cast<float>(Params.inc);
+
+  QStore = TableLargeFor(Params.hash, 8, Params.movetime) ? 1 : 0;
+  QStoreAll = TableLargeFor(Params.hash, 11, Params.movetime) ? 1 : 0;
+}
+
+void ModifyTime(int score) {
+  MaxTime = Params.movetime;
+  if (!XBoard || Params.test || score > PreviousScore) return;
+
+  // Stretch the budget geometrically with the drop of the score.
+  float d = static_cast<float>(PreviousScore - score) / static_cast<float>(person.loss_scale);
+  if (d > MAX_LOSS_STEPS) d = MAX_LOSS_STEPS;
+  if (score > 0) d *= WINNING_DAMPING;
+  const float f = std::pow(person.base_incr / 10.0f, d);
+  MaxTime = Params.movetime * f;
+
+  // In sudden death never bet more than half the clock.
+  if (Params.moves == 0) {
+    const float half = static_cast<float>(Params.mytime) / 200.0f;
+    if (f > 1.0f && half < Params.movetime * f) MaxTime = half;
+    if (half < 2.0f) MaxTime = 0.0f;
+  }
+}
+
+int CheckTime(int ply, int score) {
+  const float t = ElapsedSeconds();
+  if (ply == 0) ModifyTime(score);
+
+  // The switches only go off here: the table proved small for this time.
+  if (Params.hash <= 8 || std::ldexp(1.0, Params.hash - 9) < Params.movetime) QStore = 0;
+  if (Params.hash <= 11 || std::ldexp(1.0, Params.hash - 12) < Params.movetime) QStoreAll = 0;
+
+  if (t >= MaxTime) return 1;
+  if (XBoard && Params.mytime - static_cast<int>(std::floor(100.0f * t)) <= CLOCK_RESERVE) return 1;
+  return 0;
+}
+
+int ContinueSearch(int score, int nextdepth) {
+  if (Nodecount == 0) return 0;
+
+  // A draw seen in a tiny tree will not change with more depth.
+  if (std::abs(score) == std::abs(person.draw_score)) {
+    if (GlobalDepth > DRAW_SHALLOW_DEPTH && Nodecount < DRAW_SHALLOW_NODES) return 0;
+    if (GlobalDepth > DRAW_DEEP_DEPTH && Nodecount < DRAW_DEEP_NODES) return 0;
+  }
+  if (AbortFlag) return 0;
+  if (nextdepth <= Params.depth) return 1;
+  if (Params.movetime == 0.0f) return 0;
+
+  const float t = ElapsedSeconds();
+  ModifyTime(score);
+  if (Params.test) return t <= MaxTime ? 1 : 0;
+  return CONTINUE_FACTOR * t <= MaxTime ? 1 : 0;
+}
+
+void SetTimeControl(const char *moves, const char *time, const char *inc) {
+  (void)time;  // the clock itself arrives with every TIME command
+  // A negative count or increment means nothing to a clock: take it as none.
+  const long m = ReadNumber(moves);
+  const long i = ReadNumber(inc);
+  Params.moves = m > 0 ? static_cast<int>(m) : 0;
+  Params.inc = i > 0 ? static_cast<int>(i) : 0;
+}

@@ -1,0 +1,187 @@
+// Configuration file, environment variables and command-line switches.
+#include "shell/config.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "caldrix.h"
+
+const char *const CONFIG_FILE = "Caldrix.cfg";
+
+namespace {
+
+// Copies at most NAME_SIZE - 1 characters: longer names are cut.
+void CopyName(char *dest, const char *text, size_t len) {
+  if (len > NAME_SIZE - 1) len = NAME_SIZE - 1;
+  memcpy(dest, text, len);
+  dest[len] = '\0';
+}
+
+bool IsSpace(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Reads an optionally signed decimal number at text[*pos] (after white space
+// when skipSpace), saturating instead of overflowing; text that is no number
+// reads as 0 and nothing of it is consumed.
+int ReadNumber(const char *text, size_t size, size_t *pos, bool skipSpace) {
+  size_t p = *pos;
+  if (skipSpace) {
+    while (p < size && IsSpace(text[p])) p++;
+  }
+  bool negative = false;
+  if (p < size && (text[p] == '-' || text[p] == '+')) {
+    negative = text[p] == '-';
+    p++;
+  }
+  if (p >= size || !isdigit(static_cast<unsigned char>(text[p]))) return 0;
+  long long value = 0;
+  while (p < size && isdigit(static_cast<unsigned char>(text[p]))) {
+    if (value <= INT_MAX) value = value * 10 + (text[p] - '0');
+    p++;
+  }
+  *pos = p;
+  if (value > INT_MAX) value = INT_MAX;
+  return static_cast<int>(negative ? -value : value);
+}
+
+struct ConfigKey {
+  const char *name;
+  int *number;  // exactly one of number and text is set
+  char *text;
+};
+
+}  // namespace
+
+void GetConfigFile() {
+  Params.wskill = 10;
+  Params.bskill = 10;
+  Params.hash = 14;
+
+  FILE *f = fopen(CONFIG_FILE, "rb");
+  if (!f) {
+    printf("Could not Load Config File %s.  Continuing...\n", CONFIG_FILE);
+    return;
+  }
+  std::string text;
+  char chunk[4096];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
+  fclose(f);
+  ParseConfigText(text.data(), text.size());
+}
+
+// The file is a stream of characters in which the six keys are looked for
+// anywhere; every other character is skipped. A key that breaks off is
+// abandoned at the first differing character, which may start a key itself.
+void ParseConfigText(const char *text, size_t size) {
+  const ConfigKey keys[] = {
+      {"HASH", &Params.hash, nullptr},   {"TBLOC", nullptr, TB_PATH},
+      {"OPBOOK", nullptr, BOOK_FILE},    {"PERSON", nullptr, PERSON_FILE},
+      {"WSKILL", &Params.wskill, nullptr}, {"BSKILL", &Params.bskill, nullptr},
+  };
+  size_t pos = 0;
+  while (pos < size) {
+    const ConfigKey *key = nullptr;
+    for (const ConfigKey &k : keys) {
+      if (text[pos] == k.name[0]) key = &k;
+    }
+    pos++;
+    if (!key) continue;
+
+    const char *rest = key->name + 1;
+    while (*rest && pos < size && text[pos] == *rest) {
+      rest++;
+      pos++;
+    }
+    if (*rest) continue;
+
+    if (key->number) {
+      *key->number = ReadNumber(text, size, &pos, true);
+    } else {
+      while (pos < size && IsSpace(text[pos])) pos++;
+      const size_t start = pos;
+      while (pos < size && !IsSpace(text[pos])) pos++;
+      // A key with no word after it before the end leaves the setting alone.
+      if (pos > start) CopyName(key->text, text + start, pos - start);
+    }
+    while (pos < size && IsSpace(text[pos])) pos++;
+  }
+}
+
+void GetEnvironmentVars() {
+  const struct {
+    const char *name;
+    char *setting;
+  } vars[] = {{"EGTBPATH", TB_PATH}, {"BOOKFILE", BOOK_FILE}, {"PERSONALITYFILE", PERSON_FILE}};
+  for (const auto &v : vars) {
+    const char *value = getenv(v.name);
+    if (value) CopyName(v.setting, value, strlen(value));
+  }
+}
+
+// Switches are looked for in the part of an argument up to and including
+// its first "=": a file name after it (say "STS1.epd") sets nothing itself.
+int ParseCommandLine(int argc, char **argv) {
+  if (argc <= 1) return 1;
+  printf("%d Argument(s) Obtained\n", argc - 1);
+  for (int i = 1; i < argc; i++) {
+    std::string arg = argv[i] ? argv[i] : "";
+    const size_t eq = arg.find('=');
+    const size_t head = eq == std::string::npos ? arg.size() : eq + 1;
+    for (size_t c = 0; c < head; c++) {
+      arg[c] = static_cast<char>(toupper(static_cast<unsigned char>(arg[c])));
+    }
+    printf("Argument %d: %s\n", i, arg.c_str());
+    if (arg.find("HELP") != std::string::npos || arg.find('?') != std::string::npos) {
+      PrintArgs();
+      return 0;
+    }
+
+    const std::string sw = arg.substr(0, head);
+    const char *value = arg.c_str() + head;
+    const size_t valueLen = arg.size() - head;
+    const struct {
+      const char *name;
+      int *setting;
+    } numbers[] = {{"HASH", &Params.hash}, {"WSKILL", &Params.wskill}, {"BSKILL", &Params.bskill}};
+    for (const auto &n : numbers) {
+      const size_t at = sw.find(n.name);
+      if (at == std::string::npos) continue;
+      size_t pos = at + strlen(n.name);
+      *n.setting = ReadNumber(arg.c_str(), arg.size(), &pos, true);
+    }
+    const struct {
+      const char *name;
+      char *setting;
+    } names[] = {{"TBLOC=", TB_PATH}, {"BOOK=", BOOK_FILE}, {"PERSON=", PERSON_FILE},
+                 {"EPDTEST=", EPD_FILE}};
+    for (const auto &n : names) {
+      if (sw.find(n.name) != std::string::npos) CopyName(n.setting, value, valueLen);
+    }
+    // "ST" but not the one inside "EPDTEST=".
+    const size_t epd = sw.find("EPDTEST=");
+    for (size_t at = sw.find("ST"); at != std::string::npos; at = sw.find("ST", at + 1)) {
+      if (epd != std::string::npos && at >= epd && at < epd + strlen("EPDTEST=")) continue;
+      size_t pos = at + 2;
+      testtime = ReadNumber(arg.c_str(), arg.size(), &pos, true);
+      break;
+    }
+  }
+  return 1;
+}
+
+void PrintArgs() {
+  printf("Command Line Arguments:\n\n");
+  printf("?, help            - Print this file\n");
+  printf("hash<num>          - Set the hash table size (2^n kb)\n");
+  printf("tbloc=<directory>  - Set the tablebase location\n");
+  printf("book=<filename>    - Set the opening book\n");
+  printf("person=<filename>  - Set the personality file\n");
+  printf("wskill<num>        - Set the skill level for white (1 to 10)\n");
+  printf("bskill<num>        - Set the skill level for black (1 to 10)\n");
+  printf("epdtest=<file>     - Run an EPD test and quit immediately\n");
+  printf("st<num>            - Set the time per move for an EPD test (default 5s)\n");
+}

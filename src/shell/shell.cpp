@@ -1,0 +1,167 @@
+// The engine's start-up order, its settings, the main loop and the prompt.
+#include "shell/shell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "board/board.h"
+#include "board/tables.h"
+#include "book/book.h"
+#include "epd/epd.h"
+#include "moves/checks.h"
+#include "moves/moves.h"
+#include "pers/pers.h"
+#include "search/comp.h"
+#include "search/draw.h"
+#include "search/input.h"
+#include "search/hash.h"
+#include "shell/config.h"
+#include "tb/probe.h"
+#include "ui/parser.h"
+
+const char *const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+SearchParams Params;
+int XBoard = 0;
+int Post = 1;
+int Computer[2] = {0, 0};
+int ComputerGO = 0;
+int AutoMove = 0;
+int automoves = 0;
+int Ponder = 0;
+int AnalyseMode = 0;
+int Skill = 10;
+int BookON = 1;
+int TBON = 1;
+int testtime = 5;
+int LoadPGN = 0;
+int CMFound = 0;
+char TB_PATH[NAME_SIZE] = "TB";
+char BOOK_FILE[NAME_SIZE] = "Caldrix.dat";
+char PERSON_FILE[NAME_SIZE] = "default.per";
+char EPD_FILE[NAME_SIZE] = "";
+
+int CaldrixMain(int argc, char **argv) {
+  // Front ends depend on every line reaching them at once, and the search's
+  // input polling looks at the descriptor, so nothing may sit in a buffer.
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  setvbuf(stdin, nullptr, _IONBF, 0);
+  fflush(nullptr);
+
+  // Configuration sources: file, then environment, then command line.
+  GetConfigFile();
+  GetEnvironmentVars();
+  if (!ParseCommandLine(argc, argv)) return 0;
+  CheckParams();
+
+  printf("Welcome to Caldrix Version 1.2!\n\n");
+
+  LoadOpeningBook();
+
+  // The personality comes before the tables: some tables take its weights.
+  LoadPersonalityFile();
+  SetupPrecalculatedData();
+  Defaults();
+  InitialiseTB();
+
+  // A test suite named on the command line replaces the whole session.
+  if (EPD_FILE[0]) {
+    RunTestSuite(EPD_FILE, testtime);
+    return 0;
+  }
+
+  PrintBoard(Current_Board);
+  Prompt();
+  MainLoop();
+
+  FreeHash();
+  return 0;
+}
+
+void Defaults() {
+  SetBoard(&Current_Board, START_FEN);
+  printf("\n\n");
+  Params.movetime = 10.0f;
+  Params.depth = 5;
+  Params.otime = 30000;
+  Params.mytime = 30000;
+  Params.test = 0;
+  Params.moves = 0;
+  Params.inc = 0;
+  automoves = 0;
+  srand(static_cast<unsigned>(time(nullptr)));
+}
+
+void CheckParams() {
+  if (Params.hash < 0) Params.hash = 0;
+  if (Params.hash > 20) Params.hash = 20;
+  if (Params.wskill > 10) Params.wskill = 10;
+  if (Params.wskill <= 0) Params.wskill = 1;
+  if (Params.bskill > 10) Params.bskill = 10;
+  if (Params.bskill <= 0) Params.bskill = 1;
+}
+
+void Prompt() {
+  const Board *b = &Current_Board;
+  printf("[%d]", mvno / 2 + 1);
+  printf(b->side == WHITE ? "W" : "B");
+  const int checker = InCheck(&Current_Board, b->side);
+  if (checker) {
+    printf(InCM(&Current_Board, checker) ? "#" : "+");
+  } else {
+    printf(" ");
+  }
+  printf("> ");
+}
+
+// Runs until a command asks to quit or the input ends (taken as QUIT).
+// The state s is ParseInput's code: -1 quit, 0 read a line, 1 search now,
+// 2 a move was made, 3 automatic play.
+int MainLoop() {
+  char line[LINE_SIZE];
+  int s = 0;
+  while (s != -1) {
+    // Read and act on one line when nothing is pending.
+    if (s == 0) {
+      if (!fgets(line, sizeof line, stdin)) break;
+      s = ParseInput(line);
+    }
+
+    // Search now. A console search only reports its move, so it must not be
+    // started again on the same position by itself.
+    if (s == 1) {
+      if (Comp() == NO_MOVE || !XBoard) ComputerGO = 0;
+      s = 2;
+      // QUIT typed during analysis ends the program once the search returned.
+      if (QuitRequested) s = -1;
+    }
+
+    // Automatic play: one ply per pass until the count runs out or the game ends.
+    if (s == 3) {
+      AutoMove = 1;
+      Comp();
+      AutoMove = 0;
+      if (CheckForDraw() > 0) {
+        s = 0;
+      } else if (--automoves <= 0) {
+        s = 0;
+      }
+    }
+
+    // A move was made: look for the end of the game.
+    if (s == 2) {
+      CheckForDraw();
+      s = 0;
+    }
+
+    if (s != -1 && s != 3 && !XBoard) Prompt();
+
+    if (s != -1 && s != 3 && Computer[Current_Board.side] == 1 && ComputerGO == 1) {
+      if (!XBoard) printf("\n");
+      s = 1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,344 @@
+// The command dispatcher. Commands are tested one after another by exact,
+// case-insensitive comparison of the whole first word, in a fixed order; a
+// line that matches none is handed to the move parser.
+#include "ui/parser.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "book/study.h"
+#include "book/writer.h"
+#include "eval/eval.h"
+#include "moves/moves.h"
+#include "search/hash.h"
+#include "search/time.h"
+#include "shell/shell.h"
+
+char words[MAX_WORDS][WORD_SIZE];
+
+namespace {
+
+// A carriage return ends a line like a newline, so CRLF front ends work.
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+int FirstGroup(const std::string &cmd, int side);
+int SecondGroup(const std::string &cmd, int n, int side);
+int NotACommand();
+
+}  // namespace
+
+int ParseInput(const char *line) {
+  const int n = CountWords(line);
+  if (n == 0) {
+    PrintBoard(Current_Board);
+    return 0;
+  }
+  if (n > MAX_WORDS) {
+    Error(0);
+    return 0;
+  }
+  GetWords(line, n);
+
+  std::string cmd = words[0];
+  for (char &c : cmd) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  const int side = Current_Board.side;
+
+  if (n == 1) {
+    const int r = FirstGroup(cmd, side);
+    if (r != INT_MIN) return r;
+  }
+  const int r = SecondGroup(cmd, n, side);
+  if (r != INT_MIN) return r;
+  return NotACommand();
+}
+
+int CountWords(const char *line) {
+  int count = 0;
+  bool open = false;
+  for (const char *p = line; *p && !IsLineEnd(*p); p++) {
+    if (*p == ' ') {
+      open = false;
+    } else if (!open) {
+      open = true;
+      count++;
+    }
+  }
+  return count;
+}
+
+void GetWords(const char *line, int n) {
+  const char *p = line;
+  for (int i = 0; i < MAX_WORDS; i++) words[i][0] = '\0';
+  for (int i = 0; i < n && i < MAX_WORDS; i++) {
+    while (*p == ' ') p++;
+    int k = 0;
+    while (*p && *p != ' ' && !IsLineEnd(*p)) {
+      if (k < WORD_SIZE - 1) words[i][k++] = *p;
+      p++;
+    }
+    words[i][k] = '\0';
+  }
+}
+
+void Error(int code) {
+  static const char *const messages[] = {
+      "Error - Illegal Input!\n", "Error - Unrecognised Command!\n", "Error - Illegal Move!\n",
+      "Error - Already on First Move!\n", "Error - Already on Last Move!\n"};
+  if (code >= 0 && code < 5) printf("%s", messages[code]);
+}
+
+long ReadNumber(const char *text) {
+  errno = 0;
+  const long v = strtol(text, nullptr, 10);
+  if (errno == ERANGE || v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return v;
+}
+
+namespace {
+
+// INT_MIN from a group means "not a command of this group".
+constexpr int NOT_HERE = INT_MIN;
+
+// One-word commands.
+int FirstGroup(const std::string &cmd, int side) {
+  (void)side;
+  if (cmd == "QUIT" || cmd == "EXIT" || cmd == "RESIGN" || cmd == "Q") return -1;
+  if (cmd == "BOARD" || cmd == "B") {
+    PrintBoard(Current_Board);
+    return 0;
+  }
+  if (cmd == "DFEN" || cmd == "FEN") {
+    char fen[FEN_SIZE];
+    BoardToFEN(&Current_Board, fen);
+    printf("FEN is : %s\n", fen);
+    return 0;
+  }
+  if (cmd == "NEW" || cmd == "RESET") {
+    SetBoard(&Current_Board, START_FEN);
+    if (XBoard) {
+      Computer[0] = 0;
+      Computer[1] = 1;
+      ComputerGO = 1;
+    } else {
+      PrintBoard(Current_Board);
+    }
+    return 0;
+  }
+  if (cmd == "COMP") return 1;
+  if (cmd == "TABLEBASES" || cmd == "TB") {
+    TBON = !TBON;
+    printf(TBON ? "Endgame Tablebases ON!\n" : "Endgame Tablebases OFF!\n");
+    return 0;
+  }
+  if (cmd == "BOOK" || cmd == "BK") {
+    BookON = !BookON;
+    printf(BookON ? "Opening Book ON!\n" : "Opening Book OFF!\n");
+    return 0;
+  }
+  if (cmd == "STUDY") {
+    StudyFile();
+    return 0;
+  }
+  if (cmd == "SAVEBOOK") {
+    SaveOpeningBook();
+    return 0;
+  }
+  if (cmd == "GO") {
+    ComputerGO = 1;
+    Computer[side] = 1;
+    Computer[1 - side] = 0;
+    return 0;
+  }
+  if (cmd == "XBOARD") {
+    XBoard = 1;
+    Params.movetime = 0.0f;
+    Params.depth = 2;
+    ComputerGO = 1;
+    Computer[1] = 1;
+    Post = 0;
+    signal(SIGINT, SIG_IGN);
+    printf("\n");
+    return 0;
+  }
+  if (cmd == "EVAL" || cmd == "ANALYSE" || cmd == "ANALY") {
+    Analyse(Current_Board);
+    return 0;
+  }
+  if (cmd == "POST") {
+    Post = 1;
+    return 0;
+  }
+  if (cmd == "NOPOST") {
+    Post = 0;
+    return 0;
+  }
+  if (cmd == "WHITE") {
+    Computer[0] = 0;
+    Computer[1] = 1;
+    ComputerGO = 0;
+    Current_Board.side = WHITE;
+    return 0;
+  }
+  if (cmd == "BLACK") {
+    Computer[0] = 1;
+    Computer[1] = 0;
+    ComputerGO = 0;
+    Current_Board.side = BLACK;
+    return 0;
+  }
+  if (cmd == "FORCE" || cmd == "STOP" || cmd == "COFF") {
+    Computer[0] = Computer[1] = 0;
+    return 0;
+  }
+  if (cmd == "ANALYZE") {
+    AnalyseMode = 1;
+    printf("Analyse mode: 'exit' to stop\n");
+    return 1;
+  }
+  if (cmd == "EASY") {
+    Ponder = 0;
+    return 0;
+  }
+  if (cmd == "HARD") {
+    Ponder = 1;
+    return 0;
+  }
+  if (cmd == "SKILL") {
+    printf("Skill Levels : White %d  Black %d\n", Params.wskill, Params.bskill);
+    return 0;
+  }
+  return NOT_HERE;
+}
+
+// Commands of any length.
+int SecondGroup(const std::string &cmd, int n, int side) {
+  const char *name = cmd.c_str();
+  if (cmd == "DEPTH" || cmd == "SD") {
+    if (n != 2) {
+      printf("Usage : %s <ply>\n", name);
+      return 0;
+    }
+    const long d = ReadNumber(words[1]);
+    if (d <= 0) {
+      printf("Depth Must be At Least 1 ply!\n");
+    } else {
+      printf("Default Search Depth set to %ld Ply\n", d);
+      Params.depth = static_cast<int>(d);
+    }
+    return 0;
+  }
+  if (cmd == "ST" || cmd == "LIMIT") {
+    if (n != 2) {
+      printf("Usage : %s <time/seconds>\n", name);
+      return 0;
+    }
+    const long t = ReadNumber(words[1]);
+    Params.movetime = static_cast<float>(t);
+    printf("Default Search Time set to %ld seconds\n", t);
+    return 0;
+  }
+  if (cmd == "TIME") {
+    if (n != 2) {
+      printf("Usage : TIME <time/centisecs>\n");
+      return 0;
+    }
+    Params.mytime = static_cast<int>(ReadNumber(words[1]));
+    Params.movetime = static_cast<float>(Params.mytime);
+    return 0;
+  }
+  if (cmd == "OTIM") {
+    if (n != 2) {
+      printf("Usage : OTIM <time/centisecs>\n");
+      return 0;
+    }
+    Params.otime = static_cast<int>(ReadNumber(words[1]));
+    return 0;
+  }
+  if (cmd == "HASH") {
+    if (n != 2) {
+      printf("Usage : HASH <0-16>\n");
+      return 0;
+    }
+    const long h = ReadNumber(words[1]);
+    if (h < 0 || h > 20) {
+      printf("Size must be between 0-20!\n");
+      return 0;
+    }
+    Params.hash = static_cast<int>(h);
+    printf("Default Hash Size set to %ld kb\n", 1L << h);
+    FreeHash();  // the next search allocates the new size
+    return 0;
+  }
+  if (cmd == "SKILL") {
+    if (n != 2) {
+      printf("Usage : %s <skill>\n", name);
+      return 0;
+    }
+    const long s = ReadNumber(words[1]);
+    if (s < 1 || s > 10) {
+      printf("Skill Must Be Between 1-10!\n");
+    } else if (side == WHITE) {
+      printf("Skill Level for White Set to %ld\n", s);
+      Params.wskill = static_cast<int>(s);
+    } else {
+      printf("Skill Level for Black Set to %ld\n", s);
+      Params.bskill = static_cast<int>(s);
+    }
+    return 0;
+  }
+  if (cmd == "AUTO" && n == 2) {
+    const long m = ReadNumber(words[1]);
+    if (m <= 0) {
+      printf("Number of Moves Must Be > 0!\n");
+      return 0;
+    }
+    printf("Doing Automoves for %ld ply\n", m);
+    automoves = static_cast<int>(m);
+    return 3;
+  }
+  if (cmd == "NAME") {
+    printf("tellics say Hello %s, I'm Caldrix v1.2\n", words[1]);
+    return 0;
+  }
+  if (cmd == "SETBOARD" || cmd == "SET") {
+    if (n < 2) {
+      printf("Usage : SETBOARD <FEN>\n");
+      return 0;
+    }
+    std::string fen = std::string(words[1]) + " " + words[2] + " " + words[3] + " " + words[4];
+    SetBoard(&Current_Board, fen.c_str());
+    return 0;
+  }
+  if (cmd == "RESULT") {
+    Computer[0] = Computer[1] = 0;
+    ComputerGO = 0;
+    return 0;
+  }
+  if (cmd == "LEVEL") {
+    if (n != 4) {
+      printf("Usage : Level <Moves> <Time> <Inc>\n");
+      return 0;
+    }
+    SetTimeControl(words[1], words[2], words[3]);
+    return 0;
+  }
+  if (cmd == "DRAW" || cmd == "COMPUTER" || cmd == "EDIT" || cmd == "RANDOM" || cmd == "RATING")
+    return 0;
+  return NOT_HERE;
+}
+
+// A line whose first word is no command.
+int NotACommand() {
+  Error(1);
+  return 0;
+}
+
+}  // namespace

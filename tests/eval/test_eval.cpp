@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/board.h"
+#include "board/tables.h"
+#include "eval/control.h"
+#include "eval/eval.h"
+#include "eval/passed.h"
+#include "pers/pers.h"
+
+namespace {
+
+constexpr int WIDE = 100000000;
+
+int Sq(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
+
+BITBOARD Set(std::initializer_list<const char *> names) {
+  BITBOARD set = 0;
+  for (const char *n : names) set |= BITBOARD{1} << Sq(n);
+  return set;
+}
+
+Board FromFen(const char *fen) {
+  Board b{};
+  SetBoard(&b, fen);
+  return b;
+}
+
+// The tests change weights, the game position and the tablebase switch;
+// each gets the defaults back afterwards.
+class EvalTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_person_ = person;
+    saved_board_ = Current_Board;
+    saved_tbon_ = TBON;
+    TBON = 0;
+  }
+  void TearDown() override {
+    person = saved_person_;
+    Current_Board = saved_board_;
+    TBON = saved_tbon_;
+  }
+
+  static std::string Report(const char *fen) {
+    testing::internal::CaptureStdout();
+    Analyse(FromFen(fen));
+    return testing::internal::GetCapturedStdout();
+  }
+
+ private:
+  Personality saved_person_;
+  Board saved_board_;
+  int saved_tbon_;
+};
+
+TEST_F(EvalTest, IsWonGameNeedsDecisiveMaterialAgainstABareKing) {
+  struct Case {
+    const char *fen;
+    int expected;
+    const char *what;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/R3K3 w - -", 10000, "rook"},
+      {"q3k3/8/8/8/8/8/8/4K3 w - -", -10000, "Black queen"},
+      {"4k3/8/8/8/8/8/8/2B1KB2 w - -", 10000, "bishops on both colours"},
+      {"2b1kb2/8/8/8/8/8/8/4K3 w - -", -10000, "Black bishops on both colours"},
+      {"4k3/8/8/8/8/8/8/2B1K1B1 w - -", 0, "bishops of one colour"},
+      {"4k3/8/8/8/8/8/8/1N2KN2 w - -", 0, "two knights"},
+      {"4k3/8/8/8/8/8/8/2B1KN2 w - -", 0, "bishop and knight"},
+      {"4k3/8/8/8/8/8/PPPP4/4K3 w - -", 0, "pawns"},
+      {"4k3/p7/8/8/8/8/8/R3K3 w - -", 0, "the other king is not bare"},
+  };
+  for (const Case &c : cases) {
+    const Board b = FromFen(c.fen);
+    EXPECT_EQ(IsWonGame(&b), c.expected) << c.what;
+  }
+}
+
+TEST_F(EvalTest, DrawnMaterialScoresTheDrawForTheGameSideToMove) {
+  person.draw_score = 20;
+  const char *draws[] = {"4k3/8/8/8/8/8/8/4K3", "4k3/8/8/8/8/8/8/1N2K3", "2b1k3/8/8/8/8/8/8/4K3"};
+  for (const char *placement : draws) {
+    for (int game_side : {WHITE, BLACK}) {
+      Current_Board.side = game_side;
+      for (int side : {WHITE, BLACK}) {
+        Board b = FromFen((std::string(placement) + (side == WHITE ? " w - -" : " b - -")).c_str());
+        EXPECT_EQ(Eval(&b, -WIDE, WIDE), side == game_side ? 20 : -20)
+            << placement << " game side " << game_side << " side " << side;
+      }
+    }
+  }
+  // Three points of pawns are no draw.
+  Board pawns = FromFen("4k3/8/8/8/8/8/PPP5/4K3 w - -");
+  EXPECT_GT(Eval(&pawns, -WIDE, WIDE), 200);
+}
+
+TEST_F(EvalTest, LoneMinorPieceCannotWin) {
+  struct Case {
+    const char *fen;
+    int clamped;  // 1: White's positive score goes, -1: Black's negative, 0: stands
+    const char *what;
+  } cases[] = {
+      {"4k3/7p/8/8/8/8/6K1/1N6 w - -", 1, "White knight against a pawn"},
+      {"4k3/7p/8/8/8/8/6K1/2B5 w - -", 1, "White bishop against a pawn"},
+      {"1n6/6k1/8/8/8/8/7P/4K3 w - -", -1, "Black knight against a pawn"},
+      {"4k3/pppppp2/8/8/8/8/8/1N2K3 w - -", 0, "a losing score stands"},
+      {"4k3/8/8/8/8/8/PPP5/4K3 w - -", 0, "three points of pawns still win"},
+  };
+  for (const Case &c : cases) {
+    Board b = FromFen(c.fen);
+    int raw = LazyEval(&b) + my_eval(&b);
+    if (!b.WhitePawns) raw -= 25;
+    if (!b.BlackPawns) raw += 25;
+    const int full = EvalMain(&b, -WIDE, WIDE);
+    if (c.clamped == 0) {
+      EXPECT_EQ(full, raw) << c.what;
+      EXPECT_NE(full, 0) << c.what;
+    } else {
+      ASSERT_GT(raw * c.clamped, 0) << c.what << ": the clamped side must be ahead";
+      EXPECT_EQ(full, 0) << c.what;
+    }
+  }
+}
+
+TEST_F(EvalTest, LazyEvalMaterialAndTradeDown) {
+  struct Case {
+    const char *fen;
+    int expected;
+    const char *what;
+  } cases[] = {
+      // 20 points against 10, no pawns: (78 - 30) / 2 = 24 for White.
+      {"r3k2r/8/8/8/8/8/8/2BBKQR1 w - -", 2080 - 1000 + 24, "White ahead, 20 to 10"},
+      {"2bbkqr1/8/8/8/8/8/8/R3K2R w - -", 1000 - 2080 - 24, "Black ahead, 10 to 20"},
+      // 40 against 38 adds nothing: the board holds 78 points.
+      {"rnbqkbnr/ppppppp1/8/8/8/4N3/PPPPPP2/RNBQKBNR w - -", 220, "40 to 38"},
+      // 81 points: (78 - 81) / 2 truncates to -1, against the side ahead.
+      {"rnbqkbnr/pppppppp/8/8/8/4N3/PPPPPPPP/RNBQKBNR w - -", 320 - 1, "42 to 39"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 0, "start"},
+  };
+  for (const Case &c : cases) {
+    Board b = FromFen(c.fen);
+    EXPECT_EQ(LazyEval(&b), c.expected) << c.what;
+    EXPECT_EQ(b.gamestage, Gamestage[b.WhiteMaterial + b.BlackMaterial]) << c.what;
+  }
+}
+
+TEST_F(EvalTest, PassedPawnPreScan) {
+  struct Case {
+    const char *fen;
+    BITBOARD expected;
+    const char *what;
+  } cases[] = {
+      {"4k3/8/8/8/3pP3/8/8/4K3 w - -", Set({"d4", "e4"}), "side by side: both passed"},
+      {"4k3/8/8/3p4/4P3/8/8/4K3 w - -", 0, "facing on neighbouring files"},
+      {"4k3/8/4p3/8/4P3/8/8/4K3 w - -", 0, "blocking on one file"},
+      {"4k3/8/8/4P3/3p4/8/8/4K3 w - -", Set({"e5", "d4"}), "past each other"},
+      {"4k3/8/8/4P3/3p4/8/4P3/4K3 w - -", Set({"e5"}), "the rearmost White pawn guards"},
+      {"4k3/7p/8/8/P7/8/8/4K3 w - -", Set({"a4", "h7"}), "edge files"},
+  };
+  for (const Case &c : cases) {
+    Board b = FromFen(c.fen);
+    LazyEval(&b);
+    EXPECT_EQ(PassedMask, c.expected) << c.what;
+  }
+
+  // The d-pawn is passed, but in the opening stage nothing is looked for:
+  // material plus (78 - 75) / 2 = 1 is all there is.
+  Board opening = FromFen("rnbqkbnr/pp3ppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -");
+  EXPECT_EQ(LazyEval(&opening), 301);
+  EXPECT_EQ(opening.gamestage, 0);
+  EXPECT_EQ(PassedMask, BITBOARD{0});
+
+  // Without the queens (stage 2) it is found and scored.
+  Board later = FromFen("rnb1kbnr/pp3ppp/8/8/8/8/PPPPPPPP/RNB1KBNR w - -");
+  const int lazy = LazyEval(&later);
+  EXPECT_EQ(later.gamestage, 2);
+  ASSERT_EQ(PassedMask, Set({"d2"}));
+  EXPECT_EQ(lazy, 300 + 10 + EvalPassedPawns(&later));
+}
+
+TEST_F(EvalTest, LazyCutSkipsTheFullEvaluation) {
+  person.use_eval_sc = 1;
+  person.eval_futility = 150;
+  // No White pawns: the full evaluation takes 25 from White.
+  Board b = FromFen("r3k3/pp6/8/8/8/8/8/R3K3 w - -");
+  const int lazy = LazyEval(&b);
+  const int full = lazy + my_eval(&b) - 25;
+  EXPECT_EQ(EvalMain(&b, -WIDE, WIDE), full);
+
+  const int cuts = EvalCuts;
+  EXPECT_EQ(EvalMain(&b, lazy + 1000, lazy + 2000), lazy);
+  EXPECT_EQ(EvalCuts, cuts + 1);
+  EXPECT_EQ(EvalMain(&b, lazy - 2000, lazy - 1000), lazy);
+  EXPECT_EQ(EvalCuts, cuts + 2);
+  // Within the margin the full evaluation runs.
+  EXPECT_EQ(EvalMain(&b, lazy - 100, lazy + 100), full);
+  EXPECT_EQ(EvalCuts, cuts + 2);
+
+  person.use_eval_sc = 0;
+  EXPECT_EQ(EvalMain(&b, lazy + 1000, lazy + 2000), full);
+  EXPECT_EQ(EvalCuts, cuts + 2);
+}
+
+TEST_F(EvalTest, WonGameJoinsTheLazyScoreAndCountsACut) {
+  person.use_eval_sc = 1;
+  person.eval_futility = 150;
+  // Rook against bare king: 10000 + 500 + (78 - 5) / 2.
+  Board white = FromFen("4k3/8/8/8/8/8/8/R3K3 w - -");
+  const int cuts = EvalCuts;
+  EXPECT_EQ(EvalMain(&white, -100, 100), 10536);
+  EXPECT_EQ(EvalCuts, cuts + 2);
+  EXPECT_GT(EvalMain(&white, -WIDE, WIDE), 9000);
+
+  // Black to move: the window is turned to White's view and the score back.
+  Board black = FromFen("4k3/8/8/8/8/8/8/R3K3 b - -");
+  const uint64_t count = Evalcount;
+  EXPECT_EQ(Eval(&black, -100, 100), -10536);
+  EXPECT_EQ(Eval(&black, -20000, -11000), -10536);
+  EXPECT_EQ(Evalcount, count + 2);
+}
+
+TEST_F(EvalTest, ReportTexts) {
+  EXPECT_EQ(Report("4k3/8/8/8/8/8/8/4K3 w - -"),
+            "Current Position\n----------------\n\n"
+            "White Points: 0\nBlack Points: 0\n(Even Sides)\n\n"
+            "Static Analysis Score\nExactly Even Sides\n\n");
+
+  EXPECT_NE(Report("4k3/8/8/8/8/8/P7/4K3 w - -").find("(White is Ahead by 1 Pt)\n"),
+            std::string::npos);
+  EXPECT_NE(Report("4k3/pp6/8/8/8/8/8/4K3 w - -").find("(Black is Ahead by 2 Pts)\n"),
+            std::string::npos);
+
+  // The score belongs to the side to move; the report names the side ahead.
+  struct Case {
+    const char *fen, *ahead;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/R3K3 w - -", "White"},
+      {"4k3/8/8/8/8/8/8/R3K3 b - -", "White"},
+      {"q3k3/8/8/8/8/8/8/4K3 w - -", "Black"},
+      {"q3k3/8/8/8/8/8/8/4K3 b - -", "Black"},
+  };
+  for (const Case &c : cases) {
+    const std::string text = Report(c.fen);
+    const std::string expected = std::string("\nStatic Analysis Score\n") + c.ahead + " is Ahead by ";
+    EXPECT_NE(text.find(expected), std::string::npos) << c.fen << "\n" << text;
+    EXPECT_EQ(text.substr(text.size() - 8), " Pawns\n\n") << c.fen;
+  }
+  // The amount does not depend on who moves.
+  EXPECT_EQ(Report(cases[0].fen), Report(cases[1].fen));
+}
+
+}  // namespace

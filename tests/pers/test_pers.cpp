@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "caldrix.h"
+#include "pers/pers.h"
+
+namespace {
+
+// The record as an array in table order, to compare every field at once.
+std::array<int, PERSON_COUNT> Fields() {
+  std::array<int, PERSON_COUNT> v;
+  std::memcpy(v.data(), &person, sizeof person);
+  return v;
+}
+
+std::array<int, PERSON_COUNT> Defaults() {
+  std::array<int, PERSON_COUNT> v;
+  for (int i = 0; i < PERSON_COUNT; ++i) v[i] = phunk_list[i].def;
+  return v;
+}
+
+class PersonalityFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::memcpy(saved_name_, PERSON_FILE, sizeof saved_name_);
+    path_ = testing::TempDir() + "caldrix_test.per";
+    init_personality();
+  }
+  void TearDown() override {
+    std::remove(path_.c_str());
+    std::memcpy(PERSON_FILE, saved_name_, sizeof saved_name_);
+    init_personality();
+  }
+
+  // Runs read_person over `text`; returns what it printed.
+  std::string Read(const std::string &text, int *result = nullptr) {
+    FILE *f = std::tmpfile();
+    EXPECT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    testing::internal::CaptureStdout();
+    int r = read_person(f);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::fclose(f);
+    if (result) *result = r;
+    return out;
+  }
+
+  // Writes `text` to a file named in PERSON_FILE and loads it.
+  std::string Load(const std::string &text) {
+    FILE *f = std::fopen(path_.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    std::snprintf(PERSON_FILE, NAME_SIZE, "%s", path_.c_str());
+    testing::internal::CaptureStdout();
+    LoadPersonalityFile();
+    return testing::internal::GetCapturedStdout();
+  }
+
+  std::string path_;
+  char saved_name_[NAME_SIZE];
+};
+
+TEST(PersonalityTable, RowsAreWellFormed) {
+  int ids = 0;
+  for (int i = 0; i < PERSON_COUNT; ++i) {
+    const PersonalityParam &row = phunk_list[i];
+    ASSERT_NE(row.name, nullptr) << i;
+    EXPECT_EQ(std::strncmp(row.name, "person.", 7), 0) << row.name;
+    EXPECT_LE(row.min, row.def) << row.name;
+    EXPECT_LE(row.def, row.max) << row.name;
+    EXPECT_EQ(row.id, i < 37 ? i + 1 : i + 3) << row.name;
+    if (i > 0) {
+      EXPECT_LT(std::strcmp(phunk_list[i - 1].name, row.name), 0) << row.name;
+    }
+    ++ids;
+  }
+  EXPECT_EQ(ids, 102);
+  EXPECT_EQ(phunk_list[PERSON_COUNT].name, nullptr);
+  EXPECT_EQ(phunk_list[PERSON_COUNT].id, 105);
+}
+
+TEST_F(PersonalityFile, InitSetsEveryDefault) {
+  std::memset(&person, 0x55, sizeof person);
+  init_personality();
+  EXPECT_EQ(Fields(), Defaults());
+  EXPECT_EQ(person.window, 29);
+  EXPECT_EQ(person.queen_score, 930);
+  EXPECT_EQ(person.draw_score, 0);
+}
+
+// Every keyword reaches its own field: give each parameter a value of its
+// own (its max or its min, whichever differs from the default) and compare
+// the whole record.
+TEST_F(PersonalityFile, EachKeywordSetsItsField) {
+  std::string text;
+  auto expected = Defaults();
+  for (int i = 0; i < PERSON_COUNT; ++i) {
+    const PersonalityParam &row = phunk_list[i];
+    int v = row.max != row.def ? row.max : row.min;
+    expected[i] = v;
+    text += std::to_string(v) + " " + row.name + "\n";
+  }
+  int result = 0;
+  EXPECT_EQ(Read(text, &result), "");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(Fields(), expected);
+  EXPECT_EQ(person.isolated_pawn, 40);   // id 37, the last before the gap
+  EXPECT_EQ(person.king_safety, 16);     // id 40, the first after it
+  EXPECT_EQ(person.window, 60);          // id 104, the last row
+}
+
+TEST_F(PersonalityFile, OutOfRangeValuesAreClamped) {
+  struct Case {
+    const char *line;
+    int *field;
+    int value;
+    const char *message;
+  } cases[] = {
+      {"300 person.window\n", &person.window, 60,
+       "\nperson.window was outside the allowed range of 10 to 60 (given at 300) and was reset to 60\n"},
+      {"-60 person.draw_score\n", &person.draw_score, -50,
+       "\nperson.draw_score was outside the allowed range of -50 to 50 (given at -60) and was reset to -50\n"},
+      {"person.avoid_raz_num\n", &person.avoid_raz_num, 3,
+       "\nperson.avoid_raz_num was outside the allowed range of 3 to 5 (given at 0) and was reset to 3\n"},
+      {"99999999999 person.use_null\n", &person.use_null, 1,
+       "\nperson.use_null was outside the allowed range of 0 to 1 (given at 2147483647) and was reset to 1\n"},
+      {"-99999999999 person.delta_level\n", &person.delta_level, 50,
+       "\nperson.delta_level was outside the allowed range of 50 to 10000 (given at -2147483648) and was reset to 50\n"},
+      {"60 person.window\n", &person.window, 60, ""},
+      {"10 person.window\n", &person.window, 10, ""},
+      {"person.king_safety\n", &person.king_safety, 0, ""},
+      {"  +12 junk person.king_safety trailing\n", &person.king_safety, 12, ""},
+  };
+  for (const Case &c : cases) {
+    init_personality();
+    int result = 0;
+    EXPECT_EQ(Read(c.line, &result), c.message) << c.line;
+    EXPECT_EQ(*c.field, c.value) << c.line;
+    EXPECT_EQ(result, 1) << c.line;
+  }
+}
+
+TEST_F(PersonalityFile, CheckRangeAlone) {
+  const PersonalityParam &window = phunk_list[PERSON_COUNT - 1];
+  ASSERT_STREQ(window.name, "person.window");
+  int v = 5;
+  testing::internal::CaptureStdout();
+  check_range(&v, &window);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\nperson.window was outside the allowed range of 10 to 60 (given at 5) and was reset to 10\n");
+  EXPECT_EQ(v, 10);
+  v = 33;
+  testing::internal::CaptureStdout();
+  check_range(&v, &window);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(v, 33);
+}
+
+TEST_F(PersonalityFile, UnknownKeywordsAreReportedAndSkipped) {
+  const char *lines[] = {
+      "5 person.king_safety2\n",
+      "5 person.King_safety\n",
+      "5 person.\n",
+      "5 person\n",
+  };
+  for (int i = 0; i < 4; ++i) {
+    int result = 1;
+    std::string out = Read(lines[i], &result);
+    EXPECT_EQ(out, std::string("\nERROR reading personality.  Did not understand file entry ") + lines[i] + "\n")
+        << lines[i];
+    EXPECT_EQ(result, 0) << lines[i];
+    EXPECT_EQ(Fields(), Defaults()) << lines[i];
+  }
+  // The keyword starts wherever "person" does.
+  EXPECT_EQ(Read("25 xperson.window\n"), "");
+  EXPECT_EQ(person.window, 25);
+}
+
+TEST_F(PersonalityFile, LinesWithoutKeywordAreSkippedSilently) {
+  int result = 1;
+  EXPECT_EQ(Read("\n# comment\n42\n   \n", &result), "");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Fields(), Defaults());
+}
+
+TEST_F(PersonalityFile, LineEndingsAndLastLineWins) {
+  int result = 0;
+  EXPECT_EQ(Read("100 person.eval_futility\r\n200 person.eval_futility\r\n40 person.window", &result), "");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(person.eval_futility, 200);
+  EXPECT_EQ(person.window, 40);  // no final newline
+  EXPECT_EQ(Read("15\tperson.window\t\n"), "");
+  EXPECT_EQ(person.window, 15);
+}
+
+TEST_F(PersonalityFile, OverlongAndBinaryLinesAreSafe) {
+  std::string text = "33 person.window " + std::string(10000, 'x') + "\n";
+  text += std::string(5000, 'y') + " person.nothing\n";
+  const char binary[] = "\0\xff\x01person.window\n";
+  text += std::string(binary, sizeof binary - 1);
+  text += "20 person.queen_trapped\n";
+  std::string out = Read(text);
+  EXPECT_EQ(person.window, 10);  // the binary line reads 0, clamped to 10
+  EXPECT_EQ(person.queen_trapped, 20);
+  EXPECT_NE(out.find("Did not understand file entry yyyy"), std::string::npos);
+  EXPECT_NE(out.find("(given at 0) and was reset to 10"), std::string::npos);
+}
+
+TEST_F(PersonalityFile, NullFileIsReported) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(read_person(nullptr), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error reading from personality file\n");
+}
+
+TEST_F(PersonalityFile, LoadPrintsAroundTheMessages) {
+  std::memset(&person, 0, sizeof person);
+  std::string out = Load("70 person.window\n250 person.delta_level\n");
+  EXPECT_EQ(out, "Loading Personality File " + path_ +
+                     " ... \nperson.window was outside the allowed range of 10 to 60 (given at 70) "
+                     "and was reset to 60\nOK\n");
+  auto expected = Defaults();
+  expected[PERSON_COUNT - 1] = 60;
+  expected[17] = 250;  // delta_level
+  EXPECT_EQ(Fields(), expected);
+}
+
+TEST_F(PersonalityFile, LoadEmptyFileGivesDefaults) {
+  std::memset(&person, 0, sizeof person);
+  EXPECT_EQ(Load(""), "Loading Personality File " + path_ + " ... OK\n");
+  EXPECT_EQ(Fields(), Defaults());
+}
+
+TEST_F(PersonalityFile, LoadMissingFileKeepsDefaults) {
+  std::memset(&person, 0, sizeof person);
+  std::snprintf(PERSON_FILE, NAME_SIZE, "%s", (path_ + ".missing").c_str());
+  testing::internal::CaptureStdout();
+  LoadPersonalityFile();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Could Not Find Personality File " + path_ + ".missing.  Continuing...\n");
+  EXPECT_EQ(Fields(), Defaults());
+}
+
+// The shipped default personality restates every default, in table order.
+TEST(PersonalityDefaultFile, ListsEveryParameterWithItsDefault) {
+  FILE *f = std::fopen(CALDRIX_SOURCE_DIR "/run/default.per", "r");
+  ASSERT_NE(f, nullptr);
+  char line[256];
+  int i = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    ASSERT_LT(i, PERSON_COUNT);
+    EXPECT_EQ(std::string(line), std::to_string(phunk_list[i].def) + " " + phunk_list[i].name + "\n");
+    ++i;
+  }
+  std::fclose(f);
+  EXPECT_EQ(i, PERSON_COUNT);
+}
+
+}  // namespace

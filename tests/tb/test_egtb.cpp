@@ -1,0 +1,205 @@
+// The probing component on its own: registration from a directory, the
+// material lookup, index packing and the cache handed over by the caller.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "tb/egtb.h"
+
+namespace {
+
+constexpr const char *kTables = "/usr/share/gaviotatb/gtb4";
+
+// Squares a1 = 0; men arrays: 0-2 pawns, 3-5 knights, 6-8 bishops,
+// 9-11 rooks, 12-14 queens, 15 king.
+constexpr square A1 = 0, E1 = 4, E2 = 12, G6 = 46, A7 = 48, H8 = 63;
+
+void Counts(int wP, int wN, int wB, int wR, int wQ, int bP, int bN, int bB, int bR, int bQ,
+            int *out) {
+  const int c[10] = {wP, wN, wB, wR, wQ, bP, bN, bB, bR, bQ};
+  for (int i = 0; i < 10; i++) out[i] = c[i];
+}
+
+// Value of White (first) men w against Black men b, side to move side.
+int Value(int t, int side, const square *w, const square *b) {
+  const INDEX index = rgtbdDesc[t].calcIndex[side](w, b, TB_NO_EP, 0);
+  return L_TbtProbeTable(t, side, index);
+}
+
+class EgtbTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    ptbcTbCache = nullptr;
+    ctbcTbCache = 0;
+    ptbcHead = nullptr;
+    IInitializeTb("");
+  }
+};
+
+TEST_F(EgtbTest, RegistersTheThreeManTablesOfEveryCompressionScheme) {
+  int kqk[10];
+  Counts(0, 0, 0, 0, 1, 0, 0, 0, 0, 0, kqk);
+  square w[TB_MEN_SLOTS] = {}, b[TB_MEN_SLOTS] = {};
+  w[TB_KING_SLOT] = G6;
+  w[12] = A7;
+  b[TB_KING_SLOT] = H8;
+  for (const char *dir : {"/usr/share/gaviotatb/gtb1", "/usr/share/gaviotatb/gtb2",
+                          "/usr/share/gaviotatb/gtb3", "/usr/share/gaviotatb/gtb4"}) {
+    SCOPED_TRACE(dir);
+    ASSERT_EQ(IInitializeTb(dir), 3);
+    EXPECT_EQ(ctbRegistered, 5);
+    const int t = IDescFindFromCounters(kqk);
+    ASSERT_GT(t, 0);
+    EXPECT_EQ(Value(t, 0, w, b), TB_MATE_IN_1);  // Qg7 mates
+    EXPECT_EQ(Value(t, 1, w, b), TB_LOST_IN_0 + 1);  // Kg8, then mate
+  }
+}
+
+TEST_F(EgtbTest, FindsNothingWhereThereAreNoTables) {
+  for (const char *path : {"", "TB", "/nonexistent/dir", "/usr/share/gaviotatb"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(IInitializeTb(path), 0);
+    EXPECT_EQ(ctbRegistered, 0);
+    int kqk[10];
+    Counts(0, 0, 0, 0, 1, 0, 0, 0, 0, 0, kqk);
+    EXPECT_EQ(IDescFindFromCounters(kqk), 0);
+    EXPECT_EQ(L_TbtProbeTable(1, 0, 0), TB_UNKNOWN);
+  }
+  EXPECT_EQ(IInitializeTb(nullptr), 0);
+}
+
+TEST_F(EgtbTest, SearchesEachDirectoryOfAList) {
+  EXPECT_EQ(IInitializeTb("/nonexistent;/usr/share/gaviotatb/gtb4,/tmp"), 3);
+  EXPECT_EQ(ctbRegistered, 5);
+}
+
+TEST_F(EgtbTest, MaterialLookupGivesTheTableOrItsColourExchange) {
+  ASSERT_EQ(IInitializeTb(kTables), 3);
+  int c[10];
+  Counts(0, 0, 0, 1, 0, 0, 0, 0, 0, 0, c);
+  const int krk = IDescFindFromCounters(c);
+  ASSERT_GT(krk, 0);
+  EXPECT_STREQ(rgtbdDesc[krk].name, "krk");
+  EXPECT_EQ(rgtbdDesc[krk].men, 3);
+  Counts(0, 0, 0, 0, 0, 0, 0, 0, 1, 0, c);
+  EXPECT_EQ(IDescFindFromCounters(c), -krk);
+  Counts(0, 0, 0, 0, 1, 0, 0, 0, 1, 0, c);  // KQKR: not installed
+  EXPECT_EQ(IDescFindFromCounters(c), 0);
+  Counts(4, 0, 0, 0, 0, 0, 0, 0, 0, 0, c);  // more of a kind than any table
+  EXPECT_EQ(IDescFindFromCounters(c), 0);
+  Counts(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, c);  // bare kings
+  EXPECT_EQ(IDescFindFromCounters(c), 0);
+  EXPECT_EQ(IDescFindFromCounters(nullptr), 0);
+}
+
+TEST_F(EgtbTest, RefusesBadTableSideAndIndex) {
+  ASSERT_EQ(IInitializeTb(kTables), 3);
+  for (int t : {0, -1, 6, TB_MAX_TABLES, 100000}) {
+    EXPECT_EQ(FRegisteredFun(t, 0), 0);
+    EXPECT_EQ(L_TbtProbeTable(t, 0, 0), TB_UNKNOWN);
+  }
+  EXPECT_EQ(FRegisteredFun(1, 2), 0);
+  EXPECT_EQ(L_TbtProbeTable(1, -1, 0), TB_UNKNOWN);
+  EXPECT_EQ(L_TbtProbeTable(1, 0, INDEX{1} << 18), TB_UNKNOWN);  // beyond 3 men
+  EXPECT_EQ(L_TbtProbeTable(1, 0, ~INDEX{0}), TB_UNKNOWN);
+  // Two men on one square, and a pawn on the first rank.
+  int c[10];
+  Counts(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, c);
+  const int kpk = IDescFindFromCounters(c);
+  ASSERT_GT(kpk, 0);
+  square w[TB_MEN_SLOTS] = {}, b[TB_MEN_SLOTS] = {};
+  w[TB_KING_SLOT] = A1;
+  w[0] = A1;
+  b[TB_KING_SLOT] = H8;
+  EXPECT_EQ(Value(kpk, 0, w, b), TB_UNKNOWN);
+  w[0] = E1;
+  EXPECT_EQ(Value(kpk, 0, w, b), TB_UNKNOWN);
+  w[0] = E2;
+  EXPECT_NE(Value(kpk, 0, w, b), TB_UNKNOWN);
+}
+
+TEST_F(EgtbTest, InvertedIndexMirrorsTheRanks) {
+  ASSERT_EQ(IInitializeTb(kTables), 3);
+  int c[10];
+  Counts(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, c);
+  const int kpk = IDescFindFromCounters(c);
+  ASSERT_GT(kpk, 0);
+  // Black's king e8 and pawn e7, passed with the exchange flag, pack like
+  // White's king e1 and pawn e2 against the king mirrored from a1 to a8.
+  square real[TB_MEN_SLOTS] = {}, other[TB_MEN_SLOTS] = {};
+  real[TB_KING_SLOT] = 60;  // e8
+  real[0] = 52;             // e7
+  other[TB_KING_SLOT] = A1;
+  square mirrored[TB_MEN_SLOTS] = {}, otherMirrored[TB_MEN_SLOTS] = {};
+  mirrored[TB_KING_SLOT] = E1;
+  mirrored[0] = E2;
+  otherMirrored[TB_KING_SLOT] = 56;  // a8
+  const PfnCalcIndex f = rgtbdDesc[kpk].calcIndex[0];
+  EXPECT_EQ(f(real, other, TB_NO_EP, 1), f(mirrored, otherMirrored, TB_NO_EP, 0));
+}
+
+// Every KRK position, looked up through a cache of a few entries (so entries
+// are taken over again and again) and through a full-size one, must give
+// what the table gives without any cache.
+TEST_F(EgtbTest, CacheNeverChangesAValue) {
+  ASSERT_EQ(IInitializeTb(kTables), 3);
+  int c[10];
+  Counts(0, 0, 0, 1, 0, 0, 0, 0, 0, 0, c);
+  const int krk = IDescFindFromCounters(c);
+  ASSERT_GT(krk, 0);
+
+  std::vector<INDEX> indices;
+  std::vector<int> expected;
+  square w[TB_MEN_SLOTS] = {}, b[TB_MEN_SLOTS] = {};
+  for (square wk = 0; wk < 64; wk += 5) {
+    for (square r = 0; r < 64; r += 3) {
+      for (square bk = 0; bk < 64; bk += 2) {
+        w[TB_KING_SLOT] = wk;
+        w[9] = r;
+        b[TB_KING_SLOT] = bk;
+        indices.push_back(rgtbdDesc[krk].calcIndex[0](w, b, TB_NO_EP, 0));
+      }
+    }
+  }
+  for (INDEX i : indices) {
+    for (int side : {0, 1}) expected.push_back(L_TbtProbeTable(krk, side, i));
+  }
+  int decided = 0;
+  for (int v : expected) decided += v != TB_UNKNOWN && v != 0;
+  EXPECT_GT(decided, 1000);
+
+  for (int entries : {2, TB_CACHE_ENTRIES}) {
+    SCOPED_TRACE(entries);
+    std::vector<CTbCache> block(entries);
+    ptbcTbCache = block.data();
+    ctbcTbCache = entries;
+    ptbcHead = nullptr;
+    VTbClearCache();
+    for (int pass = 0; pass < 2; pass++) {
+      size_t k = 0;
+      for (INDEX i : indices) {
+        for (int side : {0, 1}) ASSERT_EQ(L_TbtProbeTable(krk, side, i), expected[k++]);
+      }
+    }
+    ptbcTbCache = nullptr;
+    ctbcTbCache = 0;
+    ptbcHead = nullptr;
+  }
+}
+
+TEST_F(EgtbTest, ProbesStillWorkAfterFilesAreClosed) {
+  ASSERT_EQ(IInitializeTb(kTables), 3);
+  int c[10];
+  Counts(0, 0, 0, 0, 1, 0, 0, 0, 0, 0, c);
+  const int t = IDescFindFromCounters(c);
+  square w[TB_MEN_SLOTS] = {}, b[TB_MEN_SLOTS] = {};
+  w[TB_KING_SLOT] = G6;
+  w[12] = A7;
+  b[TB_KING_SLOT] = H8;
+  EXPECT_EQ(Value(t, 0, w, b), TB_MATE_IN_1);
+  VTbCloseFiles();
+  EXPECT_EQ(Value(t, 0, w, b), TB_MATE_IN_1);
+}
+
+}  // namespace

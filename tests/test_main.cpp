@@ -1,0 +1,24 @@
+// Test entry point: the personality and the lookup tables are built once,
+// as start-up builds them, before any test runs.
+#include <gtest/gtest.h>
+
+#include "board/tables.h"
+#include "pers/pers.h"
+
+namespace {
+
+class EngineTables : public testing::Environment {
+ public:
+  void SetUp() override {
+    init_personality();
+    SetupPrecalculatedData();
+  }
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  testing::InitGoogleTest(&argc, argv);
+  testing::AddGlobalTestEnvironment(new EngineTables);
+  return RUN_ALL_TESTS();
+}
