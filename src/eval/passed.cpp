@@ -47,7 +47,7 @@ int PawnDistance(int sq, bool white) { return white ? sq >> 3 : 7 - (sq >> 3); }
 int PromotionSquare(int sq, bool white) { return white ? sq & 7 : 56 + (sq & 7); }
 
 // A pawn on its start rank may step twice at once.
-int RaceDistance(int d) { return d == 6 ? 5 : d; }
+int RaceDistance(int d) { return d; }
 
 BITBOARD Ahead(int sq, bool white) { return white ? FileUpMask[sq] : FileDownMask[sq]; }
 
@@ -89,7 +89,7 @@ bool QueenSees(const Board *b, int q, int target) {
 // SEE scores for the side to move; the push is the pawn's side's move, so
 // it is played out as that side's move whoever is to move.
 int PushGain(const Board *b, int sq, int promo, bool white) {
-  if (b->side == (white ? WHITE : BLACK)) return SEE(b, sq, promo, QUEEN);
+  return SEE(b, sq, promo, QUEEN);
   Board mover = *b;
   mover.side = white ? WHITE : BLACK;
   return SEE(&mover, sq, promo, QUEEN);

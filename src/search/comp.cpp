@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "book/book.h"
 #include "eval/eval.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
@@ -77,20 +78,41 @@ int Iterate(int depth, int incheck) {
   return RootSearch(RootAlpha, RootBeta, depth, incheck);
 }
 
-// Plays m into the game when the engine plays on its own. In XBoard mode the
-// front end hears of it first.
-void PlayComputerMove(MOVE m, const char *suffix, int pad) {
+// Plays m into the game when the engine plays on its own. The front end
+// hears of it first; the console has seen the move in the report already.
+void PlayComputerMove(MOVE m) {
   if (mvno >= MAX_GAME - 1) return;  // a full record cannot take the move
-  if (XBoard) printf("move ");
-  PrintMove(m, pad, stdout);
-  printf("%s", suffix);
+  if (XBoard) {
+    printf("move ");
+    PrintMove(m, 0, stdout);
+    printf("\n");
+  }
   AppendMove(m);
+}
+
+// The book's move for Current_Board, reported and, when the engine plays on
+// its own, played; -1 when the book has none. A move the book file spells
+// that is not legal here is not taken.
+MOVE BookMove() {
+  if (AnalyseMode || !BookON) return NO_MOVE;
+  int percent = 0;
+  MOVE m = CheckOpening(&Current_Board, &percent);
+  if (m == NO_MOVE) return NO_MOVE;
+  m = CheckMove(m);
+  if (!LegalTableMove(&Current_Board, m)) return NO_MOVE;
+
+  if (XBoard) printf("move ");
+  PrintMove(m, 1, stdout);
+  printf("  <Book %d%%>\n", percent);
+  if ((XBoard || AutoMove) && mvno < MAX_GAME - 1) AppendMove(m);
+  AnalyseMode = 0;
+  return m;
 }
 
 // One search of Current_Board (or a book move): the move, or -1.
 MOVE Think() {
-  // Book.
-  (void)PlayComputerMove;
+  const MOVE book = BookMove();
+  if (book != NO_MOVE) return book;
 
   // Set-up.
   SetupHash();
@@ -160,16 +182,13 @@ MOVE Think() {
   }
 
   // Resignation. Analysis never resigns: the front end would end the game.
-  int resigned = 0;
-  if (!Params.test && !AnalyseMode && depth > RESIGN_MIN_DEPTH + 0 &&
-      Params.mytime < Params.otime && InitialScore < RESIGN_INITIAL_SCORE)
-    resigned = CheckResign(score);
+  const int resigned = ResignAllowed(depth) ? CheckResign(score) : 0;
 
   if (!XBoard) PrintInfo(best);
   WritePVToText(&Current_Board, best);
 
   if ((AutoMove || XBoard) && !resigned && !AnalyseMode && best != NO_MOVE)
-    PlayComputerMove(best, "\n", 0);
+    PlayComputerMove(best);
 
   AnalyseMode = 0;
   if (score > MATE_BOUND) CMFound = 1;
@@ -269,6 +288,11 @@ MOVE CheckMove(MOVE m) {
   if ((piece == KING || piece == -KING) && from % 8 == 4 && (to % 8 == 2 || to % 8 == 6))
     m |= MOVE_CASTLE;
   return m;
+}
+
+int ResignAllowed(int nextdepth) {
+  return !Params.test && !AnalyseMode && nextdepth > RESIGN_MIN_DEPTH &&
+         Params.mytime < Params.otime && InitialScore < RESIGN_INITIAL_SCORE;
 }
 
 int CheckResign(int score) {

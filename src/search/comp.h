@@ -7,7 +7,7 @@
 // ---------------------------------------------------------------- constants
 
 constexpr int RESIGN_SCORE = -500;         // resign below this score
-constexpr int RESIGN_MIN_DEPTH = 6;        // ... after at least this many plies
+constexpr int RESIGN_MIN_DEPTH = 6;        // ... after an iteration of this many plies
 constexpr int RESIGN_INITIAL_SCORE = -100; // ... when the root was already this bad
 
 // The iteration depth stops here: deeper iterations only happen in trivial
@@ -36,3 +36,7 @@ MOVE Comp();
 void ResetValues(Board *B);
 MOVE CheckMove(MOVE m);
 int CheckResign(int score);
+// Whether the engine may consider resigning after a search whose deepening
+// stopped before iteration `nextdepth`: outside test suites and analysis,
+// after 6 plies or more, behind on the clock, from a bad root position.
+int ResignAllowed(int nextdepth);

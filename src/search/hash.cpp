@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+
+#include <sys/mman.h>
 
 HashEntry *TableW = nullptr;
 HashEntry *TableB = nullptr;
@@ -19,9 +22,23 @@ namespace {
 // Entries older than this many expiries are forgotten.
 constexpr int MAX_AGE_KEPT = 2;
 constexpr int AGE_LIMIT = 127;
+constexpr size_t HUGE_PAGE = 2u << 20;
 
 HashEntry *AllocateTable(const char *condition) {
-  void *p = std::calloc(static_cast<size_t>(NHash), sizeof(HashEntry));
+  const size_t bytes = static_cast<size_t>(NHash) * sizeof(HashEntry);
+  void *p = nullptr;
+  if (bytes >= HUGE_PAGE) {
+    // Every probe lands on a random slot: large pages spare most of the
+    // address-translation misses.
+    const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    if (posix_memalign(&p, HUGE_PAGE, rounded) != 0) p = nullptr;
+    if (p != nullptr) {
+      madvise(p, rounded, MADV_HUGEPAGE);
+      std::memset(p, 0, bytes);
+    }
+  } else {
+    p = std::calloc(static_cast<size_t>(NHash), sizeof(HashEntry));
+  }
   if (p == nullptr) {
     std::fprintf(stderr, "Fatal: %s failed in hash (out of memory for %d entries)\n",
                  condition, NHash);

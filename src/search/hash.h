@@ -54,3 +54,11 @@ HashEntry *HashProbe(Board *b);
 void HashUpdate(Board *b, int score, MOVE move, int depth, int type, int threat, int guard);
 // Ages every entry of both tables (once per search of the root driver).
 void ExpireHash();
+
+// Starts loading the position's slot, so that a probe a little later does
+// not wait for memory.
+inline void HashPrefetch(const Board *b) {
+  if (NHash == 0) return;
+  const HashEntry *table = b->side == WHITE ? TableW : TableB;
+  __builtin_prefetch(&table[b->key % static_cast<uint64_t>(NHash)]);
+}

@@ -244,6 +244,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       continue;
     }
     legal++;
+    HashPrefetch(B);
     const int gc = GivesCheck(B, m);
 
     // Mate: no need to look further.
@@ -428,6 +429,7 @@ int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
       UndoMove(B, m, undo);
       continue;
     }
+    HashPrefetch(B);
     const int gc = GivesCheck(B, m);
     if (gc && InCM(B, gc)) {
       UndoMove(B, m, undo);

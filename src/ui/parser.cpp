@@ -15,11 +15,14 @@
 #include "board/board.h"
 #include "book/study.h"
 #include "book/writer.h"
+#include "epd/epd.h"
 #include "eval/eval.h"
 #include "moves/moves.h"
 #include "search/hash.h"
 #include "search/time.h"
 #include "shell/shell.h"
+#include "ui/nav.h"
+#include "ui/moveparse.h"
 
 char words[MAX_WORDS][WORD_SIZE];
 
@@ -138,6 +141,10 @@ int FirstGroup(const std::string &cmd, int side) {
     printf(TBON ? "Endgame Tablebases ON!\n" : "Endgame Tablebases OFF!\n");
     return 0;
   }
+  if (cmd == "HELP") {
+    PrintHelp();
+    return 0;
+  }
   if (cmd == "BOOK" || cmd == "BK") {
     BookON = !BookON;
     printf(BookON ? "Opening Book ON!\n" : "Opening Book OFF!\n");
@@ -149,6 +156,10 @@ int FirstGroup(const std::string &cmd, int side) {
   }
   if (cmd == "SAVEBOOK") {
     SaveOpeningBook();
+    return 0;
+  }
+  if (cmd == "TEST") {
+    RunTestSuite("", 0);
     return 0;
   }
   if (cmd == "GO") {
@@ -168,8 +179,39 @@ int FirstGroup(const std::string &cmd, int side) {
     printf("\n");
     return 0;
   }
+  // Castling words. E1G1 and friends castle only while that king is at
+  // home; otherwise they go on to be read as ordinary moves.
+  const int king_home = side == WHITE ? Current_Board.WhiteKingSquare == 60
+                                      : Current_Board.BlackKingSquare == 4;
+  if (king_home && ((side == WHITE && cmd == "E1G1") || (side == BLACK && cmd == "E8G8")))
+    return Check_Castle(&Current_Board, 1);
+  if (king_home && ((side == WHITE && cmd == "E1C1") || (side == BLACK && cmd == "E8C8")))
+    return Check_Castle(&Current_Board, 2);
+  if (cmd == "0-0" || cmd == "O-O") return Check_Castle(&Current_Board, 1);
+  if (cmd == "0-0-0" || cmd == "O-O-O") return Check_Castle(&Current_Board, 2);
   if (cmd == "EVAL" || cmd == "ANALYSE" || cmd == "ANALY") {
     Analyse(Current_Board);
+    return 0;
+  }
+  if (cmd == "UNDO" || cmd == "RETAKE" || cmd == "BACK" || cmd == "U") {
+    // The move stays in the record, so REDO can replay it.
+    if (mvno <= 0) {
+      Error(3);
+      return 0;
+    }
+    mvno--;
+    UndoMove(&Current_Board, MoveHistory[mvno], UndoHistory[mvno]);
+    PrintBoard(Current_Board);
+    return 0;
+  }
+  if (cmd == "REDO" || cmd == "FORWARD" || cmd == "R") {
+    if (mvno >= MAX_GAME - 1 || MoveHistory[mvno] == NO_MOVE) {
+      Error(4);
+      return 0;
+    }
+    UndoHistory[mvno] = DoMove(&Current_Board, MoveHistory[mvno]);
+    PrintBoard(Current_Board);
+    mvno++;
     return 0;
   }
   if (cmd == "POST") {
@@ -211,8 +253,16 @@ int FirstGroup(const std::string &cmd, int side) {
     Ponder = 1;
     return 0;
   }
+  if (cmd == "HINT") {
+    GetHint();
+    return 0;
+  }
   if (cmd == "SKILL") {
     printf("Skill Levels : White %d  Black %d\n", Params.wskill, Params.bskill);
+    return 0;
+  }
+  if (cmd == "EDIT") {
+    EditMode();
     return 0;
   }
   return NOT_HERE;
@@ -317,6 +367,22 @@ int SecondGroup(const std::string &cmd, int n, int side) {
     SetBoard(&Current_Board, fen.c_str());
     return 0;
   }
+  if (cmd == "GOTO") {
+    if (n != 3) {
+      printf("Usage : GOTO <mvno> <W/B>\n");
+      return 0;
+    }
+    GotoMove(&Current_Board, words[1], words[2]);
+    return 0;
+  }
+  if (cmd == "MOVES" || cmd == "MOVELIST") {
+    if (n != 3) {
+      printf("Usage : %s <from> <to>\n", name);
+      return 0;
+    }
+    MoveList(words[1], words[2]);
+    return 0;
+  }
   if (cmd == "RESULT") {
     Computer[0] = Computer[1] = 0;
     ComputerGO = 0;
@@ -335,10 +401,16 @@ int SecondGroup(const std::string &cmd, int n, int side) {
   return NOT_HERE;
 }
 
-// A line whose first word is no command.
+// A line whose first word is no command: a move, or nothing known. A text
+// shaped like a move that fits none has had its message from the parser,
+// so the user sees both lines.
 int NotACommand() {
-  Error(1);
-  return 0;
+  const MOVE m = ParseMove(words[0], Current_Board, 1);
+  if (m == NO_MOVE || !AppendMove(m)) {
+    Error(1);
+    return 0;
+  }
+  return 2;
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ TEST_F(EvalTest, IsWonGameNeedsDecisiveMaterialAgainstABareKing) {
       {"4k3/8/8/8/8/8/8/2B1KB2 w - -", 10000, "bishops on both colours"},
       {"2b1kb2/8/8/8/8/8/8/4K3 w - -", -10000, "Black bishops on both colours"},
       {"4k3/8/8/8/8/8/8/2B1K1B1 w - -", 0, "bishops of one colour"},
+      {"2b1k1b1/8/8/8/8/8/8/4K3 w - -", 0, "Black bishops of one colour"},
       {"4k3/8/8/8/8/8/8/1N2KN2 w - -", 0, "two knights"},
       {"4k3/8/8/8/8/8/8/2B1KN2 w - -", 0, "bishop and knight"},
       {"4k3/8/8/8/8/8/PPPP4/4K3 w - -", 0, "pawns"},
@@ -152,10 +153,12 @@ TEST_F(EvalTest, PassedPawnPreScan) {
     const char *what;
   } cases[] = {
       {"4k3/8/8/8/3pP3/8/8/4K3 w - -", Set({"d4", "e4"}), "side by side: both passed"},
+      {"4k3/8/8/8/3Pp3/8/8/4K3 w - -", Set({"d4", "e4"}), "side by side, the other way"},
       {"4k3/8/8/3p4/4P3/8/8/4K3 w - -", 0, "facing on neighbouring files"},
       {"4k3/8/4p3/8/4P3/8/8/4K3 w - -", 0, "blocking on one file"},
       {"4k3/8/8/4P3/3p4/8/8/4K3 w - -", Set({"e5", "d4"}), "past each other"},
       {"4k3/8/8/4P3/3p4/8/4P3/4K3 w - -", Set({"e5"}), "the rearmost White pawn guards"},
+      {"4k3/3p4/8/4P3/8/3p4/8/4K3 w - -", Set({"d3"}), "the rearmost Black pawn guards"},
       {"4k3/7p/8/8/P7/8/8/4K3 w - -", Set({"a4", "h7"}), "edge files"},
   };
   for (const Case &c : cases) {

@@ -51,7 +51,10 @@ inline std::string MoveText(MOVE m) {
 
 inline std::string ListText(const MOVE *begin, const MOVE *end) {
   std::string s;
-  for (const MOVE *p = begin; p < end; p++) s += (p == begin ? "" : " ") + MoveText(*p);
+  for (const MOVE *p = begin; p < end; p++) {
+    if (p != begin) s += ' ';
+    s += MoveText(*p);
+  }
   return s;
 }
 

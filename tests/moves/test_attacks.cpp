@@ -128,6 +128,8 @@ TEST(Attacks, SeeTable) {
       {"4k3/8/8/3n4/8/8/8/3RK3 w - -", "d1", "d5", 0, 3, "undefended knight"},
       {"3rk3/8/8/3p4/8/8/3R4/4K3 w - -", "d2", "d5", 0, -4, "defended pawn, one rook"},
       {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - -", "d2", "d5", 0, 1, "second rook joins by x-ray"},
+      {"3r2k1/3r4/8/3p4/5N2/2N5/8/6K1 w - -", "c3", "d5", 0, 0,
+       "the rook behind the recapturing rook joins by x-ray"},
       {"3q2k1/8/5n2/3p4/8/1B6/8/3R2K1 w - -", "b3", "d5", 0, -2,
        "the knight recaptures before the queen"},
       {"8/8/8/3k4/4p3/8/8/4R1K1 w - -", "e1", "e4", 0, -4, "the king recaptures last"},

@@ -97,7 +97,10 @@ TEST(Generate, CastlingNeedsRookAndKingAtHome) {
     std::string castling;
     const std::string all = Generated(c.fen, 0);
     for (size_t p = all.find("(c)"); p != std::string::npos; p = all.find("(c)", p + 1))
-      castling += (castling.empty() ? "" : " ") + all.substr(p - 4, 7);
+    {
+      if (!castling.empty()) castling += ' ';
+      castling += all.substr(p - 4, 7);
+    }
     EXPECT_EQ(castling, c.castling) << c.fen;
   }
 }
@@ -111,8 +114,8 @@ TEST(Generate, NoMovesGivesEmptyList) {
 // Pseudo-legal move lists never run past MAX_MOVES, however absurd the
 // set-up position; the moves that fit come in the usual order.
 TEST(Generate, ListNeverOverflows) {
-  // Thirty White queens spread over the board with both kings.
-  const char *fen = "QQQQQQQk/8/Q1Q1Q1Q1/8/1Q1Q1Q1Q/8/Q1Q1Q1Q1/QQQQQQK1 w - -";
+  // 27 White queens around the edge and in the middle: 278 queen moves.
+  const char *fen = "kQQQQQQQ/Q6Q/Q6Q/Q2Q3Q/Q6Q/Q6Q/Q6Q/QQQQQQQK w - -";
   Board b = FromFen(fen);
   MOVE list[MAX_MOVES + 64];
   for (MOVE &m : list) m = 12345;

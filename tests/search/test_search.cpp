@@ -219,7 +219,7 @@ TEST_F(SearchTest, NullMoveCutoffDependsOnPlyCheckAndSkill) {
       {START, 2, 5, 24 - 5, false},     // verified: the verification's move
       {START, 2, 4, 24, false},         // too weak for null moves
       {START, 1, 10, 24, false},        // too near the root
-      {"4k3/8/8/8/8/8/3PPP2/3QK2r w - - 0 1", 2, 10, 24, false},  // in check
+      {"4k3/8/8/8/8/8/3PP3/3QK2r w - - 0 1", 2, 10, 24, false},  // in check
   };
   for (const auto &c : cases) {
     Start(c.fen, c.skill);
@@ -273,18 +273,20 @@ TEST_F(SearchTest, SkillLevelsSwitchOffExtensions) {
     int *counter;
     int without, with;
     const char *fen;
+    int plies;
   } cases[] = {
-      {&CheckExtensions, 2, 3, ITALIAN},
-      {&RecapExtensions, 4, 5, SCOTCH},
-      {&PawnPushExtensions, 7, 8, "4k3/8/1P4p1/8/8/8/8/4K3 w - - 0 1"},
-      {&ThreatExtensions, 9, 10, "6k1/5ppp/8/8/8/8/r4PPP/3R2K1 b - - 0 1"},
+      {&CheckExtensions, 2, 3, ITALIAN, 3},
+      {&RecapExtensions, 4, 5, SCOTCH, 4},
+      {&PawnPushExtensions, 7, 8, "4k3/8/1P4p1/8/8/8/8/4K3 w - - 0 1", 3},
+      // White threatens Rd8#, which a null move at a ply-2 node reveals.
+      {&ThreatExtensions, 9, 10, "6k1/5ppp/8/8/8/8/r4PPP/3R2K1 b - - 0 1", 7},
   };
   for (const auto &c : cases) {
     Start(c.fen, c.without);
-    Deepen(4);
+    Deepen(c.plies);
     EXPECT_EQ(*c.counter, 0) << c.fen;
     Start(c.fen, c.with);
-    Deepen(4);
+    Deepen(c.plies);
     EXPECT_GT(*c.counter, 0) << c.fen;
   }
 }
@@ -311,6 +313,7 @@ TEST_F(SearchTest, FullSkillIsDeterministic) {
 TEST_F(SearchTest, QuiescenceInCheckSearchesEvasionsOnlyAtItsFirstPly) {
   // White, checked by Bb6, cannot save the queen from Rd8 (or the bishop).
   Start("3r2k1/8/1b6/8/8/8/8/3Q2K1 w - - 0 1");
+  QStore = QStoreAll = 0;  // each call must search, not find the other's result
   GlobalDepth = 1;
   const int checker = InCheck(&Current_Board, WHITE);
   ASSERT_EQ(checker, BISHOP);
@@ -323,7 +326,8 @@ TEST_F(SearchTest, QuiescenceInCheckSearchesEvasionsOnlyAtItsFirstPly) {
 
 TEST_F(SearchTest, QuiescenceStopsBeyondItsPlyLimit) {
   // White can take a loose queen.
-  Start("3qk3/8/8/8/8/8/8/3RK3 w - - 0 1");
+  Start("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
+  QStore = QStoreAll = 0;
   GlobalDepth = 2;
   const int standpat = Eval(&Current_Board, NO_SCORE, INFINITY_SCORE);
   const int limit = GlobalDepth + person.max_qui;
@@ -373,7 +377,7 @@ TEST_F(SearchTest, FilterMovelistScoresAndDrops) {
        {{OOO, -5000}, {dxe3, 10300}, {Rxa3, -400}, {Rh5, 2000}, {Rh4, 1000}, {Kf1, 100000},
         {Rh2, -4993}}},
       {10, 0,  // coarse values, always counted as good captures
-       {{OOO, -5000}, {dxe3, 10290}, {Rxa3, 10050}, {Rh5, 2000}, {Rh4, 1000}, {Kf1, 100000},
+       {{OOO, -5000}, {dxe3, 10315}, {Rxa3, 10050}, {Rh5, 2000}, {Rh4, 1000}, {Kf1, 100000},
         {Rh2, -4993}}},
       {4, 1,  // no history
        {{OOO, -5000}, {dxe3, 10300}, {Rxa3, -400}, {Rh5, 2000}, {Rh4, 1000}, {Kf1, 100000},

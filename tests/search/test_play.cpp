@@ -1,0 +1,932 @@
+// The engine at play: the root driver, time management, draws and the end
+// of the game, input during a search, and the thinking output.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "caldrix.h"
+#include "eval/eval.h"
+#include "moves/checks.h"
+#include "moves/moves.h"
+#include "pers/pers.h"
+#include "search/comp.h"
+#include "search/draw.h"
+#include "search/hash.h"
+#include "search/input.h"
+#include "search/search.h"
+#include "search/thinking.h"
+#include "search/time.h"
+#include "tb/probe.h"
+#include "ui/moveparse.h"
+
+namespace {
+
+const char *const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+// Settings and game state that the tests change, restored after each test.
+class PlayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_params = Params;
+    saved_person = person;
+    Params.depth = 5;
+    Params.movetime = 10.0f;
+    Params.mytime = Params.otime = 30000;
+    Params.moves = Params.inc = 0;
+    Params.hash = 10;
+    Params.test = 0;
+    Params.wskill = Params.bskill = 10;
+    XBoard = 0;
+    Post = 1;
+    AnalyseMode = 0;
+    AutoMove = 0;
+    BookON = 0;
+    TBON = 0;
+    Skill = 10;
+    ComputerGO = 0;
+    QuitRequested = 0;
+    FreeHash();
+    SetBoard(&Current_Board, START);
+  }
+  void TearDown() override {
+    FreeHash();
+    Params = saved_params;
+    person = saved_person;
+    XBoard = 0;
+    Post = 1;
+    AnalyseMode = 0;
+    AutoMove = 0;
+    BookON = 1;
+    TBON = 1;
+    Skill = 10;
+    SetBoard(&Current_Board, START);
+  }
+
+  // Plays moves given in coordinates into the game record.
+  void Play(std::initializer_list<const char *> moves) {
+    for (const char *text : moves) {
+      const MOVE m = ParseMove(text, Current_Board, 0);
+      ASSERT_NE(m, NO_MOVE) << text;
+      ASSERT_EQ(AppendMove(m), 1);
+    }
+  }
+
+  SearchParams saved_params;
+  Personality saved_person;
+};
+
+template <typename F>
+std::string Output(F f) {
+  testing::internal::CaptureStdout();
+  f();
+  fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+// The clock as if the search had started `seconds` ago.
+void StartedAgo(float seconds) {
+  TimeStamp now = ReadClock();
+  const int64_t ms = now.time * 1000 + now.millitm - static_cast<int64_t>(seconds * 1000.0f);
+  start = {ms / 1000, static_cast<int>(ms % 1000)};
+}
+
+// ---------------------------------------------------------------- root driver
+
+TEST_F(PlayTest, OneLegalReplyIsSearchedToTwoPliesOnly) {
+  // Rd8-d1 is the only answer to the rook's check.
+  SetBoard(&Current_Board, "3R4/8/k7/8/8/8/6PP/r6K w - -");
+  Params.depth = 6;
+  MOVE m = NO_MOVE;
+  const std::string out = Output([&] { m = Comp(); });
+  EXPECT_EQ(m, ParseMove("d8d1", Current_Board, 0));
+  EXPECT_EQ(GlobalDepth, 2);
+  EXPECT_EQ(TopPlyNMoves, 1);
+  EXPECT_NE(out.find("Number of Possible Moves = 1\n"), std::string::npos);
+  // At the console the move is only reported.
+  EXPECT_EQ(mvno, 0);
+}
+
+TEST_F(PlayTest, MateEndsTheDeepeningAndSetsCMFound) {
+  struct Case {
+    const char *fen;
+    const char *mate;
+    int maxdepth;  // the iteration that must find it
+  };
+  const Case cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", "a1a8", 2},          // back-rank mate in 1
+      {"k7/8/2K5/8/8/8/8/7R w - -", "c6b6", 4},              // mate in 2: Kb6 Kb8 Rh8
+  };
+  for (const Case &c : cases) {
+    SetBoard(&Current_Board, c.fen);
+    FreeHash();
+    Params.depth = 9;
+    Params.movetime = 60.0f;
+    MOVE m = NO_MOVE;
+    Output([&] { m = Comp(); });
+    EXPECT_EQ(CMFound, 1) << c.fen;
+    EXPECT_LE(GlobalDepth, c.maxdepth) << c.fen;
+    EXPECT_GT(PreviousScore, MATE_BOUND) << c.fen;
+    if (c.maxdepth == 2) {
+      EXPECT_EQ(m, ParseMove(c.mate, Current_Board, 0));
+    }
+  }
+}
+
+TEST_F(PlayTest, NoLegalMoveReportsMateOrStalemate) {
+  struct Case {
+    const char *fen;
+    const char *text;
+  };
+  const Case cases[] = {{"6k1/5ppp/8/8/8/8/5PPP/r5K1 w - -", "You are in Checkmate!\n"},
+                        {"7k/5Q2/6K1/8/8/8/8/8 b - -", "You are in Stalemate!\n"}};
+  for (const Case &c : cases) {
+    SetBoard(&Current_Board, c.fen);
+    MOVE m = 0;
+    const std::string out = Output([&] { m = Comp(); });
+    EXPECT_EQ(m, NO_MOVE);
+    EXPECT_NE(out.find(c.text), std::string::npos) << out;
+  }
+}
+
+TEST_F(PlayTest, AutomaticAndXBoardPlayAppendTheMove) {
+  // Automatic play at the console: the move enters the record, no "move " line.
+  SetBoard(&Current_Board, "6k1/5ppp/8/8/8/8/8/R5K1 w - -");
+  AutoMove = 1;
+  std::string out = Output([] { Comp(); });
+  EXPECT_EQ(mvno, 1);
+  EXPECT_EQ(out.find("move "), std::string::npos);
+  EXPECT_NE(out.find("Best Move = a1a8\n"), std::string::npos);
+
+  // XBoard: "move " and the move, no statistics.
+  AutoMove = 0;
+  XBoard = 1;
+  Params.mytime = Params.otime = 300;
+  SetBoard(&Current_Board, "6k1/5ppp/8/8/8/8/8/R5K1 w - -");
+  out = Output([] { Comp(); });
+  EXPECT_EQ(mvno, 1);
+  EXPECT_NE(out.find("\nmove a1a8\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Best Move"), std::string::npos);
+  EXPECT_EQ(out.find("Number of Possible Moves"), std::string::npos);
+}
+
+TEST_F(PlayTest, CheckResignOnlyBelowMinusFiveHundred) {
+  struct Case {
+    int xboard;
+    int score;
+    const char *text;
+  };
+  const Case cases[] = {{0, -501, "I Resign!\n"}, {1, -501, "resign\n"}, {0, -500, ""}, {1, 0, ""}};
+  for (const Case &c : cases) {
+    XBoard = c.xboard;
+    ComputerGO = 1;
+    int r = -1;
+    EXPECT_EQ(Output([&] { r = CheckResign(c.score); }), c.text);
+    EXPECT_EQ(r, c.text[0] ? 1 : 0);
+    EXPECT_EQ(ComputerGO, c.text[0] ? 0 : 1);
+  }
+}
+
+TEST_F(PlayTest, ResignationNeedsAllFourConditions) {
+  // White has a bare king against queen and rook: hopeless.
+  const char *lost = "3qk3/8/8/8/8/8/8/4K3 w - -";
+  struct Case {
+    int depth;   // minimum depth: 6 makes the last iteration 6 plies or more
+    int mytime;
+    int test;
+    bool resigns;
+  };
+  const Case cases[] = {{6, 1000, 0, true},
+                        {5, 1000, 0, false},    // too shallow
+                        {6, 3000, 0, false},    // not behind on the clock
+                        {6, 1000, 1, false}};   // test suite
+  for (const Case &c : cases) {
+    SetBoard(&Current_Board, lost);
+    FreeHash();
+    Params.depth = c.depth;
+    Params.movetime = 0.0f;
+    Params.mytime = c.mytime;
+    Params.otime = 2000;
+    Params.test = c.test;
+    AutoMove = 1;
+    MOVE m = NO_MOVE;
+    const std::string out = Output([&] { m = Comp(); });
+    EXPECT_LT(InitialScore, -100);
+    EXPECT_EQ(out.find("I Resign!\n") != std::string::npos, c.resigns) << c.depth << " " << c.mytime;
+    // A resigning engine still names its move but does not play it.
+    EXPECT_NE(m, NO_MOVE);
+    EXPECT_EQ(mvno, c.resigns ? 0 : 1);
+  }
+}
+
+TEST_F(PlayTest, ResignationRuleTable) {
+  struct Case {
+    int test, analyse, nextdepth, mytime, otime, initial;
+    int allowed;
+  };
+  const Case cases[] = {
+      {0, 0, 7, 100, 200, -101, 1},
+      {0, 0, 7, 100, 200, -100, 0},   // -100 exactly is not bad enough
+      {0, 0, 6, 100, 200, -500, 0},   // the last iteration had only 5 plies
+      {0, 0, 7, 200, 200, -500, 0},   // equal clocks
+      {1, 0, 7, 100, 200, -500, 0},   // test suite
+      {0, 1, 7, 100, 200, -500, 0},   // analysis
+  };
+  for (const Case &c : cases) {
+    Params.test = c.test;
+    AnalyseMode = c.analyse;
+    Params.mytime = c.mytime;
+    Params.otime = c.otime;
+    InitialScore = c.initial;
+    EXPECT_EQ(ResignAllowed(c.nextdepth), c.allowed) << c.nextdepth << " " << c.initial;
+  }
+}
+
+TEST_F(PlayTest, CheckMoveCompletesBookMoves) {
+  struct Case {
+    const char *fen;
+    const char *from_to;  // plain from/to as a book stores it
+    int flags;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", "e5d6", MOVE_EP},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - -", "e5e6", 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", MOVE_CASTLE},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8c8", MOVE_CASTLE},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1f1", 0},
+      {"4k3/8/8/8/8/8/8/4R1K1 w - -", "e1g1", 0},  // a rook, not the king
+  };
+  for (const Case &c : cases) {
+    SetBoard(&Current_Board, c.fen);
+    const int from = (c.from_to[0] - 'a') + 8 * ('8' - c.from_to[1]);
+    const int to = (c.from_to[2] - 'a') + 8 * ('8' - c.from_to[3]);
+    const MOVE plain = from + 64 * to;
+    EXPECT_EQ(CheckMove(plain), plain | c.flags) << c.fen << " " << c.from_to;
+    EXPECT_EQ(CheckMove(plain | c.flags), plain | c.flags);
+  }
+  EXPECT_EQ(CheckMove(NO_MOVE), NO_MOVE);
+}
+
+TEST_F(PlayTest, ResetValuesClearsTheSearchState) {
+  Nodecount = Qnodes = 99;
+  Killer1[7] = 123;
+  History[1][2] = 5;
+  AbortFlag = 1;
+  PrintedPV = 1;
+  CMFound = 1;
+  LastBest = 77;
+  Params.bskill = 3;
+  SetBoard(&Current_Board, "4k3/8/8/8/8/8/8/4K2R b - -");
+  ResetValues(&Current_Board);
+  EXPECT_EQ(Nodecount, 0u);
+  EXPECT_EQ(Qnodes, 0u);
+  EXPECT_EQ(Killer1[7], NO_MOVE);
+  EXPECT_EQ(History[1][2], 0);
+  EXPECT_EQ(AbortFlag, 0);
+  EXPECT_EQ(PrintedPV, 0);
+  EXPECT_EQ(CMFound, 0);
+  EXPECT_EQ(LastBest, NO_MOVE);
+  EXPECT_EQ(Skill, 3);  // Black's level: Black is to move
+  EXPECT_EQ(InitialScore, Eval(&Current_Board, NO_SCORE, -NO_SCORE));
+  EXPECT_EQ(PreviousScore, InitialScore);
+  EXPECT_EQ(MaxTime, Params.movetime);
+  EXPECT_EQ(QStore, 1);
+  EXPECT_EQ(QStoreAll, 1);
+}
+
+// ---------------------------------------------------------------- time
+
+TEST_F(PlayTest, GetTimeLimitSharesTheClock) {
+  const char *bare = "4k3/8/8/8/8/8/8/4K2R w - -";
+  struct Case {
+    const char *fen;
+    int moves, mytime, otime, mvno, inc, hash;
+    float movetime;
+    int qstore, qstoreall;
+  };
+  const Case cases[] = {
+      // 40 moves per control at move 1: N = 41 * 1.1 = 45.1, less one for a full board
+      {START, 40, 6000, 6000, 0, 0, 14, 6000 / 4410.0f, 1, 1},
+      // ... plus one when the opponent has more time
+      {START, 40, 6000, 7000, 0, 0, 14, 6000 / 4510.0f, 1, 1},
+      // the 40th move of the control: N = 2 * 1.1, no adjustment below 11
+      {START, 40, 6000, 7000, 78, 0, 14, 6000 / 220.0f, 1, 0},
+      // sudden death: N = 55 at the start, 25 from 60 half-moves on
+      {bare, 0, 30000, 30000, 0, 0, 14, 30000 / 5500.0f, 1, 0},
+      {bare, 0, 30000, 30000, 60, 0, 14, 30000 / 2500.0f, 1, 0},
+      {bare, 0, 30000, 30000, 100, 0, 14, 30000 / 2500.0f, 1, 0},
+      // under five seconds in sudden death: fixed depth only
+      {bare, 0, 499, 30000, 0, 0, 14, 0.0f, 1, 1},
+      {bare, 0, 500, 30000, 0, 0, 14, 500 / 5600.0f, 1, 1},
+      {bare, 40, 499, 30000, 0, 0, 14, 499 / 4610.0f, 1, 1},
+      // the increment comes on top
+      {bare, 0, 499, 30000, 0, 3, 14, 3.0f, 1, 1},
+      // small tables never store quiescence results
+      {bare, 0, 499, 30000, 0, 0, 8, 0.0f, 0, 0},
+      {bare, 0, 499, 30000, 0, 0, 11, 0.0f, 1, 0},
+      {bare, 0, 499, 30000, 0, 0, 12, 0.0f, 1, 1},
+  };
+  for (const Case &c : cases) {
+    SetBoard(&Current_Board, c.fen);
+    mvno = c.mvno;
+    Params.moves = c.moves;
+    Params.mytime = c.mytime;
+    Params.otime = c.otime;
+    Params.inc = c.inc;
+    Params.hash = c.hash;
+    GetTimeLimit();
+    EXPECT_NEAR(Params.movetime, c.movetime, 1e-4) << c.moves << " " << c.mytime << " " << c.mvno;
+    EXPECT_EQ(QStore, c.qstore) << c.hash << " " << c.movetime;
+    EXPECT_EQ(QStoreAll, c.qstoreall) << c.hash << " " << c.movetime;
+  }
+  mvno = 0;
+}
+
+TEST_F(PlayTest, GetTimeLimitNoiseBelowFullSkill) {
+  // N = 2.2 plus 9 - r (r from 0 to 17), never below 2.
+  Params.moves = 40;
+  Params.mytime = 6000;
+  Skill = 1;
+  mvno = 78;
+  for (int i = 0; i < 200; i++) {
+    GetTimeLimit();
+    EXPECT_LE(Params.movetime, 6000 / 200.0f + 1e-4);
+    EXPECT_GE(Params.movetime, 6000 / 1120.0f - 1e-4);
+  }
+  mvno = 0;
+}
+
+TEST_F(PlayTest, ModifyTimeStretchesForFallingScores) {
+  struct Case {
+    int xboard, test, moves, mytime;
+    int previous, score;
+    float maxtime;
+  };
+  const float f5 = std::pow(1.5f, 5.0f);
+  const Case cases[] = {
+      {1, 0, 40, 100000, 100, -100, 2.0f * f5},         // 200 down: d = 5
+      {1, 0, 40, 100000, 100, -500, 2.0f * f5},         // d stops at 5
+      {1, 0, 40, 100000, 300, 100, 2.0f * std::pow(1.5f, 3.0f)},  // still ahead: d * 0.6
+      {1, 0, 40, 100000, 100, 80, 2.0f * std::pow(1.5f, 0.3f)},
+      {1, 0, 40, 100000, 100, 101, 2.0f},               // rising score
+      {0, 0, 40, 100000, 100, -100, 2.0f},              // console
+      {1, 1, 40, 100000, 100, -100, 2.0f},              // test suite
+      {1, 0, 0, 1000, 100, -100, 5.0f},                 // half the clock
+      {1, 0, 0, 100000, 100, -100, 2.0f * f5},          // half the clock is more
+      {1, 0, 0, 399, 100, 100, 0.0f},                   // under two seconds left
+  };
+  for (const Case &c : cases) {
+    XBoard = c.xboard;
+    Params.test = c.test;
+    Params.moves = c.moves;
+    Params.mytime = c.mytime;
+    Params.movetime = 2.0f;
+    PreviousScore = c.previous;
+    ModifyTime(c.score);
+    EXPECT_NEAR(MaxTime, c.maxtime, 1e-3) << c.previous << " " << c.score << " " << c.mytime;
+  }
+}
+
+TEST_F(PlayTest, CheckTimeStopsAtTheLimitOrALowClock) {
+  struct Case {
+    int xboard, mytime;
+    float elapsed, maxtime;
+    int stop;
+  };
+  const Case cases[] = {
+      {0, 30000, 1.0f, 5.0f, 0}, {0, 30000, 6.0f, 5.0f, 1},
+      {1, 30000, 1.0f, 5.0f, 0}, {1, 350, 3.0f, 5.0f, 1},  // 0.5 s left on the clock
+      {1, 500, 3.0f, 5.0f, 0},   {0, 350, 3.0f, 5.0f, 0},  // the console has no clock
+  };
+  for (const Case &c : cases) {
+    XBoard = c.xboard;
+    Params.mytime = c.mytime;
+    Params.movetime = c.maxtime;
+    MaxTime = c.maxtime;
+    StartedAgo(c.elapsed);
+    EXPECT_EQ(CheckTime(1, 0), c.stop) << c.xboard << " " << c.mytime << " " << c.elapsed;
+  }
+
+  // At the root the allowance follows the score just searched.
+  XBoard = 0;
+  Params.movetime = 5.0f;
+  MaxTime = 100.0f;
+  StartedAgo(6.0f);
+  EXPECT_EQ(CheckTime(0, 0), 1);
+  EXPECT_EQ(MaxTime, 5.0f);
+
+  // The quiescence store switches only go off.
+  Params.hash = 8;
+  QStore = QStoreAll = 1;
+  CheckTime(1, 0);
+  EXPECT_EQ(QStore, 0);
+  EXPECT_EQ(QStoreAll, 0);
+  Params.hash = 20;
+  CheckTime(1, 0);
+  EXPECT_EQ(QStore, 0);
+}
+
+TEST_F(PlayTest, ContinueSearchDecidesTheNextIteration) {
+  struct Case {
+    uint64_t nodes;
+    int globaldepth, score, abort, nextdepth, test;
+    float movetime, elapsed;
+    int go;
+  };
+  const Case cases[] = {
+      {0, 3, 10, 0, 4, 0, 10.0f, 0.0f, 0},         // nothing searched
+      {1999, 9, 0, 0, 4, 0, 10.0f, 0.0f, 0},       // a draw in a tiny tree
+      {2000, 9, 0, 0, 10, 0, 10.0f, 0.0f, 1},
+      {3999, 16, 0, 0, 17, 0, 10.0f, 0.0f, 0},
+      {1999, 9, 10, 0, 10, 0, 10.0f, 0.0f, 1},     // no draw score
+      {5000, 3, 10, 1, 4, 0, 10.0f, 0.0f, 0},      // aborted
+      {5000, 3, 10, 0, 5, 0, 0.0f, 9.0f, 1},       // up to the minimum depth always
+      {5000, 5, 10, 0, 6, 0, 0.0f, 0.0f, 0},       // no time given
+      {5000, 5, 10, 0, 6, 0, 1.6f, 1.0f, 1},       // 1.5 * t within the limit
+      {5000, 5, 10, 0, 6, 0, 1.4f, 1.0f, 0},
+      {5000, 5, 10, 0, 6, 1, 1.4f, 1.0f, 1},       // a test suite uses the whole limit
+      {5000, 5, 10, 0, 6, 1, 0.9f, 1.0f, 0},
+  };
+  person.draw_score = 0;
+  Params.depth = 5;
+  for (const Case &c : cases) {
+    Nodecount = c.nodes;
+    GlobalDepth = c.globaldepth;
+    AbortFlag = c.abort;
+    Params.test = c.test;
+    Params.movetime = c.movetime;
+    StartedAgo(c.elapsed);
+    EXPECT_EQ(ContinueSearch(c.score, c.nextdepth), c.go)
+        << c.nodes << " " << c.globaldepth << " " << c.movetime << " " << c.elapsed;
+  }
+  AbortFlag = 0;
+  Nodecount = 0;
+}
+
+TEST_F(PlayTest, SetTimeControlReadsMovesAndIncrement) {
+  struct Case {
+    const char *moves, *time, *inc;
+    int m, i;
+  };
+  const Case cases[] = {{"40", "5", "0", 40, 0}, {"0", "0:10", "3", 0, 3},
+                        {"x", "5", "0.1", 0, 0}, {"-5", "5", "-2", 0, 0}};
+  for (const Case &c : cases) {
+    SetTimeControl(c.moves, c.time, c.inc);
+    EXPECT_EQ(Params.moves, c.m);
+    EXPECT_EQ(Params.inc, c.i);
+  }
+}
+
+// ---------------------------------------------------------------- draws
+
+TEST_F(PlayTest, IsDrawnByFiftyMovesAndMaterial) {
+  struct Case {
+    const char *fen;
+    int fifty;
+    int drawn;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/4KN2 w - -", 0, 1},    // knight
+      {"4k3/8/8/8/8/8/8/3BKN2 w - -", 0, 0},   // two minors: 6 points
+      {"4k1n1/8/8/8/8/8/8/4KB2 w - -", 0, 1},  // a minor each
+      {"4k3/8/8/8/8/8/4P3/4K3 w - -", 0, 0},   // a pawn
+      {"4k3/8/8/8/8/8/8/4K2R w - -", 99, 0},
+      {"4k3/8/8/8/8/8/8/4K2R w - -", 100, 1},
+  };
+  InitFifty = 0;
+  for (const Case &c : cases) {
+    Board b;
+    SetBoard(&b, c.fen);
+    EXPECT_EQ(IsDrawn(&b, 1, c.fifty, 0), c.drawn) << c.fen << " " << c.fifty;
+  }
+}
+
+TEST_F(PlayTest, RepetitionOnThePathAndBackIntoTheGame) {
+  // An empty record: the history holds only the root.
+  EXPECT_EQ(GetRepeatedPositions(), 0);
+  InitFifty = 0;
+  GenerateHashKey(&Current_Board);
+  EXPECT_EQ(Prev[0], Current_Board.key);
+  EXPECT_EQ(Prev[1], 0u);
+
+  // Along the search path: the shuffle returns to the root after 4 plies.
+  Board b = Current_Board;
+  int fifty = 0;
+  int ply = 0;
+  for (const char *text : {"g1f3", "g8f6", "f3g1"}) {
+    DoMove(&b, ParseMove(text, b, 0));
+    ++ply;
+    ++fifty;
+    EXPECT_EQ(RepeatedPosition(&b, ply, fifty), 0) << text;
+  }
+  DoMove(&b, ParseMove("f6g8", b, 0));
+  EXPECT_EQ(IsDrawn(&b, 4, 4, 1), 1);
+  EXPECT_EQ(IsDrawn(&b, 4, 4, 0), 0);
+  // ... but not past an irreversible move (a short reversible stretch).
+  EXPECT_EQ(RepeatedPosition(&b, 4, 3), 0);
+
+  // Back into the game: after e4 and a shuffle, Nf3 repeats a game position.
+  Play({"e2e4", "g8f6", "g1f3", "f6g8", "f3g1"});
+  InitFifty = GetRepeatedPositions();
+  EXPECT_EQ(InitFifty, 5);  // four reversible moves after an irreversible one
+  EXPECT_EQ(Prev[0], 0u);
+  b = Current_Board;
+  DoMove(&b, ParseMove("g8f6", b, 0));
+  EXPECT_EQ(RepeatedPosition(&b, 1, InitFifty + 1), 1);
+}
+
+TEST_F(PlayTest, RepetitionHistoryStaysWithinItsKeys) {
+  InitFifty = MAX_REPEAT - 2;
+  Board b = Current_Board;
+  Prev[MAX_REPEAT - 1] = 0;
+  EXPECT_EQ(RepeatedPosition(&b, 1, 10), 0);
+  EXPECT_EQ(Prev[MAX_REPEAT - 1], b.key);
+  // Beyond the history: neither written nor tested.
+  EXPECT_EQ(RepeatedPosition(&b, 2, 10), 0);
+  EXPECT_EQ(RepeatedPosition(&b, 500, 600), 0);
+  InitFifty = 0;
+}
+
+TEST_F(PlayTest, CheckForDrawMessagesInBothModes) {
+  struct Case {
+    const char *fen;
+    std::vector<const char *> moves;
+    int code;
+    const char *console;
+    const char *xboard;
+  };
+  const std::vector<const char *> shuffle = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  std::vector<const char *> three = {"e2e4", "e7e5"};
+  for (int i = 0; i < 3; i++) three.insert(three.end(), shuffle.begin(), shuffle.end());
+  std::vector<const char *> two(three.begin(), three.end() - 4);
+  const Case cases[] = {
+      {START, {"f2f3", "e7e5", "g2g4", "d8h4"}, END_CHECKMATE, "Checkmate!\n", "0-1 {Black Mates}\n"},
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", {"a1a8"}, END_CHECKMATE, "Checkmate!\n", "1-0 {White Mates}\n"},
+      {"7k/5Q2/8/6K1/8/8/8/8 w - -", {"g5g6"}, END_STALEMATE, "Draw by Stalemate!\n", "1/2-1/2 {Stalemate}\n"},
+      {"4k3/8/8/8/8/8/8/3QK3 w - -", {"d1d7"}, 0, "Check!\n", ""},
+      {"4k3/8/8/8/8/8/3q4/3NK3 w - -", {"e1d2"}, END_MATERIAL, "You May Claim Draw by Lack of Force!\n",
+       "1/2-1/2 {Draw by Lack of Force}\n"},
+      {START, three, END_REPETITION, "You May Claim Draw by Repetition!\n", "1/2-1/2 {Draw by Repetition}\n"},
+      {START, two, 0, "", ""},
+  };
+  for (const Case &c : cases) {
+    for (int xboard : {0, 1}) {
+      SetBoard(&Current_Board, c.fen);
+      for (const char *m : c.moves) Play({m});
+      XBoard = xboard;
+      int code = -1;
+      const std::string out = Output([&] { code = CheckForDraw(); });
+      EXPECT_EQ(code, c.code) << c.fen << " " << xboard;
+      EXPECT_EQ(out, xboard ? c.xboard : c.console) << c.fen;
+    }
+  }
+}
+
+TEST_F(PlayTest, CheckForDrawFiftyMoveRule) {
+  // Kings and rooks wander without ever repeating a position or giving check.
+  SetBoard(&Current_Board, "r3k3/8/8/8/8/8/8/4K2R w - -");
+  std::vector<uint64_t> seen;
+  auto fresh = [&](const Board &b) {
+    for (uint64_t k : seen)
+      if (k == (b.key ^ static_cast<uint64_t>(b.side))) return false;
+    return true;
+  };
+  for (int ply = 1; ply <= 100; ply++) {
+    MOVE list[MAX_MOVES];
+    MOVE *end = GenerateMoves(&Current_Board, Current_Board.side, list);
+    MOVE chosen = NO_MOVE;
+    for (MOVE *p = list; p != end && chosen == NO_MOVE; ++p) {
+      if (IsCastle(*p) || Current_Board.Squares[MoveTo(*p)] != EMPTY) continue;
+      Board t = Current_Board;
+      DoMove(&t, *p);
+      if (InCheck(&t, Current_Board.side) || InCheck(&t, t.side)) continue;
+      if (fresh(t)) chosen = *p;
+    }
+    ASSERT_NE(chosen, NO_MOVE) << ply;
+    ASSERT_EQ(AppendMove(chosen), 1);
+    seen.push_back(Current_Board.key ^ static_cast<uint64_t>(Current_Board.side));
+    int code = -1;
+    const std::string out = Output([&] { code = CheckForDraw(); });
+    if (ply < 100) {
+      ASSERT_EQ(code, 0) << ply;
+    } else {
+      EXPECT_EQ(code, END_FIFTY);
+      EXPECT_EQ(out, "You May Claim Draw by the Fifty Move Rule!\n");
+      XBoard = 1;
+      EXPECT_EQ(Output([] { CheckForDraw(); }), "1/2-1/2 {Draw by Fifty Move Rule}\n");
+    }
+  }
+}
+
+// ---------------------------------------------------------------- thinking output
+
+TEST_F(PlayTest, PadRightAlignsNumbers) {
+  struct Case {
+    long long n;
+    int width;
+    const char *pad;
+  };
+  const Case cases[] = {{5, 2, "  "}, {-5, 2, " "}, {12, 2, " "}, {123, 2, ""},
+                        {12345, 2, ""}, {0, 6, "      "}, {-10000, 5, ""}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(Output([&] { Pad(c.n, c.width); }), c.pad) << c.n << " " << c.width;
+  }
+}
+
+TEST_F(PlayTest, ThinkingLineLayout) {
+  SetupHash();
+  GlobalDepth = 3;
+  Nodecount = 100;
+  Qnodes = 23;
+  RootAlpha = -50;
+  RootBeta = 50;
+  struct Case {
+    int xboard;
+    int score;
+    const char *score_text;  // the 7 columns of score and marker
+  };
+  const Case cases[] = {
+      {0, 12, "    12 "},      {0, 50, "    50!"},       {0, -50, "   -50?"},
+      {0, 4999997, " Mate3 "}, {0, 4999989, "Mate11 "},  {0, -4999996, " Lost4 "},
+      {0, 10000, "   Won "},   {0, 9999, "  9999!"},     {0, -10000, "  Lost "},
+      {0, -9999, " -9999?"},   {1, 4999997, "4999997!"}, {1, -4999996, "-4999996?"},
+      {1, 12, "    12 "},
+  };
+  for (const Case &c : cases) {
+    XBoard = c.xboard;
+    PrintedPV = 1;
+    start = ReadClock();
+    const std::string out = Output([&] { PrintThinking(c.score, &Current_Board); });
+    // Depth and score, then the time right-aligned in 7 columns, the nodes in 11.
+    const std::string head = std::string("  3 ") + c.score_text;
+    ASSERT_EQ(out.size(), head.size() + 7 + 14 + 1) << out;
+    EXPECT_EQ(out.substr(0, head.size()), head) << c.score;
+    int t = -1;
+    EXPECT_EQ(sscanf(out.substr(head.size(), 7).c_str(), "%d", &t), 1);
+    EXPECT_GE(t, 0);
+    EXPECT_EQ(out.substr(head.size() + 7), "        123   \n");
+  }
+}
+
+TEST_F(PlayTest, ConsoleStaysQuietAtTheStartUnlessMate) {
+  SetupHash();
+  GlobalDepth = 2;
+  Params.movetime = 10.0f;
+  start = ReadClock();
+  PrintedPV = 0;
+  EXPECT_EQ(Output([] { PrintThinking(20, &Current_Board); }), "");
+  EXPECT_EQ(PrintedPV, 0);
+  EXPECT_NE(Output([] { PrintThinking(4999999, &Current_Board); }), "");
+  EXPECT_EQ(PrintedPV, 1);
+
+  // XBoard prints at once, and so does the console with a very short time.
+  PrintedPV = 0;
+  XBoard = 1;
+  EXPECT_NE(Output([] { PrintThinking(20, &Current_Board); }), "");
+  PrintedPV = 0;
+  XBoard = 0;
+  Params.movetime = 0.0f;
+  EXPECT_NE(Output([] { PrintThinking(20, &Current_Board); }), "");
+}
+
+// Stores the line from the current position into the table, as the search
+// leaves its principal variation behind.
+void StoreLine(std::initializer_list<const char *> moves) {
+  Board b = Current_Board;
+  for (const char *text : moves) {
+    const MOVE m = ParseMove(text, b, 0);
+    ASSERT_NE(m, NO_MOVE) << text;
+    GenerateHashKey(&b);
+    HashUpdate(&b, 0, m, 16, HASH_EXACT, 0, 0);
+    DoMove(&b, m);
+  }
+}
+
+TEST_F(PlayTest, PrincipalVariationWalks) {
+  SetupHash();
+  const Board before = Current_Board;
+
+  // A line that comes back to the root: "&rep." ends it.
+  StoreLine({"g1f3", "g8f6", "f3g1", "f6g8"});
+  EXPECT_EQ(Output([] { PrintPV(&Current_Board); }), "g1f3 g8f6 f3g1 f6g8 &rep.\n");
+  WritePVToText(&Current_Board, ParseMove("g1f3", Current_Board, 0));
+  EXPECT_STREQ(PV_text, "g1f3 g8f6 f3g1 f6g8 &rep.");
+  EXPECT_EQ(memcmp(&before, &Current_Board, sizeof(Board)), 0);
+
+  // The text starts with the given move; castling and promotions.
+  FreeHash();
+  SetupHash();
+  SetBoard(&Current_Board, "4k3/1P6/8/8/8/8/8/4K2R w K -");
+  StoreLine({"O-O", "e8d7", "b7b8q"});
+  EXPECT_EQ(Output([] { PrintPV(&Current_Board); }), "O-O  e8d7 b7b8q \n");
+  WritePVToText(&Current_Board, ParseMove("O-O", Current_Board, 0));
+  EXPECT_STREQ(PV_text, "0-0  e8d7 b7b8q");
+  WritePVToText(&Current_Board, NO_MOVE);
+  EXPECT_STREQ(PV_text, "");
+}
+
+TEST_F(PlayTest, TableMovesAreCheckedBeforeTheyArePlayed) {
+  SetupHash();
+  // The root entry holds a move of another position (as after a key clash).
+  GenerateHashKey(&Current_Board);
+  const MOVE alien = 52 + 64 * 28;  // e2 to e5
+  HashUpdate(&Current_Board, 0, alien, 16, HASH_EXACT, 0, 0);
+  EXPECT_EQ(Output([] { PrintPV(&Current_Board); }), "\n");
+  WritePVToText(&Current_Board, alien);
+  EXPECT_STREQ(PV_text, "");
+
+  struct Case {
+    const char *fen;
+    const char *move;
+    int legal;
+  };
+  const Case cases[] = {
+      {START, "e2e4", 1},
+      {"4k3/8/8/8/8/8/4r3/4K2R w K -", "e1g1", 0},   // castling out of check
+      {"4k3/8/8/8/8/8/8/4K2R w K -", "e1g1", 1},
+      {"4k3/8/8/b7/8/8/3P4/4K3 w - -", "d2d3", 0},   // pinned pawn
+  };
+  for (const Case &c : cases) {
+    Board b;
+    SetBoard(&b, c.fen);
+    const int from = (c.move[0] - 'a') + 8 * ('8' - c.move[1]);
+    const int to = (c.move[2] - 'a') + 8 * ('8' - c.move[3]);
+    MOVE m = from + 64 * to;
+    if ((from == 60 || from == 4) && (to == 62 || to == 58 || to == 6 || to == 2) &&
+        std::abs(b.Squares[from]) == KING)
+      m |= MOVE_CASTLE;
+    EXPECT_EQ(LegalTableMove(&b, m), c.legal) << c.fen << " " << c.move;
+  }
+}
+
+TEST_F(PlayTest, StatisticsBlock) {
+  StartedAgo(1500.0f);
+  Nodecount = 300;
+  Qnodes = 100;
+  Evalcount = 250;
+  DeltaCuts = 1;
+  SEECuts = 22;
+  CMCuts = 0;
+  RazorCuts = 333;
+  EvalCuts = 4444;
+  CheckExtensions = 5;
+  OneReplyExtensions = 66;
+  ThreatExtensions = 7;
+  PawnPushExtensions = 88;
+  RecapExtensions = 9;
+  RevCheckExtensions = 10;
+  HashEntries = 11;
+  HashProbes = 12;
+  HashHits = 13;
+  TBProbes = 14;
+  TBHits = 15;
+  SortNodes = 8;
+  BestFirst = 7;
+  const MOVE best = ParseMove("e2e4", Current_Board, 0);
+  const std::string expected =
+      "\nTime Taken : 1500 Seconds\n"
+      "Total Nodes Searched   : 400  (25.0% Qui)\n"
+      "Total Nodes Evaluated  : 250\n"
+      "Cuts       : Delta        1  : SEE          22  : Mate          0\n"
+      "           : Razor      333  : Eval       4444\n"
+      "Extensions : Check        5  : OneRep       66  : CMThreat      7\n"
+      "           : Pawn        88  : Recap         9  : RevCheck     10\n"
+      "Hash Stores (Size) : 11  (0)\n"
+      "Hash Probes (Hits) : 12  (13)\n"
+      "EGTB Probes (Hits) : 14  (15)\n"
+      "Move Ordering      : 87.5%\n"
+      "Best Move = e2e4\n";
+  EXPECT_EQ(Output([&] { PrintInfo(best); }), expected);
+
+  // No hash use and no cut-offs: zero probes, no ordering figure.
+  person.use_hash = 0;
+  SortNodes = 0;
+  Nodecount = Qnodes = 0;
+  StartedAgo(0.0f);
+  const std::string out = Output([&] { PrintInfo(best); });
+  EXPECT_NE(out.find("Total Nodes Searched   : 0  (0.0% Qui)\n"), std::string::npos);
+  EXPECT_NE(out.find("Hash Probes (Hits) : 0  (0)\n"), std::string::npos);
+  EXPECT_NE(out.find("Move Ordering      : N/A\n"), std::string::npos);
+  EXPECT_EQ(out.rfind("\nSearch Time : ", 0), 0u);
+}
+
+// ---------------------------------------------------------------- input
+
+// Standard input replaced by a pipe for the length of a test.
+class StdinPipe {
+ public:
+  StdinPipe() {
+    saved_ = dup(0);
+    EXPECT_EQ(pipe(fds_), 0);
+    dup2(fds_[0], 0);
+    setvbuf(stdin, nullptr, _IONBF, 0);
+    clearerr(stdin);
+  }
+  ~StdinPipe() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    close(fds_[0]);
+    dup2(saved_, 0);
+    close(saved_);
+    clearerr(stdin);
+  }
+  void Write(const char *text) { ASSERT_EQ(write(fds_[1], text, strlen(text)), (ssize_t)strlen(text)); }
+  void Close() {
+    close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
+TEST_F(PlayTest, CheckUserInputStopsOnQuitForceAndExit) {
+  StdinPipe in;
+  EXPECT_EQ(Bioskey(), 0);
+  EXPECT_EQ(CheckUserInput(), 0);
+  struct Case {
+    const char *line;
+    int stop;
+  };
+  const Case cases[] = {{"q\n", 1},     {"quit\n", 1},  {"Quit\n", 1},    {"force\n", 1},
+                        {"EXIT\n", 1},  {"e2e4\n", 0},  {"\n", 0},        {"time 100\n", 0},
+                        {".\n", 0},     {"queen\n", 1}, {" quit\n", 0}};
+  for (const Case &c : cases) {
+    in.Write(c.line);
+    EXPECT_EQ(Bioskey(), 1);
+    EXPECT_EQ(CheckUserInput(), c.stop) << c.line;
+    // The line is consumed either way.
+    EXPECT_EQ(Bioskey(), 0) << c.line;
+  }
+  // At the end of input nothing is read and the search goes on.
+  in.Close();
+  EXPECT_EQ(CheckUserInput(), 0);
+}
+
+TEST_F(PlayTest, AnalysisLinesAreClassified) {
+  struct Case {
+    const char *line;
+    int request;
+  };
+  const Case cases[] = {
+      {"e2e4\n", REQUEST_COMMAND}, {"Nf3\n", REQUEST_COMMAND},   {"e2e5\n", REQUEST_NONE},
+      {"undo\n", REQUEST_COMMAND}, {"NEW\n", REQUEST_COMMAND},   {"edit\n", REQUEST_COMMAND},
+      {"undo 2\n", REQUEST_NONE},  {"exit\n", REQUEST_LEAVE},   {"force\n", REQUEST_LEAVE},
+      {"q\n", REQUEST_LEAVE},      {"quit\n", REQUEST_QUIT},     {"QUIT\n", REQUEST_QUIT},
+      {".\n", REQUEST_PROGRESS},   {"time 100\n", REQUEST_NONE}, {"b\n", REQUEST_NONE},
+      {"hint\n", REQUEST_NONE},    {"\n", REQUEST_NONE},         {"bk\n", REQUEST_NONE},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(AnalysisRequest(c.line, Current_Board), c.request) << c.line;
+  }
+}
+
+TEST_F(PlayTest, AnalysisInputDuringTheSearch) {
+  StdinPipe in;
+  AnalyseMode = 1;
+  RootBoard = Current_Board;
+  start = ReadClock();
+  Nodecount = 1000;
+  Qnodes = 234;
+  GlobalDepth = 7;
+  TopPlyNMoves = 20;
+  TopPlyMoveno = 4;
+
+  // "." answers with a progress line and the analysis goes on.
+  in.Write(".\n");
+  int r = -1;
+  const std::string out = Output([&] { r = CheckUserInput(); });
+  EXPECT_EQ(r, 0);
+  double centis = -1;
+  char rest[64] = "";
+  ASSERT_EQ(sscanf(out.c_str(), "stat01: %lf %63[^\n]", &centis, rest), 2) << out;
+  EXPECT_GE(centis, 0);
+  EXPECT_STREQ(rest, "1234 7 15 20");
+
+  // A move stops the search and waits to be carried out.
+  PendingRequest = REQUEST_NONE;
+  in.Write("e2e4\n");
+  EXPECT_EQ(CheckUserInput(), 1);
+  EXPECT_EQ(PendingRequest, REQUEST_COMMAND);
+  EXPECT_STREQ(PendingLine, "e2e4\n");
+
+  // A line that changes nothing is dropped.
+  PendingRequest = REQUEST_NONE;
+  in.Write("otim 100\n");
+  EXPECT_EQ(CheckUserInput(), 0);
+  EXPECT_EQ(PendingRequest, REQUEST_NONE);
+
+  in.Write("exit\n");
+  EXPECT_EQ(CheckUserInput(), 1);
+  EXPECT_EQ(PendingRequest, REQUEST_LEAVE);
+  AnalyseMode = 0;
+  Nodecount = Qnodes = 0;
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// Whole sessions of the program: XBoard play, automatic play, a search
+// stopped from the keyboard, and analysis mode. The program runs as its own
+// process in an empty scratch directory; its thinking lines carry times, so
+// the checks read the output line by line instead of comparing it whole.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "caldrix.h"
+#include "moves/moves.h"
+#include "ui/moveparse.h"
+
+namespace {
+
+struct Session {
+  std::vector<std::string> lines;  // standard output, split at newlines
+  int status = -1;
+  double seconds = 0;
+};
+
+// The program sits next to this test executable in the build tree.
+std::string ProgramPath() {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  self[n] = 0;
+  std::string dir(self);
+  return dir.substr(0, dir.rfind('/')) + "/caldrix";
+}
+
+Session RunProgram(const std::string &input) {
+  Session s;
+  const std::string program = ProgramPath();
+  if (access(program.c_str(), X_OK) != 0) {
+    ADD_FAILURE() << "program not found: " << program;
+    return s;
+  }
+  char dir[] = "/tmp/caldrix_play_XXXXXX";
+  if (!mkdtemp(dir)) {
+    ADD_FAILURE() << "no scratch directory";
+    return s;
+  }
+  const std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out";
+  std::ofstream(in) << input;
+  const std::string command = "cd " + std::string(dir) + " && env -i PATH=\"$PATH\" timeout 120 " +
+                              program + " < in > out 2> err";
+  const auto t0 = std::chrono::steady_clock::now();
+  const int rc = system(command.c_str());
+  s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  s.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  std::ifstream text(out);
+  for (std::string line; std::getline(text, line);) s.lines.push_back(line);
+  system(("rm -rf " + std::string(dir)).c_str());
+  return s;
+}
+
+int CountMatching(const Session &s, const std::string &pattern) {
+  const std::regex re(pattern);
+  int n = 0;
+  for (const std::string &line : s.lines) n += std::regex_match(line, re) ? 1 : 0;
+  return n;
+}
+
+// The lines matching `pattern` in order of appearance (whole-line match).
+std::vector<std::string> Matching(const Session &s, const std::string &pattern) {
+  const std::regex re(pattern);
+  std::vector<std::string> found;
+  for (const std::string &line : s.lines)
+    if (std::regex_match(line, re)) found.push_back(line);
+  return found;
+}
+
+// Index of the first line at or after `from` that matches, or -1.
+int Find(const Session &s, const std::string &pattern, int from = 0) {
+  const std::regex re(pattern);
+  for (int i = from; i < static_cast<int>(s.lines.size()); i++)
+    if (std::regex_match(s.lines[i], re)) return i;
+  return -1;
+}
+
+std::string Dump(const Session &s) {
+  std::string all;
+  for (const std::string &line : s.lines) all += line + "\n";
+  return all;
+}
+
+// FEN after playing coordinate moves from a position.
+std::string FenAfter(const char *fen, std::initializer_list<const char *> moves) {
+  Board b;
+  SetBoard(&b, fen);
+  for (const char *text : moves) {
+    const MOVE m = ParseMove(text, b, 0);
+    EXPECT_NE(m, NO_MOVE) << text;
+    DoMove(&b, m);
+  }
+  char out[FEN_SIZE];
+  BoardToFEN(&b, out);
+  return out;
+}
+
+const char *const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+const char *const THINKING = " +[0-9]+ +-?[0-9]+[ !?] +[0-9]+ +[0-9]+   .*";
+const char *const MOVE_LINE = "move [a-h][1-8][a-h][1-8][qrnb]?";
+
+TEST(PlaySession, XBoardGameUpToMate) {
+  // The engine answers e2e4 as Black, then mates from a set-up position.
+  const Session s = RunProgram(
+      "xboard\nnew\ntime 300\notim 300\ne2e4\n"
+      "setboard 1r4k1/8/8/8/8/P5q1/8/7K w - -\ntime 290\notim 280\na3a4\n"
+      "result 0-1 {Black Mates}\nquit\n");
+  ASSERT_EQ(s.status, 0) << Dump(s);
+
+  // No prompt ever after XBOARD.
+  const int x = Find(s, "\\[1\\]W > ");
+  ASSERT_GE(x, 0);
+  EXPECT_EQ(Find(s, ".*\\[[0-9]+\\][WB].*", x + 1), -1) << Dump(s);
+
+  // First reply: the root report, one thinking line, the move, legal after e2e4.
+  const int r1 = Find(s, "Current Position = -?[0-9]+\\.[0-9][0-9]", x);
+  ASSERT_GE(r1, 0) << Dump(s);
+  EXPECT_TRUE(std::regex_match(s.lines[r1 + 1], std::regex(THINKING))) << s.lines[r1 + 1];
+  ASSERT_TRUE(std::regex_match(s.lines[r1 + 2], std::regex(MOVE_LINE))) << Dump(s);
+  Board after;
+  SetBoard(&after, FenAfter(START, {"e2e4"}).c_str());
+  EXPECT_NE(ParseMove(s.lines[r1 + 2].substr(5).c_str(), after, 0), NO_MOVE);
+
+  // Second reply: a mate, then the result line; nothing of the console.
+  const int r2 = Find(s, "Current Position = .*", r1 + 1);
+  ASSERT_GE(r2, 0) << Dump(s);
+  EXPECT_TRUE(std::regex_match(s.lines[r2 + 1], std::regex(THINKING)));
+  EXPECT_EQ(s.lines[r2 + 2], "move b8b1");
+  EXPECT_EQ(s.lines[r2 + 3], "0-1 {Black Mates}");
+  EXPECT_EQ(static_cast<int>(s.lines.size()), r2 + 4) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "Number of Possible Moves.*|Best Move.*|Search Time.*"), 0);
+}
+
+TEST(PlaySession, AutoTwentyPliesFromTheStart) {
+  const Session s = RunProgram("st 0\nsd 3\nauto 20\nfen\nquit\n");
+  ASSERT_EQ(s.status, 0) << Dump(s);
+  EXPECT_EQ(Find(s, ".*Doing Automoves for 20 ply"), Find(s, ".*Doing Automoves.*"));
+  EXPECT_EQ(CountMatching(s, "Best Move = [a-hO].*"), 20) << Dump(s);
+  // No prompt between the automatic moves, one after them: move 11, White.
+  const int first = Find(s, ".*Doing Automoves.*");
+  const int prompt = Find(s, "\\[11\\]W > FEN is : .*", first);
+  EXPECT_GE(prompt, 0) << Dump(s);
+  EXPECT_EQ(Find(s, ".*\\[[0-9]+\\][WB].*", first + 1), prompt);
+  EXPECT_EQ(CountMatching(s, "move .*"), 0);  // the console sees no protocol line
+}
+
+TEST(PlaySession, AutoStopsWhenTheGameEnds) {
+  const Session s = RunProgram("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - -\nauto 20\nquit\n");
+  ASSERT_EQ(s.status, 0) << Dump(s);
+  EXPECT_EQ(Matching(s, "Best Move = .*"), std::vector<std::string>{"Best Move = a1a8"});
+  EXPECT_EQ(CountMatching(s, "Checkmate!"), 1) << Dump(s);
+  EXPECT_GE(Find(s, "\\[1\\]B#> "), 0) << Dump(s);
+}
+
+TEST(PlaySession, QuitLineStopsASearchButNotTheProgram) {
+  // A 60-second search; "q" arrives at once and ends it with the best move.
+  const Session s = RunProgram("st 60\nsd 2\ncomp\nq\nfen\nquit\n");
+  ASSERT_EQ(s.status, 0) << Dump(s);
+  EXPECT_LT(s.seconds, 30.0);
+  EXPECT_EQ(CountMatching(s, "Best Move = [a-h][1-8][a-h][1-8]"), 1) << Dump(s);
+  // The game is untouched and the next command is still read.
+  EXPECT_EQ(CountMatching(s, ".*FEN is : " + std::string(START)), 1) << Dump(s);
+}
+
+TEST(PlaySession, AnalysisFollowsTheFrontEnd) {
+  // Moves typed during analysis are played and analysed; "." reports
+  // progress; EXIT leaves analysis and the program reads on.
+  const Session s = RunProgram("xboard\nnew\nforce\nanalyze\ne2e4\ne7e5\n.\nexit\nfen\nquit\n");
+  ASSERT_EQ(s.status, 0) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "Analyse mode: 'exit' to stop"), 1);
+  EXPECT_EQ(CountMatching(s, "Current Position = .*"), 3) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "stat01: [0-9]+ [0-9]+ [0-9]+ [0-9]+ 29"), 1) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "FEN is : " + FenAfter(START, {"e2e4", "e7e5"})), 1) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "move .*|resign"), 0);  // analysis never plays or resigns
+}
+
+TEST(PlaySession, AnalysisUndoNewAndEdit) {
+  const Session s = RunProgram(
+      "xboard\nnew\nforce\nanalyze\ne2e4\nundo\nd2d4\nnew\nedit\n#\nKe1\nRa1\nc\nke8\n.\n"
+      "exit\nfen\nquit\n");
+  ASSERT_EQ(s.status, 0) << Dump(s);
+  // Start, e2e4, undo, d2d4, new, edit: six positions analysed.
+  EXPECT_EQ(CountMatching(s, "Current Position = .*"), 6) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "FEN is : 4k3/8/8/8/8/8/8/R3K3 w.*"), 1) << Dump(s);
+}
+
+TEST(PlaySession, ExitAfterAnalysisStoppedByItself) {
+  // The mate ends the search at once; EXIT must still only leave analysis,
+  // and "." is answered while waiting.
+  const Session s = RunProgram(
+      "xboard\nforce\nsetboard 6k1/5ppp/8/8/8/8/8/R5K1 w - -\nanalyze\n.\nexit\nfen\nquit\n");
+  ASSERT_EQ(s.status, 0) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "stat01: [0-9]+ [0-9]+ 2 0 [0-9]+"), 1) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "FEN is : 6k1/5ppp/8/8/8/8/8/R5K1 w - -"), 1) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "move .*"), 0);
+}
+
+TEST(PlaySession, QuitDuringAnalysisEndsTheProgram) {
+  for (const char *script : {"xboard\nnew\nforce\nanalyze\nquit\nfen\n",
+                             "xboard\nforce\nsetboard 6k1/5ppp/8/8/8/8/8/R5K1 w - -\nanalyze\nquit\nfen\n",
+                             "analyze\nquit\nfen\n"}) {
+    const Session s = RunProgram(script);
+    EXPECT_EQ(s.status, 0) << script;
+    EXPECT_EQ(CountMatching(s, ".*FEN is.*"), 0) << Dump(s);
+    EXPECT_EQ(CountMatching(s, "Current Position = .*"), 1) << Dump(s);
+  }
+}
+
+}  // namespace
