@@ -23,7 +23,7 @@ namespace {
 
 constexpr int MIN_LINE = 20;        // shorter lines cannot hold a test position
 constexpr int MAX_TEST_TIME = 3600;
-constexpr int NAME_MAX = NAME_SIZE - 1;
+constexpr int ANSWER_MAX = NAME_SIZE - 1;
 
 // An output file written under a temporary name and renamed into place
 // only when every write succeeded, so that a failed run never destroys an
@@ -94,7 +94,7 @@ std::string StripLineEnd(std::string s) {
 bool ReadAnswer(FILE *in, std::string &answer) {
   std::string line;
   if (!ReadLine(in, line)) return false;
-  answer = StripLineEnd(line).substr(0, NAME_MAX);
+  answer = StripLineEnd(line).substr(0, ANSWER_MAX);
   return true;
 }
 

@@ -216,26 +216,16 @@ void CountMen(const Board *b) {
   AllPawns = b->WhitePawns | b->BlackPawns;
 }
 
-// Walks from sq in steps of (dr, dc) up to and including the first man.
-BITBOARD Ray(const Board *b, int sq, int dr, int dc) {
-  BITBOARD set = 0;
-  int r = (sq >> 3) + dr, c = (sq & 7) + dc;
-  while (r >= 0 && r < 8 && c >= 0 && c < 8) {
-    const int to = 8 * r + c;
-    set |= Mask[to];
-    if (b->Squares[to] != EMPTY) break;
-    r += dr;
-    c += dc;
-  }
-  return set;
-}
-
+// Sliding attacks through the rotated occupancy sets, which hold the same
+// men as Squares.
 BITBOARD DiagonalRays(const Board *b, int sq) {
-  return Ray(b, sq, -1, -1) | Ray(b, sq, -1, 1) | Ray(b, sq, 1, -1) | Ray(b, sq, 1, 1);
+  return Movesa1h8[sq][(b->R45 >> DiagShifts_a1h8[sq]) & DiagonalMask_a1h8[sq]] |
+         Movesa8h1[sq][(b->L45 >> DiagShifts_a8h1[sq]) & DiagonalMask_a8h1[sq]];
 }
 
 BITBOARD StraightRays(const Board *b, int sq) {
-  return Ray(b, sq, -1, 0) | Ray(b, sq, 1, 0) | Ray(b, sq, 0, -1) | Ray(b, sq, 0, 1);
+  return MovesRank[sq][(b->All >> (8 * (sq >> 3))) & 255] |
+         MovesFile[sq][(b->R90 >> (8 * (sq & 7))) & 255];
 }
 
 }  // namespace

@@ -87,8 +87,7 @@ int IsWonGame(const Board *b) {
 int LazyEval(Board *b) {
   const int wpoints = b->WhiteMaterial;
   const int bpoints = b->BlackMaterial;
-  // Promotions can push the points past the table's end; those are late
-  // positions all the same.
+  // A set-up position may hold more points than the table covers.
   const int points = wpoints + bpoints;
   b->gamestage = Gamestage[points < 0 ? 0 : points > 255 ? 255 : points];
 

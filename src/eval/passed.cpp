@@ -47,7 +47,7 @@ int PawnDistance(int sq, bool white) { return white ? sq >> 3 : 7 - (sq >> 3); }
 int PromotionSquare(int sq, bool white) { return white ? sq & 7 : 56 + (sq & 7); }
 
 // A pawn on its start rank may step twice at once.
-int RaceDistance(int d) { return d; }
+int RaceDistance(int d) { return d == 6 ? 5 : d; }
 
 BITBOARD Ahead(int sq, bool white) { return white ? FileUpMask[sq] : FileDownMask[sq]; }
 
@@ -84,15 +84,6 @@ BITBOARD Between(int from, int to) {
 // A queen standing on q would attack target, with the present occupancy.
 bool QueenSees(const Board *b, int q, int target) {
   return q != target && (QueenMask[q] & Mask[target]) && !(b->All & Between(q, target));
-}
-
-// SEE scores for the side to move; the push is the pawn's side's move, so
-// it is played out as that side's move whoever is to move.
-int PushGain(const Board *b, int sq, int promo, bool white) {
-  return SEE(b, sq, promo, QUEEN);
-  Board mover = *b;
-  mover.side = white ? WHITE : BLACK;
-  return SEE(&mover, sq, promo, QUEEN);
 }
 
 int ScorePawn(int sq, const Board *b, int *unstoppable, bool white) {
@@ -140,7 +131,8 @@ int ScorePawn(int sq, const Board *b, int *unstoppable, bool white) {
       if (to_move) *unstoppable = 1;
       else value += person.v_dangerous_pp;
     } else {
-      const int x = PushGain(b, sq, promo, white);
+      // SEE plays the push as the pawn's own move, whoever is to move.
+      const int x = SEE(b, sq, promo, QUEEN);
       if (x > 0) {
         const bool enemy_pawns_only = NoPieces(s.enemy_heavy, s.enemy_minor);
         if (enemy_pawns_only &&

@@ -49,12 +49,13 @@ unsigned FilesOf(BITBOARD set) {
 // Groups of adjacent occupied files.
 int Islands(unsigned files) { return std::popcount(files & ~(files << 1)); }
 
-int SquareColour(int sq) { return ((sq >> 3) + (sq & 7)) % 2 == 0 ? 1 : -1; }
+// +1 for a light square (row + column even), -1 for a dark one.
+int SquareColour(int sq) { return (((sq >> 3) ^ sq) & 1) ? -1 : 1; }
 
 // Rooks of one side on a file without own pawns, from that side's view.
 int RookFile(BITBOARD rooks, BITBOARD enemy_pawns, BITBOARD file) {
+  if (!(rooks & file)) return 0;
   const int c = Count(rooks & file);
-  if (c == 0) return 0;
   int score = (enemy_pawns & file) ? HALF_OPEN_FILE_ROOK * c : OPEN_FILE_ROOK * c;
   if (c >= 2) score += ROOKS_TOGETHER;
   return score;
@@ -70,9 +71,8 @@ int WhitePawn(const Board *b, int s) {
   if (own & Phalanx[s]) {
     score += PHALANX;
   } else {
-    const int defenders = Count(own & ProtectedW[s]);
-    if (defenders == 1) score += ONE_DEFENDER;
-    else if (defenders == 2) score += TWO_DEFENDERS;
+    const BITBOARD defenders = own & ProtectedW[s];  // two squares at most
+    if (defenders) score += (defenders & (defenders - 1)) ? TWO_DEFENDERS : ONE_DEFENDER;
   }
   if (!(wkingside & Mask[s])) score -= ADVANCE * advance;
 
@@ -99,9 +99,8 @@ int BlackPawn(const Board *b, int s) {
   if (own & Phalanx[s]) {
     score -= PHALANX;
   } else {
-    const int defenders = Count(own & ProtectedB[s]);
-    if (defenders == 1) score -= ONE_DEFENDER;
-    else if (defenders == 2) score -= TWO_DEFENDERS;
+    const BITBOARD defenders = own & ProtectedB[s];
+    if (defenders) score -= (defenders & (defenders - 1)) ? TWO_DEFENDERS : ONE_DEFENDER;
   }
   if (!(bkingside & Mask[s])) score += ADVANCE * advance;
 
@@ -138,13 +137,13 @@ int ScorePawns(const Board *b) {
     const bool b_next_empty = f == 7 || !(bfiles & (1u << (f + 1)));
 
     // White.
-    const int nW = Count(wp & file);
-    if (nW >= 2) score -= DOUBLED * nW;
-    for (BITBOARD set = wp & file; set; set &= set - 1) {
+    int nW = 0;
+    for (BITBOARD set = wp & file; set; set &= set - 1, nW++) {
       const int s = FirstPiece(set);
       score += WhitePawn(b, s);
       npw += SquareColour(s);
     }
+    if (nW >= 2) score -= DOUBLED * nW;
     if (nW == 0 && f == 7) score += RookFile(b->WhiteRooks, bp, file);
     if (w_prev_empty) {
       if (f > 0) score += RookFile(b->WhiteRooks, bp, FileMask[f - 1]);
@@ -152,13 +151,13 @@ int ScorePawns(const Board *b) {
     }
 
     // Black.
-    const int nB = Count(bp & file);
-    if (nB >= 2) score += DOUBLED * nB;
-    for (BITBOARD set = bp & file; set; set &= set - 1) {
+    int nB = 0;
+    for (BITBOARD set = bp & file; set; set &= set - 1, nB++) {
       const int s = FirstPiece(set);
       score += BlackPawn(b, s);
       npw += SquareColour(s);
     }
+    if (nB >= 2) score += DOUBLED * nB;
     if (nB == 0 && f == 7) score -= RookFile(b->BlackRooks, wp, file);
     if (b_prev_empty) {
       if (f > 0) score -= RookFile(b->BlackRooks, wp, FileMask[f - 1]);

@@ -26,8 +26,6 @@ const bool kRecordCleared = [] {
 
 using namespace moves_internal;
 
-constexpr int A8 = 0, E8 = 4, H8 = 7, A1 = 56, E1 = 60, H1 = 63;
-
 constexpr int kPromoteOrder[4] = {1, 2, 3, 4};  // queen, rook, knight, bishop
 
 // ---------------------------------------------------------------- writing
@@ -227,22 +225,15 @@ void Evasions(const Board *b, int checker, Out &o) {
   if (checker != PAWN && checker != KNIGHT && checker != KING) BlockingMoves<S>(b, b->*kKingSquare[S], o);
 }
 
-// ---------------------------------------------------------------- checking
-
-
 }  // namespace
 
 // ---------------------------------------------------------------- checking
 
 #ifdef DEBUG
 uint64_t KeyDrift(const Board *b) {
-  return b->key ^ KeyFromScratch(b);
-}
-
-uint64_t KeyFromScratch(const Board *b) {
-  uint64_t key = CastleKey[b->castle & 15];
-  for (int n = 0; n < 64; n++) key ^= Rnd(n, b->Squares[n]);
-  return key;
+  Board fresh = *b;
+  GenerateHashKey(&fresh);
+  return b->key ^ fresh.key;
 }
 
 // Recomputes everything DoMove and UndoMove keep incrementally and stops the

@@ -29,8 +29,11 @@ MOVE *GeneratePromotions(Board *b, int side, MOVE *list);
 MOVE *GenerateCheckEvasions(Board *b, int side, MOVE *list, int checker);
 MOVE *GenerateBlockingMoves(Board *b, int side, int kingSquare, MOVE *list);
 
-UNDO DoMove(Board *b, MOVE m);
-void UndoMove(Board *b, MOVE m, UNDO u);
+// Plays m (generated for the side to move; the mover's king may be left in
+// check) and returns what UndoMove needs to take it back exactly. Inline,
+// defined in moves/make.h.
+inline UNDO DoMove(Board *b, MOVE m);
+inline void UndoMove(Board *b, MOVE m, UNDO u);
 
 // The one way to add a move to the game record: plays m on Current_Board.
 // Returns 1, or 0 (and changes nothing) when the record is full (mvno 999).
@@ -45,3 +48,5 @@ int Check_Castle(Board *b, int type);
 
 // Computes b->key from scratch.
 void GenerateHashKey(Board *b);
+
+#include "moves/make.h"

@@ -15,6 +15,20 @@
 #include "shell/shell.h"
 #include "ui/parser.h"
 
+namespace {
+
+int HomeCastlingRights(const Board &b) {
+  const int8_t *sq = b.Squares;
+  int rights = 0;
+  if (sq[60] == KING && sq[63] == ROOK) rights |= 1;
+  if (sq[60] == KING && sq[56] == ROOK) rights |= 2;
+  if (sq[4] == -KING && sq[7] == -ROOK) rights |= 4;
+  if (sq[4] == -KING && sq[0] == -ROOK) rights |= 8;
+  return rights;
+}
+
+}  // namespace
+
 void GotoMove(Board *b, const char *number, const char *side) {
   std::string s = side;
   for (char &c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
@@ -82,11 +96,14 @@ void MoveList(const char *first_text, const char *last_text) {
 
 void EditMode() {
   int colour = 1;
+  bool cleared = false;
   char line[LINE_SIZE];
   while (fgets(line, sizeof line, stdin)) {
     line[strcspn(line, "\r\n")] = '\0';
-    if (strcmp(line, "#") == 0)
+    if (strcmp(line, "#") == 0) {
       SetBoard(&Current_Board, Current_Board.side == WHITE ? "8/8/8/8/8/8/8/8 w - -" : "8/8/8/8/8/8/8/8 b - -");
+      cleared = true;
+    }
     if (strcmp(line, "c") == 0 || strcmp(line, "C") == 0) colour = -colour;
     if (strlen(line) == 3) {
       const char file = static_cast<char>(toupper(static_cast<unsigned char>(line[1])));
@@ -104,6 +121,10 @@ void EditMode() {
     }
     if (line[0] == '.') break;
   }
+  // A front end clears the board before every set-up, and its edit protocol
+  // gives a king and rook on their home squares their castling right.
+  if (cleared) Current_Board.castle = HomeCastlingRights(Current_Board);
+
   // Rebuild every derived field from the edited piece codes.
   char fen[FEN_SIZE];
   BoardToFEN(&Current_Board, fen);

@@ -153,6 +153,10 @@ TEST(Positional, MirroredPositionsScoreExactNegatives) {
   for (const char *fen : fens) {
     const std::string mirror = MirrorFen(fen);
     EXPECT_EQ(FullScore(fen), -FullScore(mirror)) << fen << " against " << mirror;
+    // The whole evaluation with a window too wide for a lazy cut.
+    Board b = Position(fen);
+    Board m = Position(mirror.c_str());
+    EXPECT_EQ(EvalMain(&b, -100000000, 100000000), -EvalMain(&m, -100000000, 100000000)) << fen;
   }
 }
 

@@ -167,6 +167,14 @@ TEST(PlaySession, AutoStopsWhenTheGameEnds) {
   EXPECT_GE(Find(s, "\\[1\\]B#> "), 0) << Dump(s);
 }
 
+TEST(PlaySession, ConsoleGoReportsOnceAndWaits) {
+  // GO at the console: one search, the move reported, not played, no repeat.
+  const Session s = RunProgram("st 0\nsd 2\ngo\nfen\nquit\n");
+  ASSERT_EQ(s.status, 0) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "Best Move = [a-h][1-8][a-h][1-8]"), 1) << Dump(s);
+  EXPECT_EQ(CountMatching(s, ".*FEN is : " + std::string(START)), 1) << Dump(s);
+}
+
 TEST(PlaySession, QuitLineStopsASearchButNotTheProgram) {
   // A 60-second search; "q" arrives at once and ends it with the best move.
   const Session s = RunProgram("st 60\nsd 2\ncomp\nq\nfen\nquit\n");

@@ -115,6 +115,12 @@ TEST_F(SearchTest, MateInOneScoresAndStoresTheMate) {
   EXPECT_EQ(e->type, HASH_EXACT);
   EXPECT_EQ(e->score, CMSCORE);
   EXPECT_EQ(e->move, Mv(Sq("a1"), Sq("a8")));
+
+  // Deeper in the tree the same mate is worth less by its ply.
+  Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+  GlobalDepth = Params.depth = 3;
+  EXPECT_EQ(Search(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 8, 2, 0, 0, 1, NO_MOVE),
+            CMSCORE - 2);
 }
 
 TEST_F(SearchTest, MateInTwoScoresThePlyOfTheMate) {
@@ -278,8 +284,6 @@ TEST_F(SearchTest, SkillLevelsSwitchOffExtensions) {
       {&CheckExtensions, 2, 3, ITALIAN, 3},
       {&RecapExtensions, 4, 5, SCOTCH, 4},
       {&PawnPushExtensions, 7, 8, "4k3/8/1P4p1/8/8/8/8/4K3 w - - 0 1", 3},
-      // White threatens Rd8#, which a null move at a ply-2 node reveals.
-      {&ThreatExtensions, 9, 10, "6k1/5ppp/8/8/8/8/r4PPP/3R2K1 b - - 0 1", 7},
   };
   for (const auto &c : cases) {
     Start(c.fen, c.without);
@@ -288,6 +292,19 @@ TEST_F(SearchTest, SkillLevelsSwitchOffExtensions) {
     Start(c.fen, c.with);
     Deepen(c.plies);
     EXPECT_GT(*c.counter, 0) << c.fen;
+  }
+}
+
+TEST_F(SearchTest, MateThreatFoundByTheNullMoveOnlyAtFullSkill) {
+  // Black is a queen up, but after a pass White mates with Rd8.
+  for (int skill : {9, 10}) {
+    Start("6k1/5ppp/8/8/8/8/q4PPP/3R2K1 b - - 0 1", skill);
+    GlobalDepth = Params.depth = 4;
+    Search(&Current_Board, -1, 0, 32, 2, 0, 0, 1, NO_MOVE);
+    if (skill == 10)
+      EXPECT_GT(ThreatExtensions, 0);
+    else
+      EXPECT_EQ(ThreatExtensions, 0);
   }
 }
 

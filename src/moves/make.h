@@ -1,0 +1,234 @@
+// Making and unmaking moves, inline: they run at every node of the search
+// and at every leaf of perft. Included by moves/moves.h.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "board/tables.h"
+#include "caldrix.h"
+#include "moves/moves.h"
+
+namespace moves_internal {
+
+// The colour set ([0]) and the piece bitboards ([1] pawn .. [5] queen) of
+// each side; kings have no bitboard, only their square.
+inline constexpr BITBOARD Board::*kSet[2][6] = {
+    {&Board::WhitePieces, &Board::WhitePawns, &Board::WhiteRooks, &Board::WhiteKnights,
+     &Board::WhiteBishops, &Board::WhiteQueens},
+    {&Board::BlackPieces, &Board::BlackPawns, &Board::BlackRooks, &Board::BlackKnights,
+     &Board::BlackBishops, &Board::BlackQueens},
+};
+inline constexpr int32_t Board::*kMaterial[2] = {&Board::WhiteMaterial, &Board::BlackMaterial};
+inline constexpr int32_t Board::*kKingSquare[2] = {&Board::WhiteKingSquare, &Board::BlackKingSquare};
+
+inline constexpr int kColourSet = 0;
+inline constexpr int A8 = 0, E8 = 4, H8 = 7, A1 = 56, E1 = 60, H1 = 63;
+
+// Castling rights a move of each side from each square keeps: the king's and
+// the rooks' home squares of the mover only. A capture on a corner leaves the
+// rights alone; the generator's rook test stops such a castling.
+struct CastleKeepTable {
+  int32_t v[2][64];  // [side][from square]
+};
+
+constexpr CastleKeepTable MakeCastleKeep() {
+  CastleKeepTable k{};
+  for (int s = 0; s < 2; s++)
+    for (int n = 0; n < 64; n++) k.v[s][n] = 15;
+  k.v[WHITE][A1] = 15 & ~2;
+  k.v[WHITE][E1] = 15 & ~3;
+  k.v[WHITE][H1] = 15 & ~1;
+  k.v[BLACK][A8] = 15 & ~8;
+  k.v[BLACK][E8] = 15 & ~12;
+  k.v[BLACK][H8] = 15 & ~4;
+  return k;
+}
+
+inline constexpr CastleKeepTable kCastleKeep = MakeCastleKeep();
+
+inline uint64_t Rnd(int square, int code) { return RandomTable[square][code + 6]; }
+
+}  // namespace moves_internal
+
+#ifdef DEBUG
+// The kept key minus the key from scratch: a move must not change it.
+uint64_t KeyDrift(const Board *b);
+// Recomputes everything DoMove and UndoMove keep incrementally (bitboards,
+// rotated sets, material, king squares, key) and stops the program at the
+// first disagreement.
+void VerifyIncrementalState(const Board *b, uint64_t keyDrift, const char *where);
+#endif
+
+inline UNDO DoMove(Board *b, MOVE m) {
+  using namespace moves_internal;
+#ifdef DEBUG
+  const uint64_t drift = KeyDrift(b);
+#endif
+  const int from = MoveFrom(m), to = MoveTo(m), code = MovePromote(m);
+  const int mover = b->side, enemy = mover ^ 1;
+  const int sign = mover == WHITE ? 1 : -1;
+  UNDO u;
+  u.ep = static_cast<int8_t>(b->ep);
+  u.captured = 0;
+  u.castle = static_cast<int8_t>(b->castle);
+  u.R90 = b->R90;
+  u.R45 = b->R45;
+  u.L45 = b->L45;
+  u.key = b->key;
+
+  b->ep = -1;
+  b->side = enemy;
+  uint64_t key = b->key ^ CastleKey[b->castle];
+
+  if (m & MOVE_CASTLE) {
+    // The king moves two squares; the rook jumps from its corner to the
+    // square the king passed.
+    const bool queenSide = to < from;
+    const int rookFrom = queenSide ? from - 4 : from + 3;
+    const int rookTo = queenSide ? from - 1 : from + 1;
+    const int index = 2 * mover + (queenSide ? 1 : 0);
+    b->castle &= mover == WHITE ? 12 : 3;
+    b->Squares[from] = 0;
+    b->Squares[rookFrom] = 0;
+    b->Squares[to] = static_cast<int8_t>(sign * KING);
+    b->Squares[rookTo] = static_cast<int8_t>(sign * ROOK);
+    b->*kSet[mover][ROOK] ^= Mask[rookFrom] | Mask[rookTo];
+    b->*kSet[mover][kColourSet] ^= Mask[from] | Mask[to] | Mask[rookFrom] | Mask[rookTo];
+    b->*kKingSquare[mover] = to;
+    b->R90 ^= CastleMaskR90[index];
+    b->R45 ^= CastleMaskR45[index];
+    b->L45 ^= CastleMaskL45[index];
+    key ^= Rnd(from, sign * KING) ^ Rnd(from, 0) ^ Rnd(to, 0) ^ Rnd(to, sign * KING);
+    key ^= Rnd(rookFrom, sign * ROOK) ^ Rnd(rookFrom, 0) ^ Rnd(rookTo, 0) ^ Rnd(rookTo, sign * ROOK);
+    b->All = b->WhitePieces | b->BlackPieces;
+  } else {
+    const int moved = b->Squares[from];
+    const int captured = b->Squares[to];  // 0 for an en-passant capture
+    const BITBOARD fromTo = Mask[from] | Mask[to];
+    b->*kSet[mover][kColourSet] ^= fromTo;
+    b->Squares[from] = 0;
+    if (captured) {
+      const int type = std::abs(captured);
+      b->*kSet[enemy][kColourSet] ^= Mask[to];
+      if (type != KING) {
+        b->*kSet[enemy][type] ^= Mask[to];
+        b->*kMaterial[enemy] -= PieceValue[type];
+      }
+      u.captured = static_cast<int8_t>(captured);
+    }
+    if (code) {
+      const int piece = PromotePiece[code];
+      b->*kSet[mover][PAWN] ^= Mask[from];
+      b->*kSet[mover][piece] |= Mask[to];
+      b->*kMaterial[mover] += PieceValue[piece] - PieceValue[PAWN];
+      b->Squares[to] = static_cast<int8_t>(sign * piece);
+      key ^= Rnd(from, moved) ^ Rnd(from, 0) ^ Rnd(to, captured) ^ Rnd(to, sign * piece);
+    } else {
+      const int type = sign * moved;
+      if (type == KING)
+        b->*kKingSquare[mover] = to;
+      else
+        b->*kSet[mover][type] ^= fromTo;
+      b->Squares[to] = static_cast<int8_t>(moved);
+      if (type == PAWN && (to - from == 16 || from - to == 16)) b->ep = (from + to) / 2;
+      b->castle &= kCastleKeep.v[mover][from];
+      if (m & MOVE_EP) {
+        const int victim = mover == WHITE ? to + 8 : to - 8;
+        b->*kSet[enemy][kColourSet] ^= Mask[victim];
+        b->*kSet[enemy][PAWN] ^= Mask[victim];
+        b->Squares[victim] = 0;
+        b->*kMaterial[enemy] -= PieceValue[PAWN];
+        u.captured = static_cast<int8_t>(-sign);
+        b->R90 &= IMR90[victim];
+        b->R45 &= IMR45[victim];
+        b->L45 &= IML45[victim];
+        key ^= Rnd(victim, 0) ^ Rnd(victim, -sign * PAWN);
+      }
+      key ^= Rnd(from, moved) ^ Rnd(from, 0) ^ Rnd(to, captured) ^ Rnd(to, moved);
+    }
+    b->All = b->WhitePieces | b->BlackPieces;
+    b->R90 = (b->R90 & IMR90[from]) | MR90[to];
+    b->R45 = (b->R45 & IMR45[from]) | MR45[to];
+    b->L45 = (b->L45 & IML45[from]) | ML45[to];
+  }
+
+  b->key = key ^ CastleKey[b->castle];
+#ifdef DEBUG
+  VerifyIncrementalState(b, drift, "DoMove");
+#endif
+  return u;
+}
+
+inline void UndoMove(Board *b, MOVE m, UNDO u) {
+  using namespace moves_internal;
+#ifdef DEBUG
+  const uint64_t drift = KeyDrift(b);
+#endif
+  const int from = MoveFrom(m), to = MoveTo(m), code = MovePromote(m);
+  const int mover = b->side ^ 1, enemy = b->side;
+  const int sign = mover == WHITE ? 1 : -1;
+  const int captured = u.captured;
+
+  b->ep = u.ep;
+  b->castle = u.castle;
+  b->R90 = u.R90;
+  b->R45 = u.R45;
+  b->L45 = u.L45;
+  b->key = u.key;
+  b->side = mover;
+
+  if (m & MOVE_CASTLE) {
+    const bool queenSide = to < from;
+    const int rookFrom = queenSide ? from - 4 : from + 3;
+    const int rookTo = queenSide ? from - 1 : from + 1;
+    b->*kKingSquare[mover] = from;
+    b->Squares[from] = static_cast<int8_t>(sign * KING);
+    b->Squares[rookFrom] = static_cast<int8_t>(sign * ROOK);
+    b->Squares[to] = 0;
+    b->Squares[rookTo] = 0;
+    b->*kSet[mover][ROOK] ^= Mask[rookFrom] | Mask[rookTo];
+    b->*kSet[mover][kColourSet] ^= Mask[from] | Mask[to] | Mask[rookFrom] | Mask[rookTo];
+  } else {
+    const BITBOARD fromTo = Mask[from] | Mask[to];
+    b->*kSet[mover][kColourSet] ^= fromTo;
+    if (code) {
+      const int piece = PromotePiece[code];
+      b->*kSet[mover][PAWN] |= Mask[from];
+      b->*kSet[mover][piece] &= ~Mask[to];
+      b->*kMaterial[mover] -= PieceValue[piece] - PieceValue[PAWN];
+      b->Squares[from] = static_cast<int8_t>(sign * PAWN);
+    } else {
+      const int moved = b->Squares[to];
+      const int type = sign * moved;
+      if (type == KING)
+        b->*kKingSquare[mover] = from;
+      else
+        b->*kSet[mover][type] ^= fromTo;
+      b->Squares[from] = static_cast<int8_t>(moved);
+    }
+    if (m & MOVE_EP) {
+      const int victim = mover == WHITE ? to + 8 : to - 8;
+      b->Squares[to] = 0;
+      b->Squares[victim] = static_cast<int8_t>(captured);
+      b->*kSet[enemy][kColourSet] |= Mask[victim];
+      b->*kSet[enemy][PAWN] |= Mask[victim];
+      b->*kMaterial[enemy] += PieceValue[PAWN];
+    } else {
+      b->Squares[to] = static_cast<int8_t>(captured);
+      if (captured) {
+        const int type = std::abs(captured);
+        b->*kSet[enemy][kColourSet] |= Mask[to];
+        if (type != KING) {
+          b->*kSet[enemy][type] |= Mask[to];
+          b->*kMaterial[enemy] += PieceValue[type];
+        }
+      }
+    }
+  }
+  b->All = b->WhitePieces | b->BlackPieces;
+#ifdef DEBUG
+  VerifyIncrementalState(b, drift, "UndoMove");
+#endif
+}
+
