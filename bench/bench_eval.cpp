@@ -115,8 +115,10 @@ int main() {
       },
       captures.size(), &sink);
 
-  printf("positions: %zu (wac.epd), captures: %zu, checksum %ld\n", boards.size(), captures.size(),
-         sink & 0xffff);
+  // Keeps the results alive, so no call is optimised away.
+  volatile long keep = sink;
+  (void)keep;
+  printf("positions: %zu (wac.epd), captures: %zu\n", boards.size(), captures.size());
   printf("full evaluations per second : %.0f\n", full);
   printf("lazy evaluations per second : %.0f\n", lazy);
   printf("SEE calls per second        : %.0f\n", see);

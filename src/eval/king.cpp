@@ -39,9 +39,8 @@ constexpr int COVER_FAR = 8;
 constexpr BITBOARD Bit(char file, int rank) { return BITBOARD{1} << (8 * (8 - rank) + (file - 'a')); }
 
 // Centipawns by signed piece code + 6: Black men negative.
-constexpr int PieceValTable[13] = {-10000, -900, -300, -300, -500, -100, 0,
-                                   100,    500,  300,  300,  900,  10000};
-constexpr int PieceVal(int code) { return PieceValTable[code + 6]; }
+constexpr int PieceVal[13] = {-10000, -900, -300, -300, -500, -100, 0,
+                              100,    500,  300,  300,  900,  10000};
 
 int LostCastling(int enemy_queens) { return LOST_CASTLING * (enemy_queens + 1) + LOST_CASTLING_BASE; }
 
@@ -127,7 +126,7 @@ int WhiteKing(const Board *b) {
     weak++;
     king_in_trouble = 1;
     const int divisor = ThreatDivisor(bthreat);
-    for (; near; near &= near - 1) score += PieceVal(b->Squares[FirstPiece(near)]) / divisor;
+    for (; near; near &= near - 1) score += PieceVal[b->Squares[FirstPiece(near)] + 6] / divisor;
   }
 
   if (!(b->WhitePawns & FileMask[file]) && black_heavy) {
@@ -232,7 +231,7 @@ int BlackKing(const Board *b) {
     weak++;
     king_in_trouble = 1;
     const int divisor = ThreatDivisor(wthreat);
-    for (; near; near &= near - 1) score += PieceVal(b->Squares[FirstPiece(near)]) / divisor;
+    for (; near; near &= near - 1) score += PieceVal[b->Squares[FirstPiece(near)] + 6] / divisor;
   }
 
   if (!(b->BlackPawns & FileMask[file]) && white_heavy) {

@@ -64,7 +64,9 @@ int MaterialCode(const int *counts) {
   return code;
 }
 
-int MaterialSlot(int code) { return (code * 40503) & (MATERIAL_SLOTS - 1); }
+int MaterialSlot(int code) {
+  return static_cast<int>((static_cast<uint32_t>(code) * 40503u >> 8) & (MATERIAL_SLOTS - 1));
+}
 
 int FindMaterial(const int *counts) {
   const int code = MaterialCode(counts);

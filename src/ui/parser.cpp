@@ -3,6 +3,7 @@
 // line that matches none is handed to the move parser.
 #include "ui/parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -18,6 +19,7 @@
 #include "epd/epd.h"
 #include "eval/eval.h"
 #include "moves/moves.h"
+#include "moves/perft.h"
 #include "search/hash.h"
 #include "search/time.h"
 #include "shell/shell.h"
@@ -271,6 +273,20 @@ int FirstGroup(const std::string &cmd, int side) {
 // Commands of any length.
 int SecondGroup(const std::string &cmd, int n, int side) {
   const char *name = cmd.c_str();
+  if (cmd == "MOVEGEN" || cmd == "PERFT") {
+    if (n != 2) {
+      printf("Usage : %s <ply>\n", name);
+      return 0;
+    }
+    const long depth = ReadNumber(words[1]);
+    printf("Progress : ");
+    const TimeStamp t0 = ReadClock();
+    const int64_t count = CountMoves(&Current_Board, static_cast<int>(std::clamp(depth, -1L, 1000L)), 0);
+    const TimeStamp t1 = ReadClock();
+    const double seconds = static_cast<double>(t1.time - t0.time) + (t1.millitm - t0.millitm) / 1000.0;
+    printf("\nTotal: %lld Moves\n%.2f Seconds\n\n", static_cast<long long>(count), seconds);
+    return 0;
+  }
   if (cmd == "DEPTH" || cmd == "SD") {
     if (n != 2) {
       printf("Usage : %s <ply>\n", name);

@@ -8,22 +8,17 @@
 #include "board/board.h"
 #include "board/tables.h"
 #include "moves/attacks.h"
+#include "moves_test_util.h"
 
 namespace {
 
-// Square from file letter and rank digit, as in "e4".
-int Sq(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
+using movetest::FromFen;
+using movetest::Sq;
 
 BITBOARD Set(std::initializer_list<const char *> names) {
   BITBOARD set = 0;
   for (const char *n : names) set |= BITBOARD{1} << Sq(n);
   return set;
-}
-
-Board FromFen(const char *fen) {
-  Board b{};
-  SetBoard(&b, fen);
-  return b;
 }
 
 // Attackers found by walking rays over the piece array, independent of the

@@ -168,12 +168,19 @@ void CrossCheck(Board *b, int depth, const std::string &line) {
   }
 }
 
+// The debug build checks every make and unmake besides; two plies suffice.
+#ifdef DEBUG
+constexpr int kCrossCheckDepth = 2;
+#else
+constexpr int kCrossCheckDepth = 3;
+#endif
+
 TEST(Checks, AgreeWithLegalMovesOverSuiteTrees) {
   const std::vector<PerftLine> suite = LoadPerftSuite();
   ASSERT_FALSE(suite.empty());
   for (const PerftLine &line : suite) {
     Board b = FromFen(line.fen.c_str());
-    CrossCheck(&b, 3, line.fen);
+    CrossCheck(&b, kCrossCheckDepth, line.fen);
     if (HasFatalFailure()) return;
   }
 }

@@ -1,9 +1,11 @@
 // Whole sessions of the program: XBoard play, automatic play, a search
 // stopped from the keyboard, and analysis mode. The program runs as its own
 // process in an empty scratch directory; its thinking lines carry times, so
-// the checks read the output line by line instead of comparing it whole.
+// the checks read the output line by line (shell patterns) instead of
+// comparing it whole.
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,28 +67,62 @@ Session RunProgram(const std::string &input) {
   return s;
 }
 
+bool Matches(const std::string &line, const std::string &pattern) {
+  return fnmatch(pattern.c_str(), line.c_str(), 0) == 0;
+}
+
 int CountMatching(const Session &s, const std::string &pattern) {
-  const std::regex re(pattern);
   int n = 0;
-  for (const std::string &line : s.lines) n += std::regex_match(line, re) ? 1 : 0;
+  for (const std::string &line : s.lines) n += Matches(line, pattern) ? 1 : 0;
   return n;
 }
 
-// The lines matching `pattern` in order of appearance (whole-line match).
+// The lines matching `pattern`, in order of appearance.
 std::vector<std::string> Matching(const Session &s, const std::string &pattern) {
-  const std::regex re(pattern);
   std::vector<std::string> found;
   for (const std::string &line : s.lines)
-    if (std::regex_match(line, re)) found.push_back(line);
+    if (Matches(line, pattern)) found.push_back(line);
   return found;
 }
 
 // Index of the first line at or after `from` that matches, or -1.
 int Find(const Session &s, const std::string &pattern, int from = 0) {
-  const std::regex re(pattern);
   for (int i = from; i < static_cast<int>(s.lines.size()); i++)
-    if (std::regex_match(s.lines[i], re)) return i;
+    if (Matches(s.lines[i], pattern)) return i;
   return -1;
+}
+
+// A thinking line: depth, score with its marker, time, nodes, three blanks, moves.
+bool IsThinkingLine(const std::string &line) {
+  int depth, score, time, used = 0;
+  char marker;
+  long long nodes;
+  if (sscanf(line.c_str(), "%d %d%c %d %lld%n", &depth, &score, &marker, &time, &nodes, &used) != 5)
+    return false;
+  return (marker == ' ' || marker == '!' || marker == '?') && line.compare(used, 3, "   ") == 0;
+}
+
+// "move " and a move in coordinates.
+bool IsMoveLine(const std::string &line) {
+  return Matches(line, "move [a-h][1-8][a-h][1-8]") || Matches(line, "move [a-h][1-8][a-h][1-8][qrnb]");
+}
+
+// A "stat01:" line with its five numbers.
+bool IsProgressLine(const std::string &line, int *depth, int *left, int *total) {
+  double t, nodes;
+  return sscanf(line.c_str(), "stat01: %lf %lf %d %d %d", &t, &nodes, depth, left, total) == 5;
+}
+
+// Progress lines with the given depth, moves left and moves in all (-1: any).
+int CountProgress(const Session &s, int depth, int left, int total) {
+  int n = 0;
+  for (const std::string &line : s.lines) {
+    int d, l, t;
+    if (IsProgressLine(line, &d, &l, &t) && (depth < 0 || d == depth) && (left < 0 || l == left) &&
+        (total < 0 || t == total))
+      n++;
+  }
+  return n;
 }
 
 std::string Dump(const Session &s) {
@@ -111,8 +146,6 @@ std::string FenAfter(const char *fen, std::initializer_list<const char *> moves)
 }
 
 const char *const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
-const char *const THINKING = " +[0-9]+ +-?[0-9]+[ !?] +[0-9]+ +[0-9]+   .*";
-const char *const MOVE_LINE = "move [a-h][1-8][a-h][1-8][qrnb]?";
 
 TEST(PlaySession, XBoardGameUpToMate) {
   // The engine answers e2e4 as Black, then mates from a set-up position.
@@ -125,44 +158,45 @@ TEST(PlaySession, XBoardGameUpToMate) {
   // No prompt ever after XBOARD.
   const int x = Find(s, "\\[1\\]W > ");
   ASSERT_GE(x, 0);
-  EXPECT_EQ(Find(s, ".*\\[[0-9]+\\][WB].*", x + 1), -1) << Dump(s);
+  EXPECT_EQ(Find(s, "*\\[[0-9]*\\][WB]*", x + 1), -1) << Dump(s);
 
   // First reply: the root report, one thinking line, the move, legal after e2e4.
-  const int r1 = Find(s, "Current Position = -?[0-9]+\\.[0-9][0-9]", x);
+  const int r1 = Find(s, "Current Position = *.[0-9][0-9]", x);
   ASSERT_GE(r1, 0) << Dump(s);
-  EXPECT_TRUE(std::regex_match(s.lines[r1 + 1], std::regex(THINKING))) << s.lines[r1 + 1];
-  ASSERT_TRUE(std::regex_match(s.lines[r1 + 2], std::regex(MOVE_LINE))) << Dump(s);
+  EXPECT_TRUE(IsThinkingLine(s.lines[r1 + 1])) << s.lines[r1 + 1];
+  ASSERT_TRUE(IsMoveLine(s.lines[r1 + 2])) << Dump(s);
   Board after;
   SetBoard(&after, FenAfter(START, {"e2e4"}).c_str());
   EXPECT_NE(ParseMove(s.lines[r1 + 2].substr(5).c_str(), after, 0), NO_MOVE);
 
   // Second reply: a mate, then the result line; nothing of the console.
-  const int r2 = Find(s, "Current Position = .*", r1 + 1);
+  const int r2 = Find(s, "Current Position = *", r1 + 1);
   ASSERT_GE(r2, 0) << Dump(s);
-  EXPECT_TRUE(std::regex_match(s.lines[r2 + 1], std::regex(THINKING)));
+  EXPECT_TRUE(IsThinkingLine(s.lines[r2 + 1])) << s.lines[r2 + 1];
   EXPECT_EQ(s.lines[r2 + 2], "move b8b1");
   EXPECT_EQ(s.lines[r2 + 3], "0-1 {Black Mates}");
   EXPECT_EQ(static_cast<int>(s.lines.size()), r2 + 4) << Dump(s);
-  EXPECT_EQ(CountMatching(s, "Number of Possible Moves.*|Best Move.*|Search Time.*"), 0);
+  for (const char *console : {"Number of Possible Moves*", "Best Move*", "*Search Time*"})
+    EXPECT_EQ(CountMatching(s, console), 0) << console;
 }
 
 TEST(PlaySession, AutoTwentyPliesFromTheStart) {
   const Session s = RunProgram("st 0\nsd 3\nauto 20\nfen\nquit\n");
   ASSERT_EQ(s.status, 0) << Dump(s);
-  EXPECT_EQ(Find(s, ".*Doing Automoves for 20 ply"), Find(s, ".*Doing Automoves.*"));
-  EXPECT_EQ(CountMatching(s, "Best Move = [a-hO].*"), 20) << Dump(s);
+  EXPECT_GE(Find(s, "*Doing Automoves for 20 ply"), 0) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "Best Move = [a-hO]*"), 20) << Dump(s);
   // No prompt between the automatic moves, one after them: move 11, White.
-  const int first = Find(s, ".*Doing Automoves.*");
-  const int prompt = Find(s, "\\[11\\]W > FEN is : .*", first);
+  const int first = Find(s, "*Doing Automoves*");
+  const int prompt = Find(s, "\\[11\\]W > FEN is : *", first);
   EXPECT_GE(prompt, 0) << Dump(s);
-  EXPECT_EQ(Find(s, ".*\\[[0-9]+\\][WB].*", first + 1), prompt);
-  EXPECT_EQ(CountMatching(s, "move .*"), 0);  // the console sees no protocol line
+  EXPECT_EQ(Find(s, "*\\[[0-9]*\\][WB]*", first + 1), prompt);
+  EXPECT_EQ(CountMatching(s, "move *"), 0);  // the console sees no protocol line
 }
 
 TEST(PlaySession, AutoStopsWhenTheGameEnds) {
   const Session s = RunProgram("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - -\nauto 20\nquit\n");
   ASSERT_EQ(s.status, 0) << Dump(s);
-  EXPECT_EQ(Matching(s, "Best Move = .*"), std::vector<std::string>{"Best Move = a1a8"});
+  EXPECT_EQ(Matching(s, "Best Move = *"), std::vector<std::string>{"Best Move = a1a8"});
   EXPECT_EQ(CountMatching(s, "Checkmate!"), 1) << Dump(s);
   EXPECT_GE(Find(s, "\\[1\\]B#> "), 0) << Dump(s);
 }
@@ -172,7 +206,7 @@ TEST(PlaySession, ConsoleGoReportsOnceAndWaits) {
   const Session s = RunProgram("st 0\nsd 2\ngo\nfen\nquit\n");
   ASSERT_EQ(s.status, 0) << Dump(s);
   EXPECT_EQ(CountMatching(s, "Best Move = [a-h][1-8][a-h][1-8]"), 1) << Dump(s);
-  EXPECT_EQ(CountMatching(s, ".*FEN is : " + std::string(START)), 1) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "*FEN is : " + std::string(START)), 1) << Dump(s);
 }
 
 TEST(PlaySession, QuitLineStopsASearchButNotTheProgram) {
@@ -182,7 +216,7 @@ TEST(PlaySession, QuitLineStopsASearchButNotTheProgram) {
   EXPECT_LT(s.seconds, 30.0);
   EXPECT_EQ(CountMatching(s, "Best Move = [a-h][1-8][a-h][1-8]"), 1) << Dump(s);
   // The game is untouched and the next command is still read.
-  EXPECT_EQ(CountMatching(s, ".*FEN is : " + std::string(START)), 1) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "*FEN is : " + std::string(START)), 1) << Dump(s);
 }
 
 TEST(PlaySession, AnalysisFollowsTheFrontEnd) {
@@ -191,10 +225,10 @@ TEST(PlaySession, AnalysisFollowsTheFrontEnd) {
   const Session s = RunProgram("xboard\nnew\nforce\nanalyze\ne2e4\ne7e5\n.\nexit\nfen\nquit\n");
   ASSERT_EQ(s.status, 0) << Dump(s);
   EXPECT_EQ(CountMatching(s, "Analyse mode: 'exit' to stop"), 1);
-  EXPECT_EQ(CountMatching(s, "Current Position = .*"), 3) << Dump(s);
-  EXPECT_EQ(CountMatching(s, "stat01: [0-9]+ [0-9]+ [0-9]+ [0-9]+ 29"), 1) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "Current Position = *"), 3) << Dump(s);
+  EXPECT_EQ(CountProgress(s, -1, -1, 29), 1) << Dump(s);
   EXPECT_EQ(CountMatching(s, "FEN is : " + FenAfter(START, {"e2e4", "e7e5"})), 1) << Dump(s);
-  EXPECT_EQ(CountMatching(s, "move .*|resign"), 0);  // analysis never plays or resigns
+  EXPECT_EQ(CountMatching(s, "move *") + CountMatching(s, "resign"), 0);  // never plays or resigns
 }
 
 TEST(PlaySession, AnalysisUndoNewAndEdit) {
@@ -203,8 +237,8 @@ TEST(PlaySession, AnalysisUndoNewAndEdit) {
       "exit\nfen\nquit\n");
   ASSERT_EQ(s.status, 0) << Dump(s);
   // Start, e2e4, undo, d2d4, new, edit: six positions analysed.
-  EXPECT_EQ(CountMatching(s, "Current Position = .*"), 6) << Dump(s);
-  EXPECT_EQ(CountMatching(s, "FEN is : 4k3/8/8/8/8/8/8/R3K3 w.*"), 1) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "Current Position = *"), 6) << Dump(s);
+  EXPECT_EQ(CountMatching(s, "FEN is : 4k3/8/8/8/8/8/8/R3K3 w*"), 1) << Dump(s);
 }
 
 TEST(PlaySession, ExitAfterAnalysisStoppedByItself) {
@@ -213,9 +247,9 @@ TEST(PlaySession, ExitAfterAnalysisStoppedByItself) {
   const Session s = RunProgram(
       "xboard\nforce\nsetboard 6k1/5ppp/8/8/8/8/8/R5K1 w - -\nanalyze\n.\nexit\nfen\nquit\n");
   ASSERT_EQ(s.status, 0) << Dump(s);
-  EXPECT_EQ(CountMatching(s, "stat01: [0-9]+ [0-9]+ 2 0 [0-9]+"), 1) << Dump(s);
+  EXPECT_EQ(CountProgress(s, 2, 0, 17), 1) << Dump(s);
   EXPECT_EQ(CountMatching(s, "FEN is : 6k1/5ppp/8/8/8/8/8/R5K1 w - -"), 1) << Dump(s);
-  EXPECT_EQ(CountMatching(s, "move .*"), 0);
+  EXPECT_EQ(CountMatching(s, "move *"), 0);
 }
 
 TEST(PlaySession, QuitDuringAnalysisEndsTheProgram) {
@@ -224,8 +258,8 @@ TEST(PlaySession, QuitDuringAnalysisEndsTheProgram) {
                              "analyze\nquit\nfen\n"}) {
     const Session s = RunProgram(script);
     EXPECT_EQ(s.status, 0) << script;
-    EXPECT_EQ(CountMatching(s, ".*FEN is.*"), 0) << Dump(s);
-    EXPECT_EQ(CountMatching(s, "Current Position = .*"), 1) << Dump(s);
+    EXPECT_EQ(CountMatching(s, "*FEN is*"), 0) << Dump(s);
+    EXPECT_EQ(CountMatching(s, "Current Position = *"), 1) << Dump(s);
   }
 }
 

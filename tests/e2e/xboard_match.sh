@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Caldrix plays Fairy-Max through the real XBoard on a virtual X display:
+# two games from the initial position, then one game from a set-up position
+# that XBoard sends through the old edit protocol (protocol 1: no setboard),
+# continued with both sides castling, so the castling rights must survive
+# the edit. Every game must end normally (xboard_check.py says what that is).
+# The whole run is bounded in time and kills whatever it started.
+#
+# usage: xboard_match.sh CALDRIX   (the release binary)
+set -uo pipefail
+
+engine=$(readlink -f "${1:?usage: xboard_match.sh CALDRIX}")
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+XBOARD=${XBOARD:-/usr/games/xboard}
+FAIRYMAX=${FAIRYMAX:-/usr/games/fairymax}
+MATCH_LIMIT=${MATCH_LIMIT:-150}   # seconds for one XBoard run (one match)
+
+for tool in "$XBOARD" "$FAIRYMAX" Xvfb python3 xz setsid timeout; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "missing $tool: run scripts/deps"
+    exit 1
+  fi
+done
+[ -x "$engine" ] || { echo "no engine at $engine"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/caldrix-xboard.XXXXXX")
+groups=()
+xvfb_pid=""
+status=1
+
+# Every XBoard runs in a process group of its own with its engines, so one
+# signal to the group reaches all of them.
+cleanup() {
+  local g
+  for g in "${groups[@]}"; do kill -TERM -- "-$g" 2>/dev/null; done
+  for g in "${groups[@]}"; do
+    for _ in 1 2 3 4 5 6 7 8 9 10; do pgrep -g "$g" >/dev/null || break; sleep 0.2; done
+    kill -KILL -- "-$g" 2>/dev/null
+  done
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  if [ "$status" -eq 0 ]; then
+    rm -rf "$work"
+  else
+    echo "logs kept in $work"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# The engine's files, as `make run` would give them, in a scratch directory.
+mkdir -p "$work/caldrix" "$work/fairymax" "$work/home"
+cp "$top/run/Caldrix.cfg" "$top/run/default.per" "$work/caldrix/"
+if [ -f "$top/run/Caldrix.dat.xz" ]; then
+  xz -dc "$top/run/Caldrix.dat.xz" > "$work/caldrix/Caldrix.dat" || exit 1
+elif [ -f "$top/run/Caldrix.dat" ]; then
+  cp "$top/run/Caldrix.dat" "$work/caldrix/"
+fi
+
+# A virtual display on the first free number.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.2; done
+display=$(tr -dc '0-9' < "$work/display")
+if [ -z "$display" ]; then
+  echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+fi
+
+# One match: NAME PROTOCOL GAMES CHECK-OPTIONS -- XBOARD-OPTIONS.
+failed=0
+run_match() {
+  local name=$1 protocol=$2 games=$3
+  shift 3
+  local check=()
+  while [ "$1" != "--" ]; do check+=("$1"); shift; done
+  shift
+  local pgn="$work/$name.pgn" log="$work/$name.debug" t0=$SECONDS
+
+  echo "$name: $games game(s), protocol $protocol"
+  env -u EGTBPATH -u BOOKFILE -u PERSONALITYFILE DISPLAY=":$display" HOME="$work/home" \
+    setsid timeout -k 5 "$MATCH_LIMIT" "$XBOARD" -noGUI -mg "$games" \
+      -fcp "$engine" -fd "$work/caldrix" -fn Caldrix -firstProtocolVersion "$protocol" \
+      -scp "$FAIRYMAX" -sd "$work/fairymax" \
+      -xponder -autoCallFlag true -testClaims true -adjudicateDrawMoves 60 \
+      -matchPause 100 -xexit -saveSettingsOnExit false \
+      -sgf "$pgn" -debug -nameOfDebugFile "$log" "$@" >"$work/$name.out" 2>&1 &
+  local group=$!
+  groups+=("$group")
+  wait "$group"
+  local rc=$?
+  echo "  XBoard ran $((SECONDS - t0)) s, exit status $rc"
+  if [ "$rc" -ne 0 ]; then
+    [ "$rc" -eq 124 ] && echo "  FAULT: the match took more than $MATCH_LIMIT s"
+    failed=1
+  fi
+
+  # XBoard sends "quit" to its engines as it ends: nothing may stay behind.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do pgrep -g "$group" >/dev/null || break; sleep 0.2; done
+  if pgrep -g "$group" >/dev/null; then
+    echo "  FAULT: still running after XBoard ended:"
+    pgrep -a -g "$group" | sed 's/^/    /'
+    kill -KILL -- "-$group" 2>/dev/null
+    failed=1
+  fi
+
+  python3 "$here/xboard_check.py" "$pgn" "$log" "$games" Caldrix "${check[@]}" || failed=1
+}
+
+# Black to move with every castling right: XBoard sends it as "new", "force",
+# a white move, "edit", "#", the men, "."; then both sides castle.
+cat > "$work/position.pgn" <<'EOF'
+[Event "Set-up position"]
+[SetUp "1"]
+[FEN "r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R b KQkq - 0 8"]
+
+8... O-O-O 9. O-O *
+EOF
+
+run_match start 2 2 -- -mps 40 -tc 0:12
+run_match setup 1 1 --fen --sent edit --sent "#" --sent e8c8 --sent e1g1 \
+  -- -tc 0:10 -inc 0.5 -lgf "$work/position.pgn"
+
+[ "$failed" -eq 0 ] && status=0
+exit "$status"
