@@ -70,6 +70,11 @@ void SetBoard(Board *b, const char *fen) {
     }
   }
 
+  // A placement without a king keeps the old king square; a board that never
+  // had one must still index the tables safely.
+  if (b->WhiteKingSquare < 0 || b->WhiteKingSquare > 63) b->WhiteKingSquare = 0;
+  if (b->BlackKingSquare < 0 || b->BlackKingSquare > 63) b->BlackKingSquare = 0;
+
   b->WhiteMaterial = Pts(*b, WHITE);
   b->BlackMaterial = Pts(*b, BLACK);
 

@@ -3,6 +3,8 @@
 // fast for a book of any size while the first record with a FEN still wins.
 #include "book/book.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +76,7 @@ void ParseMoveLine(const std::string &line, std::vector<MOVE> &moves, std::vecto
     i++;
     long weight = 0;
     while (i < n && line[i] >= '0' && line[i] <= '9') {
-      if (weight < 1000000000) weight = weight * 10 + (line[i] - '0');
+      weight = std::min(weight * 10 + (line[i] - '0'), static_cast<long>(INT_MAX));
       i++;
     }
     if (i < n && line[i] == '}') {

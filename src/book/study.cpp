@@ -114,7 +114,8 @@ bool ReadFileLine(FILE *f, std::string &line) {
   while (fgets(buf, sizeof buf, f)) {
     any = true;
     line += buf;
-    if (line.back() == '\n') break;
+    // A line that begins with a zero byte adds nothing.
+    if (!line.empty() && line.back() == '\n') break;
   }
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   return any;
@@ -150,7 +151,7 @@ bool ReadAnswer(char *buf, size_t size) {
   while (fgets(chunk, sizeof chunk, stdin)) {
     any = true;
     line += chunk;
-    if (line.back() == '\n') break;
+    if (!line.empty() && line.back() == '\n') break;
   }
   if (!any) return false;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();

@@ -141,7 +141,9 @@ int InCM(Board *b, int checker) {
     return safe;
   };
 
-  for (BITBOARD steps = KingMoves[k] & ~b->All; steps; steps &= steps - 1)
+  // A set-up position may lack this king: no man on k may step as one.
+  const bool king_there = b->Squares[k] == (s == WHITE ? KING : -KING);
+  for (BITBOARD steps = king_there ? KingMoves[k] & ~b->All : 0; steps; steps &= steps - 1)
     if (escapes(k + 64 * FirstPiece(steps))) return 0;
 
   MOVE list[MAX_MOVES];

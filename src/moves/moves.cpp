@@ -172,6 +172,9 @@ void PieceMoves(const Board *b, Out &o, BITBOARD allowed) {
 template <int S>
 void KingMovesOnto(const Board *b, Out &o, BITBOARD allowed) {
   const int k = b->*kKingSquare[S];
+  // A set-up position may lack this king: its square then names another
+  // man or none, and moving that as a king would corrupt the board.
+  if (b->Squares[k] != (S == WHITE ? KING : -KING)) return;
   PutTargets(o, k, KingMoves[k] & allowed);
 }
 
@@ -289,8 +292,8 @@ MOVE *GenerateCaptures(Board *b, int side, MOVE *list) {
   return o.p;
 }
 
-// A bishop stands for all four promotions: the quiescence search only needs
-// to know the push exists.
+// One move per push, with the bishop's code; the quiescence search appends
+// these to its captures.
 MOVE *GeneratePromotions(Board *b, int side, MOVE *list) {
   Out o{list, list + 8};
   side == WHITE ? PawnPromotionPushes<WHITE>(b, o, false) : PawnPromotionPushes<BLACK>(b, o, false);

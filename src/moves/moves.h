@@ -21,8 +21,12 @@ extern int mvno;
 // ---------------------------------------------------------------- functions
 
 // Pseudo-legal generators. Each writes its moves from `list` on, in a fixed
-// order that the search's tie-breaking relies on, and returns the end.
-// A list of MAX_MOVES always has room.
+// order that the search's tie-breaking relies on, and returns the end; no
+// terminator. A list of MAX_MOVES always has room: GenerateMoves,
+// GenerateCheckEvasions and GenerateBlockingMoves write at most MAX_MOVES
+// moves, GenerateCaptures at most MAX_MOVES - 16 (room for king steps before
+// and promotions after) and GeneratePromotions at most 8. Only absurd set-up
+// positions (dozens of queens) reach these limits and lose their last moves.
 MOVE *GenerateMoves(Board *b, int side, MOVE *list);
 MOVE *GenerateCaptures(Board *b, int side, MOVE *list);
 MOVE *GeneratePromotions(Board *b, int side, MOVE *list);
@@ -43,7 +47,8 @@ int AppendMove(MOVE m);
 // check and neither passes over nor lands on an attacked square.
 int IsLegalCastle(Board *b, MOVE m);
 // Castling typed by the user (type 1 king side, 2 queen side) into the game
-// record: 2 when played, 0 when not allowed.
+// record: 2 when played, 0 when not allowed (with a message when the record
+// is full). On a board other than Current_Board the move is only played.
 int Check_Castle(Board *b, int type);
 
 // Computes b->key from scratch.

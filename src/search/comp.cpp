@@ -3,7 +3,6 @@
 #include "search/comp.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
@@ -39,11 +38,6 @@ int PrintedPV = 0;
 // ---------------------------------------------------------------- helpers
 
 namespace {
-
-// A random integer from 0 to k - 1.
-int RandomBelow(int k) {
-  return static_cast<int>(static_cast<int64_t>(k) * rand() / 2147483648LL);
-}
 
 bool IsMateScore(int score) { return score > MATE_BOUND || score < -MATE_BOUND; }
 
@@ -159,7 +153,7 @@ MOVE Think() {
       score = PreviousScore;
     } else {
       PreviousScore = score;
-      if (Skill < 10) PreviousScore += (10 - Skill) - RandomBelow(2 * (10 - Skill));
+      PreviousScore += SkillNoise();
       best = m;
     }
 

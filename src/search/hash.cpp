@@ -33,7 +33,7 @@ HashEntry *AllocateTable(const char *condition) {
     const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
     if (posix_memalign(&p, HUGE_PAGE, rounded) != 0) p = nullptr;
     if (p != nullptr) {
-      madvise(p, rounded, MADV_HUGEPAGE);
+      madvise(p, rounded, MADV_HUGEPAGE);  // only advice: small pages also work
       std::memset(p, 0, bytes);
     }
   } else {

@@ -91,6 +91,12 @@ inline int CoarseGain(int promoted, int victim, int mover) {
   return PieceValue100[promoted] + PieceValue100[victim] - PieceValue10[mover];
 }
 
+inline int KillerBonus(MOVE m, int ply) {
+  if (m == Killer1[ply]) return ORDER_KILLER1;
+  if (m == Killer2[ply]) return ORDER_KILLER2;
+  return 0;
+}
+
 inline void CountCutoff(int ply, int legal) {
   if (legal == 1) {
     BestFirst++;
@@ -527,12 +533,7 @@ int FilterMovelist(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply
         if (Skill > SKILL_NO_GOOD_CAPTURE) score += ORDER_GOOD_CAPTURE;
       }
     }
-    if (killers) {
-      if (m == Killer1[ply])
-        score += ORDER_KILLER1;
-      else if (m == Killer2[ply])
-        score += ORDER_KILLER2;
-    }
+    if (killers) score += KillerBonus(m, ply);
     if (score == 0) score = ORDER_QUIET;
     if (history) score += History[from][to];
     if (Skill < SKILL_FULL) score += RandomBelow(8 * (SKILL_FULL - Skill));
@@ -572,32 +573,26 @@ int FilterMovelistQui(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int 
     }
 
     int score = m == hashmove ? ORDER_HASH : 0;
-    if (delta && gain + score + person.delta_level < need && !haveLazyBefore) {
-      lazyBefore = side == WHITE ? LazyEval(B) : -LazyEval(B);
-      haveLazyBefore = true;
-    }
-    const UNDO undo = DoMove(B, m);
     // Second delta test: the material the move really changes, by the lazy
     // evaluation, still leaves the node short of alpha with margin to spare.
     // The list is in generation order, so the rest is dropped with it.
     if (delta && gain + score + person.delta_level < need) {
+      if (!haveLazyBefore) {
+        lazyBefore = side == WHITE ? LazyEval(B) : -LazyEval(B);
+        haveLazyBefore = true;
+      }
+      const UNDO undo = DoMove(B, m);
       const int lazyAfter = side == WHITE ? LazyEval(B) : -LazyEval(B);
+      UndoMove(B, m, undo);
       if (lazyAfter - lazyBefore + person.delta_level < need) {
         DeltaCuts++;
-        UndoMove(B, m, undo);
         break;
       }
     }
     if (Skill > SKILL_NO_NULL) score += gain;
-    if (killers) {
-      if (m == Killer1[ply])
-        score += ORDER_KILLER1;
-      else if (m == Killer2[ply])
-        score += ORDER_KILLER2;
-    }
+    if (killers) score += KillerBonus(m, ply);
     if (Skill < SKILL_FULL) score += RandomBelow(4 * (SKILL_FULL - Skill));
     entries[count++] = {m, score};
-    UndoMove(B, m, undo);
   }
   return count;
 }

@@ -64,6 +64,11 @@ int ElapsedCentis() {
 
 // ---------------------------------------------------------------- budget
 
+int SkillNoise() {
+  const int spread = 10 - Skill;
+  return spread > 0 ? spread - RandomBelow(2 * spread) : 0;
+}
+
 void GetTimeLimit() {
   const int M = Params.moves;
   const int K = Params.mytime;
@@ -83,7 +88,7 @@ void GetTimeLimit() {
 
   // Weaker levels share the clock less evenly.
   if (Skill < 10) {
-    N += static_cast<float>((10 - Skill) - RandomBelow(2 * (10 - Skill)));
+    N += static_cast<float>(SkillNoise());
     if (N < 2) N = 2;
   }
 

@@ -27,6 +27,10 @@ float ElapsedSeconds();
 // Centiseconds since `start`: 100 * seconds + milliseconds / 10.
 int ElapsedCentis();
 
+// The noise of a level below 10 on the aspiration centre and the time
+// divisor: (10 - Skill) - r, r a random integer from 0 to 2 (10 - Skill) - 1.
+int SkillNoise();
+
 void GetTimeLimit();
 void ModifyTime(int score);
 int CheckTime(int ply, int score);

@@ -130,9 +130,10 @@ int MainLoop() {
     }
 
     // Search now. A console search only reports its move, so it must not be
-    // started again on the same position by itself.
+    // started again on the same position by itself; nor may a search whose
+    // move a full game record could not take.
     if (s == 1) {
-      if (Comp() == NO_MOVE || !XBoard) ComputerGO = 0;
+      if (Comp() == NO_MOVE || !XBoard || mvno >= MAX_GAME - 1) ComputerGO = 0;
       s = 2;
       // QUIT typed during analysis ends the program once the search returned.
       if (QuitRequested) s = -1;

@@ -170,8 +170,11 @@ std::vector<std::string> ListFiles(const std::string &dir) {
   std::error_code ec;
   std::filesystem::directory_iterator it(dir, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
+    // An empty file (a download that never started) would crash the library.
     std::error_code fec;
-    if (it->is_regular_file(fec)) names.push_back(it->path().filename().string());
+    if (it->is_regular_file(fec) && it->file_size(fec) > 0 && !fec) {
+      names.push_back(it->path().filename().string());
+    }
   }
   return names;
 }
@@ -205,6 +208,11 @@ void StopLibrary() {
   if (gtbPaths) gtbPaths = tbpaths_done(gtbPaths);
 }
 
+// Unpacks the index into the library's square and piece lists (kings
+// first, each list ended by its "none" entry) and converts the library's
+// winner and plies to mate into the value convention. Positions no table
+// can hold (two men on a square, a pawn on the first or last rank) are
+// refused before the library sees them.
 int ReadValue(const CTbDesc &d, int side, INDEX index) {
   unsigned sq[2][TB_MAX_MEN + 1];
   unsigned char pc[2][TB_MAX_MEN + 1];
@@ -236,9 +244,9 @@ int ReadValue(const CTbDesc &d, int side, INDEX index) {
   if (!ok) return TB_UNKNOWN;
   if (info == tb_DRAW) return 0;
   if (info != tb_WMATE && info != tb_BMATE) return TB_UNKNOWN;
+  if (plies > 2u * TB_MATE_IN_1 - 2) return TB_UNKNOWN;
   const int winner = info == tb_WMATE ? 0 : 1;
   const int p = static_cast<int>(plies);
-  if (p > 2 * TB_MATE_IN_1 - 2) return TB_UNKNOWN;
   // The winner moves on the odd plies: a win in n moves takes 2n - 1 plies,
   // a loss in n moves 2n.
   if (winner == side) return TB_MATE_IN_1 + 1 - (p + 1) / 2;

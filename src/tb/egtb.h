@@ -66,7 +66,7 @@ struct CTbCache {
   int iTb;                        // table number, 0 when empty
   int side;
   INDEX chunk;                    // index >> TB_CACHE_SLOT_BITS
-  int16_t values[TB_CACHE_SLOTS]; // TB_CACHE_NOT_READ until looked up
+  int16_t values[TB_CACHE_SLOTS]; // INT16_MIN until looked up
 };
 
 static_assert(TB_CACHE_ENTRIES * sizeof(CTbCache) <= TB_CACHE_BYTES,

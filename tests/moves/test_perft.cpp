@@ -15,7 +15,7 @@ namespace {
 // Per line of the suite, the deepest depth whose count stays within this many
 // leaves is run; the benchmark runs every depth.
 #ifdef DEBUG
-constexpr int64_t kLeafBudget = 120000;
+constexpr int64_t kLeafBudget = 300000;
 #else
 constexpr int64_t kLeafBudget = 2000000;
 #endif

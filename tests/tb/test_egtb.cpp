@@ -2,7 +2,12 @@
 // material lookup, index packing and the cache handed over by the caller.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "tb/egtb.h"
@@ -67,6 +72,22 @@ TEST_F(EgtbTest, FindsNothingWhereThereAreNoTables) {
     EXPECT_EQ(L_TbtProbeTable(1, 0, 0), TB_UNKNOWN);
   }
   EXPECT_EQ(IInitializeTb(nullptr), 0);
+}
+
+TEST_F(EgtbTest, SkipsEmptyAndForeignFiles) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("caldrix_tb_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  auto write = [&](const char *name, const std::string &bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  };
+  write("kqk.gtb.cp4", "");          // never downloaded
+  write("kxk.gtb.cp4", "junk");      // no such man
+  write("kqkqqq.gtb.cp4", "junk");   // more men than any table
+  write("krk.emd", "junk");          // another format
+  EXPECT_EQ(IInitializeTb(dir.c_str()), 0);
+  EXPECT_EQ(ctbRegistered, 0);
+  fs::remove_all(dir);
 }
 
 TEST_F(EgtbTest, SearchesEachDirectoryOfAList) {

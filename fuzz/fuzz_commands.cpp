@@ -1,0 +1,133 @@
+// The command dispatcher takes any lines, as the main loop hands them over:
+// a line at a time, with the commands that ask questions (EDIT) reading
+// their answers from the same input. Whatever it is told, the game position
+// stays consistent, the game record stays within its slots and ends in -1.
+//
+// Commands that write or list files (SAVEBOOK, TEST), read a PGN file
+// (STUDY, which has a target of its own) or count a deep move tree are
+// not handed over. Searches never start here: they belong to the main loop.
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "board/board.h"
+#include "board/tables.h"
+#include "moves/moves.h"
+#include "pers/pers.h"
+#include "search/draw.h"
+#include "shell/shell.h"
+#include "tb/probe.h"
+#include "ui/parser.h"
+
+namespace {
+
+constexpr int kMaxLines = 64;
+constexpr long kMaxPerftDepth = 3;
+
+SearchParams StartParams;
+std::string Scratch;
+
+std::string FirstWordUpper(const char *line) {
+  while (*line == ' ') line++;
+  std::string w;
+  for (; *line && *line != ' ' && *line != '\n' && *line != '\r'; line++)
+    w += static_cast<char>(toupper(static_cast<unsigned char>(*line)));
+  return w;
+}
+
+bool Skipped(const char *line) {
+  const std::string w = FirstWordUpper(line);
+  if (w == "SAVEBOOK" || w == "TEST" || w == "STUDY") return true;
+  if (w == "PERFT" || w == "MOVEGEN") {
+    const char *p = line;
+    while (*p == ' ') p++;
+    while (*p && *p != ' ') p++;
+    return ReadNumber(p) > kMaxPerftDepth;
+  }
+  return false;
+}
+
+void CheckState() {
+  const Board &b = Current_Board;
+  if (b.All != (b.WhitePieces | b.BlackPieces)) abort();
+  for (int sq = 0; sq < 64; sq++) {
+    if ((b.Squares[sq] != 0) != (((b.All >> sq) & 1) != 0)) abort();
+  }
+  if (b.castle < 0 || b.castle > 15 || b.ep < -1 || b.ep > 63) abort();
+  if (mvno < 0 || mvno > MAX_GAME - 1) abort();
+  // Moves played up to mvno; the line REDO may replay ends in -1 within the record.
+  for (int k = 0; k < mvno; k++) {
+    if (MoveHistory[k] == NO_MOVE) abort();
+  }
+  int end = mvno;
+  while (end < MAX_GAME && MoveHistory[end] != NO_MOVE) end++;
+  if (end == MAX_GAME) abort();
+}
+
+void RemoveScratch() {
+  std::error_code ec;
+  std::filesystem::remove_all(Scratch, ec);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  // Nothing the commands do may land in the source tree or wait on a terminal.
+  char dir[] = "/tmp/caldrix-fuzz-commands.XXXXXX";
+  if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+  Scratch = dir;
+  atexit(RemoveScratch);
+  const int null = open("/dev/null", O_RDONLY);
+  if (null < 0 || dup2(null, 0) < 0) abort();
+  close(null);
+  if (!std::freopen("/dev/null", "w", stdout)) abort();
+
+  init_personality();
+  SetupPrecalculatedData();
+  Defaults();
+  InitialiseTB();
+  srand(1);
+  StartParams = Params;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  SetBoard(&Current_Board, START_FEN);
+  Params = StartParams;
+  XBoard = 0;
+  Post = 1;
+  Computer[0] = Computer[1] = 0;
+  ComputerGO = 0;
+  AnalyseMode = 0;
+  automoves = 0;
+  BookON = 1;
+  TBON = 1;
+  Ponder = 0;
+
+  FILE *in = size ? fmemopen(const_cast<uint8_t *>(data), size, "r") : std::tmpfile();
+  if (!in) return 0;
+  FILE *keep = stdin;
+  stdin = in;
+
+  char line[LINE_SIZE];
+  for (int n = 0; n < kMaxLines && fgets(line, sizeof line, stdin); n++) {
+    if (Skipped(line)) continue;
+    const int s = ParseInput(line);
+    if (s < -1 || s > 3) abort();
+    if (s == -1) break;
+    if (s == 2) CheckForDraw();
+    CheckState();
+    if (!XBoard) Prompt();
+  }
+
+  stdin = keep;
+  std::fclose(in);
+  return 0;
+}
