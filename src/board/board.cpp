@@ -109,6 +109,10 @@ void SetBoard(Board *b, const char *fen) {
     if (b->All >> RotateL45[i] & 1) b->L45 |= BITBOARD{1} << i;
   }
 
+  // Moves keep the key up to date from here on, and taking one back restores
+  // the key it found: it must be right from the start.
+  GenerateHashKey(b);
+
   // A new position starts a new game record.
   mvno = 0;
   for (int i = 0; i < MAX_GAME; i++) MoveHistory[i] = NO_MOVE;

@@ -133,6 +133,11 @@ int DiagStartA8H1(int sq) {
 
 // ---------------------------------------------------------------- functions
 
+int RandomBelow(int k) {
+  if (k <= 0) return 0;
+  return static_cast<int>(static_cast<int64_t>(k) * rand() / 2147483648LL);
+}
+
 uint64_t llrand() {
   uint64_t result = 0;
   for (int i = 0; i < 4; ++i) {

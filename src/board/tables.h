@@ -183,5 +183,7 @@ extern int Gamestage[256];      // material points of both sides -> stage
 void SetupPrecalculatedData();
 // 64 random bits from four calls of rand(), highest chunk first.
 uint64_t llrand();
+// A random integer from 0 to k - 1 (0 when k <= 0), from the seeded rand().
+int RandomBelow(int k);
 // Game stage 0 (opening) to 5 (late endgame) for both sides' material points.
 int GetGamestage(int points);

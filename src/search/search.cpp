@@ -72,12 +72,6 @@ constexpr int SKILL_NO_NULL = 4;       // also recapture extension, history, cap
 constexpr int SKILL_NO_GOOD_CAPTURE = 3;
 constexpr int SKILL_NO_HASH_MOVE = 2;  // also killers and the check extension
 
-// A random integer from 0 to k - 1 (0 for k <= 0).
-int RandomBelow(int k) {
-  if (k <= 0) return 0;
-  return static_cast<int>(k * (std::rand() / 2147483648.0));
-}
-
 // A draw is worth person.draw_score to the side the computer searches for.
 inline int DrawScore(const Board *B) {
   return B->side == Current_Board.side ? person.draw_score : -person.draw_score;

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "board/board.h"
+#include "board/tables.h"
 #include "moves/moves.h"
 #include "pers/pers.h"
 #include "search/comp.h"
@@ -25,11 +26,6 @@ constexpr int MANY_PIECES = 70;            // material points of a full board
 constexpr float CONTINUE_FACTOR = 1.5f;    // an iteration costs about half the past
 constexpr int DRAW_SHALLOW_DEPTH = 8, DRAW_SHALLOW_NODES = 2000;
 constexpr int DRAW_DEEP_DEPTH = 15, DRAW_DEEP_NODES = 4000;
-
-// A random integer from 0 to k - 1.
-int RandomBelow(int k) {
-  return static_cast<int>(static_cast<int64_t>(k) * rand() / 2147483648LL);
-}
 
 // Quiescence may store only when the table is large for the time per move.
 bool TableLargeFor(int hash, int minimum, float movetime) {
