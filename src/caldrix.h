@@ -32,8 +32,9 @@ constexpr int MovePromote(MOVE m) { return (m >> 12) & 7; }
 constexpr bool IsCastle(MOVE m) { return (m & MOVE_CASTLE) != 0; }
 constexpr bool IsEnPassant(MOVE m) { return (m & MOVE_EP) != 0; }
 
-// A legal position has at most 218 moves; the pseudo-legal lists get room
-// for every generator's worst case.
+// A legal position has at most 218 moves. A set-up position with many
+// promoted men can have more pseudo-legal ones: the generators stop at the
+// end of the list rather than overrun it.
 constexpr int MAX_MOVES = 256;
 constexpr int MAX_PLY = 200;       // per-ply search tables
 constexpr int MAX_GAME = 1000;     // slots of the game record
