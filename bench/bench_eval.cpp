@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "board/board.h"
 #include "board/tables.h"
 #include "eval/eval.h"
@@ -16,33 +17,7 @@
 
 namespace {
 
-constexpr int ROUNDS = 5;
-constexpr double ROUND_SECONDS = 0.5;
 constexpr int WIDE = 100000000;
-
-std::vector<Board> LoadPositions(const char *path) {
-  std::vector<Board> boards;
-  FILE *f = fopen(path, "r");
-  if (!f) {
-    printf("cannot open %s\n", path);
-    return boards;
-  }
-  char line[1024];
-  while (fgets(line, sizeof line, f)) {
-    std::string fen;
-    int fields = 0;
-    for (char *tok = strtok(line, " \r\n"); tok && fields < 4; tok = strtok(nullptr, " \r\n"), ++fields) {
-      if (fields) fen += ' ';
-      fen += tok;
-    }
-    if (fields < 4) continue;
-    Board b{};
-    SetBoard(&b, fen.c_str());
-    boards.push_back(b);
-  }
-  fclose(f);
-  return boards;
-}
 
 // Every capture of every position, as (position, from, to).
 struct Capture {
@@ -62,25 +37,6 @@ std::vector<Capture> Captures(const std::vector<Board> &boards) {
     }
   }
   return list;
-}
-
-// Calls per second of `work` (which does `per_call` calls), median of rounds.
-template <typename F>
-double Rate(F work, size_t per_call, long *sink) {
-  std::vector<double> rates;
-  for (int r = 0; r < ROUNDS; ++r) {
-    const auto start = std::chrono::steady_clock::now();
-    double elapsed = 0;
-    size_t calls = 0;
-    do {
-      *sink += work();
-      calls += per_call;
-      elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    } while (elapsed < ROUND_SECONDS);
-    rates.push_back(calls / elapsed);
-  }
-  std::sort(rates.begin(), rates.end());
-  return rates[ROUNDS / 2];
 }
 
 }  // namespace

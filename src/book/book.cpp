@@ -22,21 +22,6 @@ namespace {
 
 std::unordered_map<std::string, int> BookIndex;
 
-// Reads one line of any length, without its line end (LF or CRLF).
-// Returns false at the end of the file when nothing was read.
-bool ReadLine(FILE *f, std::string &line) {
-  line.clear();
-  char buf[512];
-  bool any = false;
-  while (fgets(buf, sizeof buf, f)) {
-    any = true;
-    line += buf;
-    if (!line.empty() && line.back() == '\n') break;
-  }
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  return any;
-}
-
 bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
 bool IsRank(char c) { return c >= '1' && c <= '8'; }
 
@@ -110,9 +95,9 @@ int ReadOpeningBook(FILE *f) {
   std::string fen, moveline;
   std::vector<MOVE> moves;
   std::vector<int> weights;
-  while (ReadLine(f, fen)) {
+  while (ReadWholeLine(f, fen)) {
     if (fen.find("#END#") != std::string::npos) break;
-    if (!ReadLine(f, moveline)) break;
+    if (!ReadWholeLine(f, moveline)) break;
     moves.clear();
     weights.clear();
     ParseMoveLine(moveline, moves, weights);
@@ -163,6 +148,19 @@ void FreeOpenings() {
   Openings.shrink_to_fit();
   BookIndex.clear();
   NPos = 0;
+}
+
+bool ReadWholeLine(FILE *f, std::string &line) {
+  line.clear();
+  char buf[512];
+  bool any = false;
+  while (fgets(buf, sizeof buf, f)) {
+    any = true;
+    line += buf;
+    if (!line.empty() && line.back() == '\n') break;
+  }
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return any;
 }
 
 int FindOpening(const char *fen) {

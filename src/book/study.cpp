@@ -106,21 +106,6 @@ void WalkGame(const std::vector<MOVE> &moves, int winner, int rating, const Stud
   }
 }
 
-// Reads one line of any length without its line end; false at the end of the file.
-bool ReadFileLine(FILE *f, std::string &line) {
-  line.clear();
-  char buf[1024];
-  bool any = false;
-  while (fgets(buf, sizeof buf, f)) {
-    any = true;
-    line += buf;
-    // A line that begins with a zero byte adds nothing.
-    if (!line.empty() && line.back() == '\n') break;
-  }
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  return any;
-}
-
 // The number after the first double quote of a tag line, 0 when none.
 int TagNumber(const std::string &line) {
   const size_t q = line.find('"');
@@ -146,15 +131,7 @@ void ListFiles(const char *suffix) {
 
 bool ReadAnswer(char *buf, size_t size) {
   std::string line;
-  char chunk[LINE_SIZE];
-  bool any = false;
-  while (fgets(chunk, sizeof chunk, stdin)) {
-    any = true;
-    line += chunk;
-    if (!line.empty() && line.back() == '\n') break;
-  }
-  if (!any) return false;
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (!ReadWholeLine(stdin, line)) return false;
   snprintf(buf, size, "%s", line.c_str());
   return true;
 }
@@ -236,7 +213,7 @@ bool ImportPGNGame(FILE *f, std::vector<MOVE> &moves, int *winner, int *rating) 
       continue;
     }
     if (c == '\n') continue;
-    ReadFileLine(f, line);
+    ReadWholeLine(f, line);
     for (char &ch : line) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
     if (line.find("RESULT") != std::string::npos) {
       const size_t q = line.find('"');
@@ -257,7 +234,7 @@ bool ImportPGNGame(FILE *f, std::vector<MOVE> &moves, int *winner, int *rating) 
   // Move text, line by line, until the next game's first tag or the end.
   int depth = 0;
   bool more = true;
-  while (more && ReadFileLine(f, line)) {
+  while (more && ReadWholeLine(f, line)) {
     const size_t n = line.size();
     size_t i = 0;
     while (i < n) {

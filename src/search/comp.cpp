@@ -175,13 +175,18 @@ MOVE Think() {
     PrintThinking(score, &Current_Board);
   }
 
+  // A front end that stopped the search with FORCE or QUIT expects neither
+  // a move nor a resignation.
+  const bool withdrawn =
+      !AnalyseMode && (PendingRequest == REQUEST_LEAVE || PendingRequest == REQUEST_QUIT);
+
   // Resignation. Analysis never resigns: the front end would end the game.
-  const int resigned = ResignAllowed(depth) ? CheckResign(score) : 0;
+  const int resigned = !withdrawn && ResignAllowed(depth) ? CheckResign(score) : 0;
 
   if (!XBoard) PrintInfo(best);
   WritePVToText(&Current_Board, best);
 
-  if ((AutoMove || XBoard) && !resigned && !AnalyseMode && best != NO_MOVE)
+  if ((AutoMove || XBoard) && !resigned && !AnalyseMode && !withdrawn && best != NO_MOVE)
     PlayComputerMove(best);
 
   AnalyseMode = 0;
@@ -206,13 +211,14 @@ MOVE AnalysisSession() {
     int request = PendingRequest;
     char line[INPUT_LINE];
     snprintf(line, sizeof line, "%s", PendingLine);
-    while (request == REQUEST_NONE || request == REQUEST_PROGRESS) {
+    while (request == REQUEST_NONE || request == REQUEST_PROGRESS || request == REQUEST_PING) {
       if (!fgets(line, sizeof line, stdin)) {
         request = REQUEST_QUIT;  // the end of input ends the program
         break;
       }
       request = AnalysisRequest(line, Current_Board);
       if (request == REQUEST_PROGRESS) PrintProgress(TimeTaken / 100.0f, 0);
+      if (request == REQUEST_PING) AnswerPing(line);
     }
 
     if (request == REQUEST_QUIT) QuitRequested = 1;
@@ -230,7 +236,16 @@ MOVE AnalysisSession() {
 
 MOVE Comp() {
   if (AnalyseMode) return AnalysisSession();
-  return Think();
+  PendingRequest = REQUEST_NONE;
+  const MOVE best = Think();
+
+  // The command that stopped the search without a move, carried out now.
+  if (PendingRequest == REQUEST_LEAVE) Computer[WHITE] = Computer[BLACK] = 0;
+  if (PendingRequest == REQUEST_QUIT) QuitRequested = 1;
+  PendingRequest = REQUEST_NONE;
+
+  AnswerKeptPings();
+  return best;
 }
 
 void ResetValues(Board *B) {

@@ -16,6 +16,7 @@ namespace {
 constexpr int FIFTY_MOVE_PLIES = 100;
 constexpr int LONE_MINOR = 3;      // most material points of a side that cannot mate
 constexpr int REPETITIONS = 3;
+constexpr BITBOARD LIGHT_SQUARES = 0xAA55AA55AA55AA55ULL;  // a8, h1 and their colour
 
 }  // namespace
 
@@ -38,6 +39,18 @@ bool Irreversible(const Board &after, MOVE m, const UNDO &u) {
 bool LackOfForce(const Board *B) {
   return B->WhiteMaterial <= LONE_MINOR && B->BlackMaterial <= LONE_MINOR &&
          (B->WhitePawns | B->BlackPawns) == 0;
+}
+
+// No sequence of moves can mate: bare kings, one knight or bishop in all,
+// or bishops only, every one of them on squares of one colour.
+bool MateImpossible(const Board *B) {
+  const BITBOARD heavy = B->WhitePawns | B->BlackPawns | B->WhiteRooks | B->BlackRooks |
+                         B->WhiteQueens | B->BlackQueens;
+  if (heavy) return false;
+  const BITBOARD knights = B->WhiteKnights | B->BlackKnights;
+  const BITBOARD bishops = B->WhiteBishops | B->BlackBishops;
+  if (Count(knights | bishops) <= 1) return true;
+  return knights == 0 && ((bishops & LIGHT_SQUARES) == 0 || (bishops & ~LIGHT_SQUARES) == 0);
 }
 
 uint64_t KeyOf(Board T) {
@@ -113,7 +126,9 @@ int CheckForDraw() {
   }
   if (checker) Result(END_CHECK);
 
-  if (LackOfForce(&T)) {
+  // A front end takes the claim as a result and scores it as a loss when a
+  // mate could still happen; the console user only hears it may be claimed.
+  if (LackOfForce(&T) && (!XBoard || MateImpossible(&T))) {
     Result(END_MATERIAL);
     return END_MATERIAL;
   }

@@ -20,6 +20,14 @@ int PendingRequest = REQUEST_NONE;
 char PendingLine[INPUT_LINE];
 int QuitRequested = 0;
 
+namespace {
+
+// The numbers of the pings waiting for the engine's move, oldest first.
+char KeptPings[MAX_KEPT_PINGS][INPUT_LINE];
+int NKeptPings = 0;
+
+}  // namespace
+
 // ---------------------------------------------------------------- helpers
 
 namespace {
@@ -32,8 +40,8 @@ bool BeginsWith(const char *line, const char *prefix) {
   return true;
 }
 
-// The first word of a line, upper-cased, and the number of words.
-int FirstWord(const char *line, char *word, int size) {
+// Word `index` (0 the first) of a line as typed, and the number of words.
+int WordAt(const char *line, int index, char *word, int size) {
   int words = 0;
   int len = 0;
   bool open = false;
@@ -47,11 +55,13 @@ int FirstWord(const char *line, char *word, int size) {
       open = true;
       words++;
     }
-    if (words == 1 && len < size - 1) word[len++] = static_cast<char>(*p);
+    if (words == index + 1 && len < size - 1) word[len++] = static_cast<char>(*p);
   }
   word[len] = 0;
   return words;
 }
+
+int FirstWord(const char *line, char *word, int size) { return WordAt(line, 0, word, size); }
 
 void UpperCase(char *word) {
   for (; *word; ++word) *word = static_cast<char>(toupper(static_cast<unsigned char>(*word)));
@@ -74,6 +84,28 @@ bool InList(const char *word, const char *const *list, size_t n) {
   }
   return false;
 }
+
+// Whether the line is "ping N".
+bool IsPing(const char *line) {
+  char word[INPUT_LINE];
+  if (WordAt(line, 0, word, sizeof word) < 2) return false;
+  UpperCase(word);
+  return strcmp(word, "PING") == 0;
+}
+
+// A pong tells the front end that everything sent before the ping is done,
+// the running search included, so it waits for the move. The front end
+// drops moves that arrive before the pong it waits for.
+void KeepPing(const char *line) {
+  // Only the newest ping matters to the front end once the list is full.
+  if (NKeptPings == MAX_KEPT_PINGS) NKeptPings--;
+  WordAt(line, 1, KeptPings[NKeptPings], INPUT_LINE);
+  NKeptPings++;
+}
+
+// The front end in a game wants no move once it sent FORCE or QUIT. The
+// console, automatic play and test suites keep the move of a stopped search.
+bool FrontEndWantsNoMove() { return XBoard && !AutoMove && !Params.test; }
 
 }  // namespace
 
@@ -103,6 +135,9 @@ int CheckUserInput() {
       case REQUEST_PROGRESS:
         PrintProgress(ElapsedSeconds(), TopPlyNMoves - TopPlyMoveno - 1);
         return 0;
+      case REQUEST_PING:
+        AnswerPing(line);
+        return 0;
       case REQUEST_COMMAND:
       case REQUEST_LEAVE:
       case REQUEST_QUIT:
@@ -112,6 +147,21 @@ int CheckUserInput() {
       default:
         return 0;
     }
+  }
+
+  if (IsPing(line)) {
+    KeepPing(line);
+    return 0;
+  }
+
+  char word[INPUT_LINE];
+  const int n = FirstWord(line, word, sizeof word);
+  UpperCase(word);
+  if (n == 1 && strcmp(word, "?") == 0) return 1;  // move now
+  const bool force = strcmp(word, "FORCE") == 0, quit = strcmp(word, "QUIT") == 0;
+  if (n == 1 && (force || quit) && FrontEndWantsNoMove()) {
+    PendingRequest = quit ? REQUEST_QUIT : REQUEST_LEAVE;
+    return 1;
   }
 
   if (BeginsWith(line, "Q") || BeginsWith(line, "FORCE") || BeginsWith(line, "EXIT")) return 1;
@@ -133,6 +183,7 @@ int AnalysisRequest(const char *line, const Board &position) {
   if (BeginsWith(line, "Q") || BeginsWith(line, "FORCE") || BeginsWith(line, "EXIT"))
     return REQUEST_LEAVE;
   if (line[0] == '.') return REQUEST_PROGRESS;
+  if (IsPing(line)) return REQUEST_PING;
   if (n == 1 && InList(upper, POSITION_COMMANDS, std::size(POSITION_COMMANDS)))
     return REQUEST_COMMAND;
   if (n == 1 && InList(upper, ONE_WORD_COMMANDS, std::size(ONE_WORD_COMMANDS)))
@@ -144,4 +195,17 @@ int AnalysisRequest(const char *line, const Board &position) {
 void PrintProgress(float seconds, int movesleft) {
   printf("stat01: %.0f %.0f %d %d %d\n", seconds * 100.0f,
          static_cast<double>(Nodecount + Qnodes), GlobalDepth, movesleft, TopPlyNMoves);
+}
+
+// ---------------------------------------------------------------- ping
+
+void AnswerPing(const char *line) {
+  char number[INPUT_LINE];
+  WordAt(line, 1, number, sizeof number);
+  printf("pong %s\n", number);
+}
+
+void AnswerKeptPings() {
+  for (int i = 0; i < NKeptPings; i++) printf("pong %s\n", KeptPings[i]);
+  NKeptPings = 0;
 }

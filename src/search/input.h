@@ -14,10 +14,16 @@ constexpr int REQUEST_PROGRESS = 1;  // "." : one progress line
 constexpr int REQUEST_COMMAND = 2;   // a move, UNDO, NEW or EDIT: carry it out, analyse on
 constexpr int REQUEST_LEAVE = 3;     // EXIT, FORCE or a line beginning with Q: stop analysing
 constexpr int REQUEST_QUIT = 4;      // QUIT: stop analysing and end the program
+constexpr int REQUEST_PING = 5;      // "ping N": answered at once, analysis goes on
+
+// Pings that arrive while the engine thinks on its move wait for the move.
+constexpr int MAX_KEPT_PINGS = 16;
 
 // ---------------------------------------------------------------- globals
 
-// The request that stopped the running analysis, and its line.
+// The request that stopped the running analysis, and its line. In an
+// XBoard game REQUEST_LEAVE (FORCE) and REQUEST_QUIT (QUIT) stop the search
+// without a move; the root driver carries the command out afterwards.
 extern int PendingRequest;
 extern char PendingLine[INPUT_LINE];
 
@@ -33,3 +39,7 @@ int CheckUserInput();
 int AnalysisRequest(const char *line, const Board &position);
 // The "stat01:" progress line for the running (or just finished) analysis.
 void PrintProgress(float seconds, int movesleft);
+// "pong N" for the "ping N" line `line`.
+void AnswerPing(const char *line);
+// Answers the pings kept during the search just ended, oldest first.
+void AnswerKeptPings();

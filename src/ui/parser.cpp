@@ -112,6 +112,14 @@ namespace {
 // INT_MIN from a group means "not a command of this group".
 constexpr int NOT_HERE = INT_MIN;
 
+// The answer to PROTOVER. The front end waits for done=1 before it goes on.
+// sigint=0: the engine ignores interrupts and reads its input while it thinks.
+// draw=0: the engine never answers a draw offer. colors=1: WHITE and BLACK
+// are understood as protocol 1 defines them.
+constexpr const char *FEATURES =
+    "feature myname=\"Caldrix 1.2\" setboard=1 ping=1 sigint=0 usermove=0 san=0 time=1 draw=0 "
+    "reuse=1 analyze=1 colors=1 name=0 done=1\n";
+
 // One-word commands.
 int FirstGroup(const std::string &cmd, int side) {
   (void)side;
@@ -267,6 +275,9 @@ int FirstGroup(const std::string &cmd, int side) {
     EditMode();
     return 0;
   }
+  // Move now: only a running search has anything to cut short (it reads
+  // the line itself), so here it does nothing.
+  if (cmd == "?") return 0;
   return NOT_HERE;
 }
 
@@ -414,6 +425,26 @@ int SecondGroup(const std::string &cmd, int n, int side) {
   }
   if (cmd == "DRAW" || cmd == "COMPUTER" || cmd == "EDIT" || cmd == "RANDOM" || cmd == "RATING")
     return 0;
+  // Protocol 2: a front end that never sends PROTOVER sees none of this.
+  if (cmd == "PROTOVER") {
+    if (n != 2) {
+      printf("Usage : PROTOVER <version>\n");
+      return 0;
+    }
+    if (ReadNumber(words[1]) >= 2) printf("%s", FEATURES);
+    return 0;
+  }
+  if (cmd == "ACCEPTED" || cmd == "REJECTED") return 0;
+  // Every earlier line is done by now; a ping read during a search waits
+  // for the move instead (search/input.cpp).
+  if (cmd == "PING") {
+    if (n < 2) {
+      printf("Usage : PING <number>\n");
+      return 0;
+    }
+    printf("pong %s\n", words[1]);
+    return 0;
+  }
   return NOT_HERE;
 }
 
