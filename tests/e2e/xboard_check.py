@@ -6,7 +6,7 @@ sound game ends: mate, stalemate, a draw rule, resignation or an adjudication
 by XBoard. A time forfeit, an illegal move, a false claim, an engine that
 exits, or a game cut off by XBoard's exit all fail. The debug log must show
 no illegal move and no engine that died, and must show that every protocol
-line named with --sent reached the engine.
+command named with --sent reached the engine (alone or with arguments).
 
 usage: xboard_check.py PGN DEBUGLOG GAMES ENGINE [--sent LINE]... [--fen]
        [--handshake MS]
@@ -135,9 +135,9 @@ def main(argv):
         for pattern, what in LOG_FAULTS:
             if pattern.search(line):
                 faults.append(f"debug log shows {what}: {line.strip()}")
-    sent_lines = {m.group(1).strip() for m in re.finditer(r"^\d+ >first : (.*)$", log, re.M)}
+    sent_lines = [m.group(1).strip() for m in re.finditer(r"^\d+ >first : (.*)$", log, re.M)]
     for line in sent:
-        if line not in sent_lines:
+        if not any(s == line or s.startswith(line + " ") for s in sent_lines):
             faults.append(f'"{line}" was never sent to the engine')
 
     if handshake is not None:

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Caldrix plays Fairy-Max through the real XBoard on a virtual X display:
-# two games from the initial position, then one game from a set-up position
-# that XBoard sends through the old edit protocol (protocol 1: no setboard),
-# continued with both sides castling, so the castling rights must survive
-# the edit. Every game must end normally (xboard_check.py says what that is).
-# The whole run is bounded in time and kills whatever it started.
+# two games from the initial position under protocol 2, then a set-up
+# position continued with both sides castling, once under protocol 1, where
+# XBoard sends it through the old edit commands (the castling rights must
+# survive the edit), and once under protocol 2, where it uses setboard.
+# Every game must end normally (xboard_check.py says what that is). The
+# whole run is bounded in time and kills whatever it started.
 #
 # usage: xboard_match.sh CALDRIX   (the release binary)
 set -uo pipefail
@@ -15,6 +16,7 @@ top=$(cd "$here/../.." && pwd)
 XBOARD=${XBOARD:-/usr/games/xboard}
 FAIRYMAX=${FAIRYMAX:-/usr/games/fairymax}
 MATCH_LIMIT=${MATCH_LIMIT:-150}   # seconds for one XBoard run (one match)
+HANDSHAKE_MS=${HANDSHAKE_MS:-1000}  # from "xboard" to the engine's "feature ... done=1"
 
 for tool in "$XBOARD" "$FAIRYMAX" Xvfb python3 xz setsid timeout; do
   if ! command -v "$tool" >/dev/null; then
@@ -109,8 +111,9 @@ run_match() {
   python3 "$here/xboard_check.py" "$pgn" "$log" "$games" Caldrix "${check[@]}" || failed=1
 }
 
-# Black to move with every castling right: XBoard sends it as "new", "force",
-# a white move, "edit", "#", the men, "."; then both sides castle.
+# Black to move with every castling right, then both sides castle. Under
+# protocol 1 XBoard sends the position as "new", "force", a white move,
+# "edit", "#", the men and "."; under protocol 2 with "setboard".
 cat > "$work/position.pgn" <<'EOF'
 [Event "Set-up position"]
 [SetUp "1"]
@@ -119,9 +122,13 @@ cat > "$work/position.pgn" <<'EOF'
 8... O-O-O 9. O-O *
 EOF
 
-run_match start 2 2 -- -mps 40 -tc 0:12
-run_match setup 1 1 --fen --sent edit --sent "#" --sent e8c8 --sent e1g1 \
-  -- -tc 0:10 -inc 0.5 -lgf "$work/position.pgn"
+# Protocol 2: the engine must answer "protover 2" with its features at
+# once, where XBoard would otherwise wait for them for seconds.
+run_match start 2 2 --handshake "$HANDSHAKE_MS" -- -mps 40 -tc 0:12
+run_match edit 1 1 --fen --sent edit --sent "#" --sent e8c8 --sent e1g1 \
+  -- -tc 0:08 -inc 0.3 -lgf "$work/position.pgn"
+run_match setboard 2 1 --fen --sent setboard --sent e8c8 --sent e1g1 \
+  -- -tc 0:08 -inc 0.3 -lgf "$work/position.pgn"
 
 [ "$failed" -eq 0 ] && status=0
 exit "$status"

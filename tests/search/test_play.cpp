@@ -856,7 +856,9 @@ TEST_F(PlayTest, CheckUserInputStopsOnQuitForceAndExit) {
   };
   const Case cases[] = {{"q\n", 1},     {"quit\n", 1},  {"Quit\n", 1},    {"force\n", 1},
                         {"EXIT\n", 1},  {"e2e4\n", 0},  {"\n", 0},        {"time 100\n", 0},
-                        {".\n", 0},     {"queen\n", 1}, {" quit\n", 0}};
+                        {".\n", 0},     {"queen\n", 1}, {" quit\n", 0},   {"?\n", 1},
+                        {"ping 3\n", 0}, {"? x\n", 0},  {"PING 4\n", 0}};
+  PendingRequest = REQUEST_NONE;
   for (const Case &c : cases) {
     in.Write(c.line);
     EXPECT_EQ(Bioskey(), 1);
@@ -864,9 +866,39 @@ TEST_F(PlayTest, CheckUserInputStopsOnQuitForceAndExit) {
     // The line is consumed either way.
     EXPECT_EQ(Bioskey(), 0) << c.line;
   }
+  // At the console QUIT and FORCE leave nothing to carry out; the pings
+  // wait for the end of the search.
+  EXPECT_EQ(PendingRequest, REQUEST_NONE);
+  EXPECT_EQ(Output([] { AnswerKeptPings(); }), "pong 3\npong 4\n");
+  EXPECT_EQ(Output([] { AnswerKeptPings(); }), "");
   // At the end of input nothing is read and the search goes on.
   in.Close();
   EXPECT_EQ(CheckUserInput(), 0);
+}
+
+TEST_F(PlayTest, ForceAndQuitWithdrawTheMoveOnlyInAnXBoardGame) {
+  StdinPipe in;
+  struct Case {
+    int xboard, automove, test;
+    const char *line;
+    int request;
+  };
+  const Case cases[] = {
+      {1, 0, 0, "force\n", REQUEST_LEAVE}, {1, 0, 0, "quit\n", REQUEST_QUIT},
+      {1, 0, 0, "q\n", REQUEST_NONE},      {1, 0, 0, "exit\n", REQUEST_NONE},
+      {1, 1, 0, "quit\n", REQUEST_NONE},   {1, 0, 1, "force\n", REQUEST_NONE},
+      {0, 0, 0, "quit\n", REQUEST_NONE},
+  };
+  for (const Case &c : cases) {
+    XBoard = c.xboard;
+    AutoMove = c.automove;
+    Params.test = c.test;
+    PendingRequest = REQUEST_NONE;
+    in.Write(c.line);
+    EXPECT_EQ(CheckUserInput(), 1) << c.line;
+    EXPECT_EQ(PendingRequest, c.request) << c.line << c.xboard << c.automove << c.test;
+  }
+  PendingRequest = REQUEST_NONE;
 }
 
 TEST_F(PlayTest, AnalysisLinesAreClassified) {
@@ -881,6 +913,7 @@ TEST_F(PlayTest, AnalysisLinesAreClassified) {
       {"q\n", REQUEST_LEAVE},      {"quit\n", REQUEST_QUIT},     {"QUIT\n", REQUEST_QUIT},
       {".\n", REQUEST_PROGRESS},   {"time 100\n", REQUEST_NONE}, {"b\n", REQUEST_NONE},
       {"hint\n", REQUEST_NONE},    {"\n", REQUEST_NONE},         {"bk\n", REQUEST_NONE},
+      {"ping 12\n", REQUEST_PING}, {"ping\n", REQUEST_NONE},     {"?\n", REQUEST_NONE},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(AnalysisRequest(c.line, Current_Board), c.request) << c.line;

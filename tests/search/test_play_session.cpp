@@ -263,4 +263,74 @@ TEST(PlaySession, QuitDuringAnalysisEndsTheProgram) {
   }
 }
 
+// ---------------------------------------------------------------- protocol 2
+
+// The start of a protocol 2 game in which the engine plays Black and has
+// about 270 seconds for its reply to e2e4: only the input can end it early.
+const char *const LONG_THINK = "xboard\nprotover 2\nnew\nlevel 1 10 0\ntime 60000\notim 60000\ne2e4\n";
+
+TEST(PlaySession, PingDuringASearchIsAnsweredAfterTheMove) {
+  // A short clock: the search ends by itself, with the ping read on the way.
+  const Session s = RunProgram("xboard\nprotover 2\nnew\ntime 1000\notim 1000\ne2e4\nping 7\n");
+  ASSERT_EQ(s.status, 0) << Dump(s);
+  const int think = Find(s, "Current Position = *");
+  ASSERT_GE(think, 0) << Dump(s);
+  // Input is polled from the third iteration on, so the ping was read then.
+  int depth = 0;
+  ASSERT_EQ(sscanf(s.lines[think + 1].c_str(), "%d", &depth), 1) << Dump(s);
+  EXPECT_GE(depth, 3) << Dump(s);
+  ASSERT_TRUE(IsMoveLine(s.lines[think + 2])) << Dump(s);
+  ASSERT_EQ(static_cast<int>(s.lines.size()), think + 4) << Dump(s);
+  EXPECT_EQ(s.lines[think + 3], "pong 7");
+}
+
+TEST(PlaySession, MoveNowDuringASearch) {
+  // "?" ends the long search with the best move so far; pings before and
+  // after it are answered in order, both after the move.
+  const Session s = RunProgram(std::string(LONG_THINK) + "ping 7\n?\nping 8\nfen\nquit\n");
+  ASSERT_EQ(s.status, 0) << Dump(s);
+  EXPECT_LT(s.seconds, 30.0);
+  const int move = Find(s, "move *");
+  ASSERT_GE(move, 0) << Dump(s);
+  ASSERT_TRUE(IsMoveLine(s.lines[move])) << Dump(s);
+  ASSERT_GE(static_cast<int>(s.lines.size()), move + 4) << Dump(s);
+  EXPECT_EQ(s.lines[move + 1], "pong 7");
+  EXPECT_EQ(s.lines[move + 2], "pong 8");
+  // The move was played into the game.
+  EXPECT_EQ(s.lines[move + 3], "FEN is : " + FenAfter(START, {"e2e4", s.lines[move].substr(5).c_str()}));
+}
+
+TEST(PlaySession, ForceOrQuitDuringASearchSendsNoMove) {
+  // FORCE: no move, the engine plays neither side afterwards, so the next
+  // move brings no search; the ping that follows is answered in turn.
+  const Session f = RunProgram(std::string(LONG_THINK) + "force\nping 9\ne7e5\nfen\nquit\n");
+  ASSERT_EQ(f.status, 0) << Dump(f);
+  EXPECT_LT(f.seconds, 30.0);
+  EXPECT_EQ(CountMatching(f, "move *") + CountMatching(f, "resign"), 0) << Dump(f);
+  EXPECT_EQ(CountMatching(f, "Current Position = *"), 1) << Dump(f);
+  const int pong = Find(f, "pong 9");
+  ASSERT_GE(pong, 0) << Dump(f);
+  EXPECT_EQ(f.lines.back(), "FEN is : " + FenAfter(START, {"e2e4", "e7e5"})) << Dump(f);
+
+  // QUIT: no move, and the program ends at once.
+  const Session q = RunProgram(std::string(LONG_THINK) + "quit\nfen\n");
+  EXPECT_EQ(q.status, 0) << Dump(q);
+  EXPECT_LT(q.seconds, 30.0);
+  EXPECT_EQ(CountMatching(q, "move *") + CountMatching(q, "*FEN is*"), 0) << Dump(q);
+}
+
+TEST(PlaySession, PingDuringAnalysisIsAnsweredAtOnce) {
+  const Session s = RunProgram(
+      "xboard\nprotover 2\nnew\nforce\nanalyze\nping 5\n.\nexit\nping 6\nquit\n");
+  ASSERT_EQ(s.status, 0) << Dump(s);
+  const int pong = Find(s, "pong 5");
+  ASSERT_GE(pong, 0) << Dump(s);
+  // Answered during the analysis: the progress line asked for next follows.
+  int d, l, t;
+  ASSERT_GT(static_cast<int>(s.lines.size()), pong + 1) << Dump(s);
+  EXPECT_TRUE(IsProgressLine(s.lines[pong + 1], &d, &l, &t)) << Dump(s);
+  EXPECT_EQ(s.lines.back(), "pong 6") << Dump(s);
+  EXPECT_EQ(CountMatching(s, "move *"), 0);
+}
+
 }  // namespace
