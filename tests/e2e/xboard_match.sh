@@ -127,7 +127,8 @@ EOF
 run_match start 2 2 --handshake "$HANDSHAKE_MS" -- -mps 40 -tc 0:12
 run_match edit 1 1 --fen --sent edit --sent "#" --sent e8c8 --sent e1g1 \
   -- -tc 0:08 -inc 0.3 -lgf "$work/position.pgn"
-run_match setboard 2 1 --fen --sent setboard --sent e8c8 --sent e1g1 \
+run_match setboard 2 1 --handshake "$HANDSHAKE_MS" --fen \
+  --sent setboard --sent e8c8 --sent e1g1 \
   -- -tc 0:08 -inc 0.3 -lgf "$work/position.pgn"
 
 [ "$failed" -eq 0 ] && status=0
