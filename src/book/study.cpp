@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -64,7 +65,9 @@ bool LearnPosition(const Board *b, MOVE move, int rating, const StudySettings &s
     Opening &o = Openings[index];
     for (size_t k = 0; k < o.m.size(); k++) {
       if (CompleteMove(b, o.m[k]) != move) continue;
-      if (o.sc[k] > 0) o.sc[k] += s.byelo ? ELOBonus(rating) : 1;
+      // A weight saturates: a hand-made book or absurd ratings could push it past int.
+      const int bonus = s.byelo ? ELOBonus(rating) : 1;
+      if (o.sc[k] > 0) o.sc[k] = o.sc[k] > INT_MAX - bonus ? INT_MAX : o.sc[k] + bonus;
       return false;
     }
     AddBookMove(index, move, ELOBonus(rating));
