@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fuzz_util.h"
 #include "board/board.h"
-#include "board/tables.h"
 #include "book/book.h"
-#include "pers/pers.h"
 
 namespace {
 
@@ -18,10 +17,7 @@ constexpr size_t kLookups = 8;  // positions of the book looked up per input
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  init_personality();
-  SetupPrecalculatedData();
-  // Setting up a damaged position reports it; keep that off the terminal.
-  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+  FuzzSetupEngine(true);
   return 0;
 }
 

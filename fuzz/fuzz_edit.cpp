@@ -8,11 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz_util.h"
 #include "board/board.h"
-#include "board/tables.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
-#include "pers/pers.h"
 #include "shell/shell.h"
 #include "ui/nav.h"
 
@@ -43,9 +42,7 @@ void CheckConsistent(const Board &b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  init_personality();
-  SetupPrecalculatedData();
-  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+  FuzzSetupEngine(true);
   return 0;
 }
 

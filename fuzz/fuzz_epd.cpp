@@ -8,11 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_util.h"
 #include "board/board.h"
-#include "board/tables.h"
 #include "epd/epd.h"
 #include "moves/moves.h"
-#include "pers/pers.h"
 
 namespace {
 
@@ -23,9 +22,7 @@ bool Terminated(const char *text, size_t size) { return memchr(text, '\0', size)
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  init_personality();
-  SetupPrecalculatedData();
-  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+  FuzzSetupEngine(true);
   return 0;
 }
 

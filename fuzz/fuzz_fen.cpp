@@ -5,13 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_util.h"
 #include "board/board.h"
-#include "board/tables.h"
-#include "pers/pers.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  init_personality();
-  SetupPrecalculatedData();
+  FuzzSetupEngine(false);
   return 0;
 }
 

@@ -6,11 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_util.h"
 #include "board/board.h"
-#include "board/tables.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
-#include "pers/pers.h"
 #include "ui/moveparse.h"
 
 namespace {
@@ -45,8 +44,7 @@ bool IsLegal(Board b, MOVE m) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  init_personality();
-  SetupPrecalculatedData();
+  FuzzSetupEngine(false);
   return 0;
 }
 

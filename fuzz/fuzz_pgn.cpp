@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_util.h"
 #include "board/board.h"
-#include "board/tables.h"
 #include "book/book.h"
 #include "book/study.h"
 #include "moves/moves.h"
-#include "pers/pers.h"
 #include "shell/shell.h"
 
 namespace {
@@ -22,11 +21,9 @@ constexpr int kMaxGames = 1000;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  init_personality();
-  SetupPrecalculatedData();
+  FuzzSetupEngine(true);
   // The reader reports bad games on both streams; keep that off the terminal.
   // The sanitizers and the fuzzer write their reports past these streams.
-  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   if (FILE *null = std::fopen("/dev/null", "w")) stderr = null;
   return 0;
 }
