@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <initializer_list>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -118,6 +119,17 @@ const PersonalityParam phunk_list[PERSON_COUNT + 1] = {
     {nullptr, 105, 0, 0, 0},
 };
 
+const PersonalityParam phunk_extra[PERSON_EXTRA + 1] = {
+    {"person.use_lmr", 106, 0, 0, 1},
+    {"person.lmr_moves", 107, 3, 1, 20},
+    {"person.use_futility", 108, 0, 0, 1},
+    {"person.futility_margin", 109, 100, 25, 500},
+    {"person.use_static_null", 110, 0, 0, 1},
+    {"person.use_lmp", 111, 0, 0, 1},
+    {"person.lmp_moves", 112, 4, 2, 30},
+    {nullptr, 113, 0, 0, 0},
+};
+
 namespace {
 
 // The field of each row, in table order.
@@ -226,11 +238,22 @@ constexpr int Personality::*kFields[PERSON_COUNT] = {
     &Personality::window,
 };
 
-static_assert(sizeof(Personality) == PERSON_COUNT * sizeof(int), "one int per parameter");
+constexpr int Personality::*kExtraFields[PERSON_EXTRA] = {
+    &Personality::use_lmr,         &Personality::lmr_moves, &Personality::use_futility,
+    &Personality::futility_margin, &Personality::use_static_null, &Personality::use_lmp,
+    &Personality::lmp_moves,
+};
+
+constexpr int FIRST_EXTRA_ID = 106;
+
+static_assert(sizeof(Personality) == (PERSON_COUNT + PERSON_EXTRA) * sizeof(int),
+              "one int per parameter");
 
 // The field that a row id selects; ids 38 and 39 are unused, so later ids
 // sit two places lower in the record. Null for an id that selects nothing.
 int *FieldById(int id) {
+  if (id >= FIRST_EXTRA_ID && id < FIRST_EXTRA_ID + PERSON_EXTRA)
+    return &(person.*kExtraFields[id - FIRST_EXTRA_ID]);
   int index = id <= 37 ? id - 1 : id - 3;
   if (id < 1 || id == 38 || id == 39 || index >= PERSON_COUNT) return nullptr;
   return &(person.*kFields[index]);
@@ -271,9 +294,11 @@ bool ReadLine(FILE *file, std::string &line) {
 // ---------------------------------------------------------------- functions
 
 void init_personality() {
-  for (int i = 0; phunk_list[i].name != nullptr; ++i) {
-    int *field = FieldById(phunk_list[i].id);
-    if (field) *field = phunk_list[i].def;
+  for (const PersonalityParam *table : {phunk_list, phunk_extra}) {
+    for (int i = 0; table[i].name != nullptr; ++i) {
+      int *field = FieldById(table[i].id);
+      if (field) *field = table[i].def;
+    }
   }
 }
 
@@ -308,6 +333,10 @@ int read_person(FILE *file) {
 
     const PersonalityParam *row = phunk_list;
     while (row->name != nullptr && keyword != row->name) ++row;
+    if (row->name == nullptr) {
+      row = phunk_extra;
+      while (row->name != nullptr && keyword != row->name) ++row;
+    }
     int *field = FieldById(row->id);
     if (row->name == nullptr || field == nullptr) {
       printf("\nERROR reading personality.  Did not understand file entry %s\n", line.c_str());

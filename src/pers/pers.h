@@ -7,6 +7,10 @@
 // ---------------------------------------------------------------- constants
 
 constexpr int PERSON_COUNT = 102;  // parameters, without the end row
+// Parameters added for playing strength, after the 102 above, in their own
+// table phunk_extra. Each is off in its default, so the defaults play as
+// before; they act at full skill (10) only.
+constexpr int PERSON_EXTRA = 7;
 
 // ---------------------------------------------------------------- records
 
@@ -115,10 +119,18 @@ struct Personality {
   int use_window;
   int v_dangerous_pp;
   int window;
+  // Additions, one field per row of phunk_extra.
+  int use_lmr;           // late-move reductions
+  int lmr_moves;         // moves searched in full before reducing
+  int use_futility;      // futility pruning of quiet moves near the leaves
+  int futility_margin;   // centipawns per ply of remaining depth
+  int use_static_null;   // static null move (reverse futility) near the leaves
+  int use_lmp;           // late-move pruning near the leaves
+  int lmp_moves;         // legal moves before pruning at one ply left
 };
 
 // A row of phunk_list. `id` selects the field (1-37 and 40-104); the end row
-// has a null name and id 105.
+// has a null name and id 105. The rows of phunk_extra use ids from 106 on.
 struct PersonalityParam {
   const char *name;
   int id;
@@ -131,6 +143,7 @@ struct PersonalityParam {
 
 extern Personality person;  // zero until LoadPersonalityFile
 extern const PersonalityParam phunk_list[PERSON_COUNT + 1];
+extern const PersonalityParam phunk_extra[PERSON_EXTRA + 1];
 
 // ---------------------------------------------------------------- functions
 

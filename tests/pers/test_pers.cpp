@@ -10,16 +10,24 @@
 
 namespace {
 
+constexpr int ALL = PERSON_COUNT + PERSON_EXTRA;
+
+// The row of record field i: the specified table, then the additions.
+const PersonalityParam &Row(int i) {
+  return i < PERSON_COUNT ? phunk_list[i] : phunk_extra[i - PERSON_COUNT];
+}
+
 // The record as an array in table order, to compare every field at once.
-std::array<int, PERSON_COUNT> Fields() {
-  std::array<int, PERSON_COUNT> v;
+std::array<int, ALL> Fields() {
+  std::array<int, ALL> v;
+  static_assert(sizeof v == sizeof person);
   std::memcpy(v.data(), &person, sizeof person);
   return v;
 }
 
-std::array<int, PERSON_COUNT> Defaults() {
-  std::array<int, PERSON_COUNT> v;
-  for (int i = 0; i < PERSON_COUNT; ++i) v[i] = phunk_list[i].def;
+std::array<int, ALL> Defaults() {
+  std::array<int, ALL> v;
+  for (int i = 0; i < ALL; ++i) v[i] = Row(i).def;
   return v;
 }
 
@@ -85,6 +93,24 @@ TEST(PersonalityTable, RowsAreWellFormed) {
   EXPECT_EQ(phunk_list[PERSON_COUNT].id, 105);
 }
 
+// The additions: well-formed rows with ids from 106 on, every switch off by
+// default, no name shared with the specified table, and an end row.
+TEST(PersonalityTable, AddedRowsAreWellFormedAndOff) {
+  for (int i = 0; i < PERSON_EXTRA; ++i) {
+    const PersonalityParam &row = phunk_extra[i];
+    ASSERT_NE(row.name, nullptr) << i;
+    EXPECT_EQ(std::strncmp(row.name, "person.", 7), 0) << row.name;
+    EXPECT_LE(row.min, row.def) << row.name;
+    EXPECT_LE(row.def, row.max) << row.name;
+    EXPECT_EQ(row.id, 106 + i) << row.name;
+    if (std::strncmp(row.name, "person.use_", 11) == 0) {
+      EXPECT_EQ(row.def, 0) << row.name;
+    }
+    for (int j = 0; j < PERSON_COUNT; ++j) EXPECT_STRNE(row.name, phunk_list[j].name);
+  }
+  EXPECT_EQ(phunk_extra[PERSON_EXTRA].name, nullptr);
+}
+
 TEST_F(PersonalityFile, InitSetsEveryDefault) {
   std::memset(&person, 0x55, sizeof person);
   init_personality();
@@ -100,8 +126,8 @@ TEST_F(PersonalityFile, InitSetsEveryDefault) {
 TEST_F(PersonalityFile, EachKeywordSetsItsField) {
   std::string text;
   auto expected = Defaults();
-  for (int i = 0; i < PERSON_COUNT; ++i) {
-    const PersonalityParam &row = phunk_list[i];
+  for (int i = 0; i < ALL; ++i) {
+    const PersonalityParam &row = Row(i);
     int v = row.max != row.def ? row.max : row.min;
     expected[i] = v;
     text += std::to_string(v) + " " + row.name + "\n";
@@ -113,6 +139,8 @@ TEST_F(PersonalityFile, EachKeywordSetsItsField) {
   EXPECT_EQ(person.isolated_pawn, 40);   // id 37, the last before the gap
   EXPECT_EQ(person.king_safety, 16);     // id 40, the first after it
   EXPECT_EQ(person.window, 60);          // id 104, the last row
+  EXPECT_EQ(person.use_lmr, 1);          // id 106, the first addition
+  EXPECT_EQ(person.lmp_moves, 30);       // the last addition
 }
 
 TEST_F(PersonalityFile, OutOfRangeValuesAreClamped) {
@@ -135,6 +163,10 @@ TEST_F(PersonalityFile, OutOfRangeValuesAreClamped) {
       {"60 person.window\n", &person.window, 60, ""},
       {"10 person.window\n", &person.window, 10, ""},
       {"person.king_safety\n", &person.king_safety, 0, ""},
+      {"2 person.use_lmr\n", &person.use_lmr, 1,
+       "\nperson.use_lmr was outside the allowed range of 0 to 1 (given at 2) and was reset to 1\n"},
+      {"10 person.futility_margin\n", &person.futility_margin, 25,
+       "\nperson.futility_margin was outside the allowed range of 25 to 500 (given at 10) and was reset to 25\n"},
       {"  +12 junk person.king_safety trailing\n", &person.king_safety, 12, ""},
   };
   for (const Case &c : cases) {
@@ -246,19 +278,30 @@ TEST_F(PersonalityFile, LoadMissingFileKeepsDefaults) {
   EXPECT_EQ(Fields(), Defaults());
 }
 
-// The shipped default personality restates every default, in table order.
-TEST(PersonalityDefaultFile, ListsEveryParameterWithItsDefault) {
+// The shipped default personality restates every specified default, in
+// table order, then sets each addition, in its table order, within range.
+TEST(PersonalityDefaultFile, ListsEveryParameterInOrder) {
   FILE *f = std::fopen(CALDRIX_SOURCE_DIR "/run/default.per", "r");
   ASSERT_NE(f, nullptr);
   char line[256];
   int i = 0;
   while (std::fgets(line, sizeof line, f)) {
-    ASSERT_LT(i, PERSON_COUNT);
-    EXPECT_EQ(std::string(line), std::to_string(phunk_list[i].def) + " " + phunk_list[i].name + "\n");
+    ASSERT_LT(i, ALL);
+    const PersonalityParam &row = Row(i);
+    if (i < PERSON_COUNT) {
+      EXPECT_EQ(std::string(line), std::to_string(row.def) + " " + row.name + "\n");
+    } else {
+      int value = 0;
+      char name[128] = "";
+      ASSERT_EQ(std::sscanf(line, "%d %127s", &value, name), 2) << line;
+      EXPECT_STREQ(name, row.name);
+      EXPECT_GE(value, row.min) << line;
+      EXPECT_LE(value, row.max) << line;
+    }
     ++i;
   }
   std::fclose(f);
-  EXPECT_EQ(i, PERSON_COUNT);
+  EXPECT_EQ(i, ALL);
 }
 
 }  // namespace
