@@ -10,7 +10,7 @@ constexpr int PERSON_COUNT = 102;  // parameters, without the end row
 // Parameters added for playing strength, after the 102 above, in their own
 // table phunk_extra. Each is off in its default, so the defaults play as
 // before; they act at full skill (10) only.
-constexpr int PERSON_EXTRA = 7;
+constexpr int PERSON_EXTRA = 8;
 
 // ---------------------------------------------------------------- records
 
@@ -127,6 +127,7 @@ struct Personality {
   int use_static_null;   // static null move (reverse futility) near the leaves
   int use_lmp;           // late-move pruning near the leaves
   int lmp_moves;         // legal moves before pruning at one ply left
+  int use_clock_plan;    // spend the increment, keep searching on a low clock
 };
 
 // A row of phunk_list. `id` selects the field (1-37 and 40-104); the end row

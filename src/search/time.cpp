@@ -27,6 +27,18 @@ constexpr float CONTINUE_FACTOR = 1.5f;    // an iteration costs about half the 
 constexpr int DRAW_SHALLOW_DEPTH = 8, DRAW_SHALLOW_NODES = 2000;
 constexpr int DRAW_DEEP_DEPTH = 15, DRAW_DEEP_NODES = 4000;
 
+// The clock plan (person.use_clock_plan): most of the increment is spent
+// on every move, a move never takes more than a third of what is left
+// above a small reserve, and a low clock still gets a timed search.
+constexpr float PLAN_INCREMENT_SHARE = 0.9f;
+constexpr float PLAN_RESERVE = 0.4f;     // seconds never planned for
+constexpr float PLAN_MOVE_SHARE = 3.0f;  // at most 1/3 of the rest per move
+constexpr float PLAN_MIN_MOVE = 0.02f;   // seconds: keeps every search timed
+constexpr int PLAN_CLOCK_RESERVE = 25;   // centiseconds kept when stopping
+
+// The plan is for full skill under XBoard clocks.
+bool ClockPlan() { return person.use_clock_plan && Skill == 10 && XBoard; }
+
 // Quiescence may store only when the table is large for the time per move.
 bool TableLargeFor(int hash, int minimum, float movetime) {
   return hash > minimum && std::ldexp(1.0, hash - minimum - 1) > movetime;
@@ -38,6 +50,7 @@ bool TableLargeFor(int hash, int minimum, float movetime) {
 
 TimeStamp start = {0, 0};
 float MaxTime = 0.0f;
+float IncrementSeconds = 0.0f;
 
 // ---------------------------------------------------------------- clock
 
@@ -89,8 +102,16 @@ void GetTimeLimit() {
   }
 
   Params.movetime = static_cast<float>(K) / (100.0f * N);
-  if (K <= SUDDEN_DEATH_FLOOR && M == 0) Params.movetime = 0.0f;
-  if (Params.inc > 0) Params.movetime += static_cast<float>(Params.inc);
+  if (ClockPlan()) {
+    // Clock plan (gain: see the match note)
+    const float rest = static_cast<float>(K) / 100.0f - PLAN_RESERVE;
+    Params.movetime += PLAN_INCREMENT_SHARE * IncrementSeconds;
+    if (Params.movetime > rest / PLAN_MOVE_SHARE) Params.movetime = rest / PLAN_MOVE_SHARE;
+    if (Params.movetime < PLAN_MIN_MOVE) Params.movetime = PLAN_MIN_MOVE;
+  } else {
+    if (K <= SUDDEN_DEATH_FLOOR && M == 0) Params.movetime = 0.0f;
+    if (Params.inc > 0) Params.movetime += static_cast<float>(Params.inc);
+  }
 
   QStore = TableLargeFor(Params.hash, 8, Params.movetime) ? 1 : 0;
   QStoreAll = TableLargeFor(Params.hash, 11, Params.movetime) ? 1 : 0;
@@ -111,7 +132,7 @@ void ModifyTime(int score) {
   if (Params.moves == 0) {
     const float half = static_cast<float>(Params.mytime) / 200.0f;
     if (f > 1.0f && half < Params.movetime * f) MaxTime = half;
-    if (half < 2.0f) MaxTime = 0.0f;
+    if (half < 2.0f) MaxTime = ClockPlan() ? Params.movetime : 0.0f;
   }
 }
 
@@ -124,7 +145,8 @@ int CheckTime(int ply, int score) {
   if (Params.hash <= 11 || std::ldexp(1.0, Params.hash - 12) < Params.movetime) QStoreAll = 0;
 
   if (t >= MaxTime) return 1;
-  if (XBoard && Params.mytime - static_cast<int>(std::floor(100.0f * t)) <= CLOCK_RESERVE) return 1;
+  const int reserve = ClockPlan() ? PLAN_CLOCK_RESERVE : CLOCK_RESERVE;
+  if (XBoard && Params.mytime - static_cast<int>(std::floor(100.0f * t)) <= reserve) return 1;
   return 0;
 }
 
@@ -153,4 +175,8 @@ void SetTimeControl(const char *moves, const char *time, const char *inc) {
   const long i = ReadNumber(inc);
   Params.moves = m > 0 ? static_cast<int>(m) : 0;
   Params.inc = i > 0 ? static_cast<int>(i) : 0;
+  // The fraction too ("0.1"), bounded so that no text can make it absurd.
+  char *end = nullptr;
+  const double exact = inc ? std::strtod(inc, &end) : 0.0;
+  IncrementSeconds = (end != inc && exact > 0.0 && exact < 3600.0) ? static_cast<float>(exact) : 0.0f;
 }

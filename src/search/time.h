@@ -18,6 +18,9 @@ struct TimeStamp {
 
 extern TimeStamp start;  // when the iterations of the running search began
 extern float MaxTime;    // seconds after which the running search stops
+// The increment of the last LEVEL command with its fraction (Params.inc
+// keeps whole seconds), for the clock plan of person.use_clock_plan.
+extern float IncrementSeconds;
 
 // ---------------------------------------------------------------- functions
 

@@ -140,7 +140,7 @@ TEST_F(PersonalityFile, EachKeywordSetsItsField) {
   EXPECT_EQ(person.king_safety, 16);     // id 40, the first after it
   EXPECT_EQ(person.window, 60);          // id 104, the last row
   EXPECT_EQ(person.use_lmr, 1);          // id 106, the first addition
-  EXPECT_EQ(person.lmp_moves, 30);       // the last addition
+  EXPECT_EQ(person.use_clock_plan, 1);   // the last addition
 }
 
 TEST_F(PersonalityFile, OutOfRangeValuesAreClamped) {
