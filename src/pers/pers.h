@@ -10,7 +10,7 @@ constexpr int PERSON_COUNT = 102;  // parameters, without the end row
 // Parameters added for playing strength, after the 102 above, in their own
 // table phunk_extra. Each is off in its default, so the defaults play as
 // before; they act at full skill (10) only.
-constexpr int PERSON_EXTRA = 8;
+constexpr int PERSON_EXTRA = 3;
 
 // ---------------------------------------------------------------- records
 
@@ -122,11 +122,6 @@ struct Personality {
   // Additions, one field per row of phunk_extra.
   int use_lmr;           // late-move reductions
   int lmr_moves;         // moves searched in full before reducing
-  int use_futility;      // futility pruning of quiet moves near the leaves
-  int futility_margin;   // centipawns per ply of remaining depth
-  int use_static_null;   // static null move (reverse futility) near the leaves
-  int use_lmp;           // late-move pruning near the leaves
-  int lmp_moves;         // legal moves before pruning at one ply left
   int use_clock_plan;    // spend the increment, keep searching on a low clock
 };
 

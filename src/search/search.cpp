@@ -63,10 +63,6 @@ constexpr int IID_MIN_DEPTH = 23;
 // Time and input are polled near the root or with more than 4 plies left.
 constexpr int POLL_MIN_DEPTH = 32;
 
-// The pruning steps added for strength work this close to the leaves.
-constexpr int FUTILITY_MAX_DEPTH = 2 * 8;     // one or two plies left
-constexpr int STATIC_NULL_MAX_DEPTH = 3 * 8;  // up to three plies left
-constexpr int LMP_MAX_DEPTH = 3 * 8;
 // Late moves are reduced by a second ply this far into the list, with at
 // least this much depth left.
 constexpr int LMR_DEEP_MOVES = 3;  // times person.lmr_moves
@@ -163,22 +159,6 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     }
   }
 
-  // Static evaluation for the pruning steps of full skill; only computed
-  // when one of them is on and could act at this node.
-  const bool pvnode = beta - alpha > 1;
-  const bool prunable = Skill == SKILL_FULL && !pvnode && !incheck && ply > 0 &&
-                        alpha > -MATE_BOUND && beta < MATE_BOUND;
-  const bool wantStatic =
-      prunable && ((person.use_static_null && depth <= STATIC_NULL_MAX_DEPTH) ||
-                   (person.use_futility && depth <= FUTILITY_MAX_DEPTH));
-  const int staticEval = wantStatic ? Eval(B, alpha, beta) : 0;
-
-  // Static null move: so far above beta with little depth left that no
-  // quiet search will bring it back.
-  if (wantStatic && person.use_static_null && depth <= STATIC_NULL_MAX_DEPTH &&
-      staticEval - person.futility_margin * (depth / ONE_PLY) >= beta)
-    return staticEval;
-
   // Null move: give the opponent a free move; if we still reach beta, the
   // node is not worth a full search. The key stays, the side picks the table.
   if (person.use_null && ply >= 2 && nullok && !incheck && Skill > SKILL_NO_NULL) {
@@ -253,10 +233,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   const bool halve = ply > GlobalDepth + std::max(person.max_extend, GlobalDepth);
   const bool topply = ply == 0 && depth == ONE_PLY * GlobalDepth;
   const bool lmr = person.use_lmr && Skill == SKILL_FULL && !incheck;
-  const bool futile = prunable && person.use_futility && depth <= FUTILITY_MAX_DEPTH &&
-                      staticEval + person.futility_margin * (depth / ONE_PLY) <= alpha;
-  const bool lmp = prunable && person.use_lmp && depth <= LMP_MAX_DEPTH;
-  const int lmpLimit = person.lmp_moves + (depth / ONE_PLY) * (depth / ONE_PLY) - 1;
+  const bool pvnode = beta - alpha > 1;
 
   int legal = 0;
   bool pv = false;
@@ -325,20 +302,6 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     }
 
     const bool quiet = !gc && !IsCap[ply] && MovePromote(m) == 0 && ext == 0;
-
-    // Futility pruning: a quiet move cannot lift a node this far below alpha
-    // with one or two plies left.
-    if (futile && quiet && legal > 1) {
-      UndoMove(B, m, undo);
-      best = std::max(best, staticEval + person.futility_margin * (depth / ONE_PLY));
-      continue;
-    }
-
-    // Late-move pruning: near the leaves, quiet moves this late are skipped.
-    if (lmp && quiet && legal > lmpLimit && m != Killer1[ply] && m != Killer2[ply]) {
-      UndoMove(B, m, undo);
-      continue;
-    }
 
     // Late-move reductions: quiet moves late in the list are searched a ply
     // (deep in the list and far from the leaves, two) shallower first.

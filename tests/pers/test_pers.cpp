@@ -165,8 +165,8 @@ TEST_F(PersonalityFile, OutOfRangeValuesAreClamped) {
       {"person.king_safety\n", &person.king_safety, 0, ""},
       {"2 person.use_lmr\n", &person.use_lmr, 1,
        "\nperson.use_lmr was outside the allowed range of 0 to 1 (given at 2) and was reset to 1\n"},
-      {"10 person.futility_margin\n", &person.futility_margin, 25,
-       "\nperson.futility_margin was outside the allowed range of 25 to 500 (given at 10) and was reset to 25\n"},
+      {"0 person.lmr_moves\n", &person.lmr_moves, 1,
+       "\nperson.lmr_moves was outside the allowed range of 1 to 20 (given at 0) and was reset to 1\n"},
       {"  +12 junk person.king_safety trailing\n", &person.king_safety, 12, ""},
   };
   for (const Case &c : cases) {

@@ -299,8 +299,7 @@ TEST_F(SearchTest, SkillLevelsSwitchOffExtensions) {
 // tree only at full skill and makes it smaller there; together they still
 // find a mate in two.
 TEST_F(SearchTest, AddedStepsActOnlyAtFullSkillAndShrinkTheTree) {
-  int Personality::*const uses[] = {&Personality::use_lmr, &Personality::use_futility,
-                                    &Personality::use_static_null, &Personality::use_lmp};
+  int Personality::*const uses[] = {&Personality::use_lmr};
   for (int Personality::*use : uses) {
     for (int skill : {9, 10}) {
       uint64_t nodes[2];
