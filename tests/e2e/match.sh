@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The match harness: its statistics against figures worked by hand, then a
-# real two-game match (one opening, both colours) through XBoard that must
-# end normally and close with the score line.
+# real two-game self-play match of two personalities (one opening, both
+# colours) through XBoard that must end normally and close with the score
+# line.
 #
 # usage: match.sh CALDRIX   (the release binary)
 set -uo pipefail
@@ -62,13 +63,18 @@ sys.exit(1 if faults else 0)
 PY
 echo "statistics ok"
 
-out=$(timeout 300 "$top/scripts/match" -n 2 --tc 0:04 --inc 0 --concurrency 1 \
-        --caldrix "$engine" caldrix fairymax 2>&1)
+# Two personalities of Caldrix, each in its own directory: the shipped one
+# and one that switches late-move reductions on.
+work=$(mktemp -d "${TMPDIR:-/tmp}/caldrix-match-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+sed 's/^0 person.use_lmr$/1 person.use_lmr/' "$top/run/default.per" > "$work/other.per"
+out=$(timeout 300 "$top/scripts/match" -n 2 --tc 0:05 --inc 0.1 --concurrency 1 \
+        --caldrix "$engine" --logs "$work/logs" caldrix "caldrix:$work/other.per" 2>&1)
 status=$?
 echo "$out"
 last=$(printf '%s\n' "$out" | tail -n 1)
 [ "$status" -eq 0 ] || { echo "FAULT: the match exited with $status"; exit 1; }
-if ! [[ "$last" =~ ^Score\ of\ Caldrix-default\ vs\ fairymax:\ [0-9]+\ -\ [0-9]+\ -\ [0-9]+\ +\[[01]\.[0-9]{3}\]\ 2\ games,\ Elo\ .*LOS\ [0-9.]+%$ ]]; then
+if ! [[ "$last" =~ ^Score\ of\ Caldrix-default\ vs\ Caldrix-other:\ [0-9]+\ -\ [0-9]+\ -\ [0-9]+\ +\[[01]\.[0-9]{3}\]\ 2\ games,\ Elo\ .*LOS\ [0-9.]+%$ ]]; then
   echo "FAULT: unexpected last line: $last"
   exit 1
 fi
