@@ -2,6 +2,7 @@
 // of a move (Params.movetime, MaxTime) is seconds.
 #include "search/time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -27,17 +28,24 @@ constexpr float CONTINUE_FACTOR = 1.5f;    // an iteration costs about half the 
 constexpr int DRAW_SHALLOW_DEPTH = 8, DRAW_SHALLOW_NODES = 2000;
 constexpr int DRAW_DEEP_DEPTH = 15, DRAW_DEEP_NODES = 4000;
 
-// The clock plan (person.use_clock_plan): most of the increment is spent
-// on every move, a move never takes more than a third of what is left
-// above a small reserve, and a low clock still gets a timed search.
+// The clock plan (person.use_clock_plan): the clock above a reserve is
+// shared among the moves left and most of the increment is spent on every
+// move; a move never takes more than a third of the clock above the
+// reserve, and below the reserve the clock is rebuilt from half the
+// increment, so a low clock still gets a timed search but the reserve
+// absorbs the stalls of a busy machine (table probes, scheduling).
 constexpr float PLAN_INCREMENT_SHARE = 0.9f;
-constexpr float PLAN_RESERVE = 0.4f;     // seconds never planned for
+constexpr float PLAN_LOW_INCREMENT_SHARE = 0.5f;
+constexpr float PLAN_RESERVE = 1.5f;     // seconds never planned for
 constexpr float PLAN_MOVE_SHARE = 3.0f;  // at most 1/3 of the rest per move
 constexpr float PLAN_MIN_MOVE = 0.02f;   // seconds: keeps every search timed
-constexpr int PLAN_CLOCK_RESERVE = 25;   // centiseconds kept when stopping
+constexpr int PLAN_CLOCK_RESERVE = 50;   // centiseconds kept when stopping
 
 // The plan is for full skill under XBoard clocks.
 bool ClockPlan() { return person.use_clock_plan && Skill == 10 && XBoard; }
+
+// Seconds on the clock above the plan's reserve (negative below it).
+float PlanRest() { return static_cast<float>(Params.mytime) / 100.0f - PLAN_RESERVE; }
 
 // Quiescence may store only when the table is large for the time per move.
 bool TableLargeFor(int hash, int minimum, float movetime) {
@@ -104,9 +112,13 @@ void GetTimeLimit() {
   Params.movetime = static_cast<float>(K) / (100.0f * N);
   if (ClockPlan()) {
     // Clock plan (+201 Elo +/-91, 48 games at 10+0.1, SPRT [0, 20] accepted)
-    const float rest = static_cast<float>(K) / 100.0f - PLAN_RESERVE;
-    Params.movetime += PLAN_INCREMENT_SHARE * IncrementSeconds;
-    if (Params.movetime > rest / PLAN_MOVE_SHARE) Params.movetime = rest / PLAN_MOVE_SHARE;
+    const float rest = PlanRest();
+    if (rest > 0.0f) {
+      Params.movetime = rest / N + PLAN_INCREMENT_SHARE * IncrementSeconds;
+      if (Params.movetime > rest / PLAN_MOVE_SHARE) Params.movetime = rest / PLAN_MOVE_SHARE;
+    } else {
+      Params.movetime = PLAN_LOW_INCREMENT_SHARE * IncrementSeconds;
+    }
     if (Params.movetime < PLAN_MIN_MOVE) Params.movetime = PLAN_MIN_MOVE;
   } else {
     if (K <= SUDDEN_DEATH_FLOOR && M == 0) Params.movetime = 0.0f;
@@ -132,7 +144,14 @@ void ModifyTime(int score) {
   if (Params.moves == 0) {
     const float half = static_cast<float>(Params.mytime) / 200.0f;
     if (f > 1.0f && half < Params.movetime * f) MaxTime = half;
-    if (half < 2.0f) MaxTime = ClockPlan() ? Params.movetime : 0.0f;
+    if (half < 2.0f && !ClockPlan()) MaxTime = 0.0f;
+  }
+
+  // Under the clock plan a falling score stretches a move to a third of the
+  // clock above the reserve at most.
+  if (ClockPlan()) {
+    const float cap = std::max(PlanRest() / PLAN_MOVE_SHARE, Params.movetime);
+    if (MaxTime > cap) MaxTime = cap;
   }
 }
 

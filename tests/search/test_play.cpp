@@ -483,11 +483,12 @@ TEST_F(PlayTest, SetTimeControlReadsMovesAndIncrement) {
   }
 }
 
-// The clock plan: the increment's fraction is kept, most of it is spent on
-// each move, no move plans for more than a third of the clock above 0.4 s,
-// and a low clock in sudden death still gets a timed search. It acts at
-// full skill under XBoard only; elsewhere the classic budget stands.
-TEST_F(PlayTest, ClockPlanSpendsTheIncrementAndKeepsSearchingOnALowClock) {
+// The clock plan: the increment's fraction is kept, the clock above a 1.5 s
+// reserve is shared among the moves left with 90% of the increment on top,
+// no move plans for more than a third of the clock above the reserve, and
+// below it half the increment rebuilds the clock with a timed search. It
+// acts at full skill under XBoard only; elsewhere the classic budget stands.
+TEST_F(PlayTest, ClockPlanSpendsTheIncrementAndKeepsAReserve) {
   const char *bare = "4k3/8/8/8/8/8/8/4K2R w - -";
   SetBoard(&Current_Board, bare);
   mvno = 100;  // N = 25
@@ -497,14 +498,15 @@ TEST_F(PlayTest, ClockPlanSpendsTheIncrementAndKeepsSearchingOnALowClock) {
     float increment, movetime;
   };
   const Case cases[] = {
-      {"0.1", 1, 1, 10, 1000, 0.1f, 10.0f / 25 + 0.09f},  // the increment on top
-      {"0.1", 1, 1, 10, 300, 0.1f, 3.0f / 25 + 0.09f},    // under 5 s: still timed
-      {"2", 1, 1, 10, 300, 2.0f, (3.0f - 0.4f) / 3},      // a third of the rest at most
-      {"0.1", 1, 1, 10, 30, 0.1f, 0.02f},                 // nothing left: the floor
-      {"junk", 1, 1, 10, 1000, 0.0f, 10.0f / 25},
-      {"0.1", 0, 1, 10, 300, 0.1f, 0.0f},                 // off: fixed depth below 5 s
-      {"0.1", 1, 0, 10, 300, 0.1f, 0.0f},                 // not under XBoard
-      {"0.1", 1, 1, 9, 300, 0.1f, 0.0f},                  // below full skill
+      {"0.1", 1, 1, 10, 1000, 0.1f, 8.5f / 25 + 0.09f},  // the increment on top
+      {"0.1", 1, 1, 10, 300, 0.1f, 1.5f / 25 + 0.09f},   // under 5 s: still timed
+      {"2", 1, 1, 10, 300, 2.0f, 1.5f / 3},              // a third of the rest at most
+      {"0.1", 1, 1, 10, 100, 0.1f, 0.05f},               // below the reserve: half the increment
+      {"0", 1, 1, 10, 100, 0.0f, 0.02f},                 // nothing to spend: the floor
+      {"junk", 1, 1, 10, 1000, 0.0f, 8.5f / 25},
+      {"0.1", 0, 1, 10, 300, 0.1f, 0.0f},                // off: fixed depth below 5 s
+      {"0.1", 1, 0, 10, 300, 0.1f, 0.0f},                // not under XBoard
+      {"0.1", 1, 1, 9, 300, 0.1f, 0.0f},                 // below full skill
   };
   for (const Case &c : cases) {
     person.use_clock_plan = c.plan;
@@ -518,8 +520,8 @@ TEST_F(PlayTest, ClockPlanSpendsTheIncrementAndKeepsSearchingOnALowClock) {
     EXPECT_NEAR(Params.movetime, c.movetime, 1e-4) << c.inc << " " << c.mytime;
   }
 
-  // A low clock keeps its allowance in ModifyTime and stops only 0.25 s
-  // before the flag.
+  // A falling score stretches a move to a third of the clock above the
+  // reserve at most, and the search stops half a second before the flag.
   person.use_clock_plan = 1;
   XBoard = 1;
   Skill = 10;
@@ -529,10 +531,13 @@ TEST_F(PlayTest, ClockPlanSpendsTheIncrementAndKeepsSearchingOnALowClock) {
   PreviousScore = 100;
   ModifyTime(100);
   EXPECT_FLOAT_EQ(MaxTime, 0.2f);
+  PreviousScore = 300;
+  ModifyTime(100);  // 1.5^3 = 3.4 times the budget, capped at 1.5 s / 3
+  EXPECT_FLOAT_EQ(MaxTime, 0.5f);
   MaxTime = 5.0f;
-  StartedAgo(2.5f);
+  StartedAgo(2.3f);
   EXPECT_EQ(CheckTime(1, 0), 0);
-  StartedAgo(2.8f);
+  StartedAgo(2.6f);
   EXPECT_EQ(CheckTime(1, 0), 1);
   mvno = 0;
 }
