@@ -120,10 +120,8 @@ const PersonalityParam phunk_list[PERSON_COUNT + 1] = {
 };
 
 const PersonalityParam phunk_extra[PERSON_EXTRA + 1] = {
-    {"person.use_lmr", 106, 0, 0, 1},
-    {"person.lmr_moves", 107, 3, 1, 20},
-    {"person.use_clock_plan", 108, 0, 0, 1},
-    {nullptr, 109, 0, 0, 0},
+    {"person.use_clock_plan", 106, 0, 0, 1},
+    {nullptr, 107, 0, 0, 0},
 };
 
 namespace {
@@ -235,8 +233,6 @@ constexpr int Personality::*kFields[PERSON_COUNT] = {
 };
 
 constexpr int Personality::*kExtraFields[PERSON_EXTRA] = {
-    &Personality::use_lmr,
-    &Personality::lmr_moves,
     &Personality::use_clock_plan,
 };
 

@@ -10,7 +10,7 @@ constexpr int PERSON_COUNT = 102;  // parameters, without the end row
 // Parameters added for playing strength, after the 102 above, in their own
 // table phunk_extra. Each is off in its default, so the defaults play as
 // before; they act at full skill (10) only.
-constexpr int PERSON_EXTRA = 3;
+constexpr int PERSON_EXTRA = 1;
 
 // ---------------------------------------------------------------- records
 
@@ -120,8 +120,6 @@ struct Personality {
   int v_dangerous_pp;
   int window;
   // Additions, one field per row of phunk_extra.
-  int use_lmr;           // late-move reductions
-  int lmr_moves;         // moves searched in full before reducing
   int use_clock_plan;    // spend the increment, keep searching on a low clock
 };
 

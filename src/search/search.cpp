@@ -63,11 +63,6 @@ constexpr int IID_MIN_DEPTH = 23;
 // Time and input are polled near the root or with more than 4 plies left.
 constexpr int POLL_MIN_DEPTH = 32;
 
-// Late moves are reduced by a second ply this far into the list, with at
-// least this much depth left.
-constexpr int LMR_DEEP_MOVES = 3;  // times person.lmr_moves
-constexpr int LMR_DEEP_DEPTH = 6 * 8;
-
 // Skill levels at or below which a feature is off.
 constexpr int SKILL_FULL = 10;
 constexpr int SKILL_NO_IID = 8;        // and no adaptive null-move reduction
@@ -232,8 +227,6 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   // Far beyond the iteration depth the extensions count half.
   const bool halve = ply > GlobalDepth + std::max(person.max_extend, GlobalDepth);
   const bool topply = ply == 0 && depth == ONE_PLY * GlobalDepth;
-  const bool lmr = person.use_lmr && Skill == SKILL_FULL && !incheck;
-  const bool pvnode = beta - alpha > 1;
 
   int legal = 0;
   bool pv = false;
@@ -301,19 +294,6 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       }
     }
 
-    const bool quiet = !gc && !IsCap[ply] && MovePromote(m) == 0 && ext == 0;
-
-    // Late-move reductions: quiet moves late in the list are searched a ply
-    // (deep in the list and far from the leaves, two) shallower first.
-    int reduce = 0;
-    if (lmr && quiet && legal > person.lmr_moves && newdepth >= 2 * ONE_PLY &&
-        m != Killer1[ply] && m != Killer2[ply]) {
-      reduce = ONE_PLY;
-      if (!pvnode && legal > LMR_DEEP_MOVES * person.lmr_moves && newdepth >= LMR_DEEP_DEPTH)
-        reduce = 2 * ONE_PLY;
-      reduce = std::min(reduce, newdepth - ONE_PLY);
-    }
-
     // Child search: the first legal move with the full window, the rest with
     // a null window and a re-search when they land inside.
     int v;
@@ -322,9 +302,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     } else if (legal == 1) {
       v = -Search(B, -beta, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
     } else {
-      v = -Search(B, -alpha - 1, -alpha, newdepth - reduce, ply + 1, gc, newfifty, nullok, m);
-      if (reduce && v > alpha && AbortFlag == 0)
-        v = -Search(B, -alpha - 1, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
+      v = -Search(B, -alpha - 1, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
       if (v > alpha && v < beta && AbortFlag == 0)
         v = -Search(B, -beta, -v, newdepth, ply + 1, gc, newfifty, nullok, m);
     }

@@ -64,10 +64,10 @@ PY
 echo "statistics ok"
 
 # Two personalities of Caldrix, each in its own directory: the shipped one
-# and one that switches late-move reductions on.
+# and one that switches the clock plan off.
 work=$(mktemp -d "${TMPDIR:-/tmp}/caldrix-match-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-sed 's/^0 person.use_lmr$/1 person.use_lmr/' "$top/run/default.per" > "$work/other.per"
+sed 's/^1 person.use_clock_plan$/0 person.use_clock_plan/' "$top/run/default.per" > "$work/other.per"
 out=$(timeout 300 "$top/scripts/match" -n 2 --tc 0:05 --inc 0.1 --concurrency 1 \
         --caldrix "$engine" --logs "$work/logs" caldrix "caldrix:$work/other.per" 2>&1)
 status=$?

@@ -139,8 +139,7 @@ TEST_F(PersonalityFile, EachKeywordSetsItsField) {
   EXPECT_EQ(person.isolated_pawn, 40);   // id 37, the last before the gap
   EXPECT_EQ(person.king_safety, 16);     // id 40, the first after it
   EXPECT_EQ(person.window, 60);          // id 104, the last row
-  EXPECT_EQ(person.use_lmr, 1);          // id 106, the first addition
-  EXPECT_EQ(person.use_clock_plan, 1);   // the last addition
+  EXPECT_EQ(person.use_clock_plan, 1);   // id 106, the first addition
 }
 
 TEST_F(PersonalityFile, OutOfRangeValuesAreClamped) {
@@ -163,10 +162,8 @@ TEST_F(PersonalityFile, OutOfRangeValuesAreClamped) {
       {"60 person.window\n", &person.window, 60, ""},
       {"10 person.window\n", &person.window, 10, ""},
       {"person.king_safety\n", &person.king_safety, 0, ""},
-      {"2 person.use_lmr\n", &person.use_lmr, 1,
-       "\nperson.use_lmr was outside the allowed range of 0 to 1 (given at 2) and was reset to 1\n"},
-      {"0 person.lmr_moves\n", &person.lmr_moves, 1,
-       "\nperson.lmr_moves was outside the allowed range of 1 to 20 (given at 0) and was reset to 1\n"},
+      {"2 person.use_clock_plan\n", &person.use_clock_plan, 1,
+       "\nperson.use_clock_plan was outside the allowed range of 0 to 1 (given at 2) and was reset to 1\n"},
       {"  +12 junk person.king_safety trailing\n", &person.king_safety, 12, ""},
   };
   for (const Case &c : cases) {

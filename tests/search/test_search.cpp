@@ -295,34 +295,6 @@ TEST_F(SearchTest, SkillLevelsSwitchOffExtensions) {
   }
 }
 
-// The steps added for strength: each one, switched on alone, changes the
-// tree only at full skill and makes it smaller there; together they still
-// find a mate in two.
-TEST_F(SearchTest, AddedStepsActOnlyAtFullSkillAndShrinkTheTree) {
-  int Personality::*const uses[] = {&Personality::use_lmr};
-  for (int Personality::*use : uses) {
-    for (int skill : {9, 10}) {
-      uint64_t nodes[2];
-      for (int on : {0, 1}) {
-        person = savedPerson;
-        person.*use = on;
-        Start(ITALIAN, skill);
-        Deepen(6);
-        nodes[on] = Nodecount + Qnodes;
-      }
-      if (skill == 9)
-        EXPECT_EQ(nodes[0], nodes[1]);
-      else
-        EXPECT_LT(nodes[1], nodes[0]);
-    }
-  }
-  person = savedPerson;
-  for (int Personality::*use : uses) person.*use = 1;
-  Start("2r4k/6pp/8/8/8/8/3R1PPP/3R2K1 w - - 0 1");
-  EXPECT_EQ(Deepen(5), CMSCORE - 2);
-  EXPECT_EQ(RootMove(), Mv(Sq("d2"), Sq("d8")));
-}
-
 TEST_F(SearchTest, MateThreatFoundByTheNullMoveOnlyAtFullSkill) {
   // Black is a queen up, but after a pass White mates with Rd8.
   for (int skill : {9, 10}) {
