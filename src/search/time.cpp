@@ -111,7 +111,7 @@ void GetTimeLimit() {
 
   Params.movetime = static_cast<float>(K) / (100.0f * N);
   if (ClockPlan()) {
-    // Clock plan (+201 Elo +/-91, 48 games at 10+0.1, SPRT [0, 20] accepted)
+    // Clock plan (+111 Elo +/-63, 100 games at 10+0.1, LOS 100%)
     const float rest = PlanRest();
     if (rest > 0.0f) {
       Params.movetime = rest / N + PLAN_INCREMENT_SHARE * IncrementSeconds;
