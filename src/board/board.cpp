@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "board/record.h"
 #include "board/tables.h"
-#include "moves/moves.h"
 
 Board Current_Board;
 

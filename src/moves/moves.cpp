@@ -12,17 +12,7 @@
 
 // ---------------------------------------------------------------- data
 
-MOVE MoveHistory[MAX_GAME];
-UNDO UndoHistory[MAX_GAME];
-int mvno = 0;
-
 namespace {
-
-// An empty record until the first SetBoard.
-const bool kRecordCleared = [] {
-  for (MOVE &m : MoveHistory) m = NO_MOVE;
-  return true;
-}();
 
 using namespace moves_internal;
 
@@ -380,16 +370,4 @@ int Check_Castle(Board *b, int type) {
   }
   AppendMove(castling);
   return 2;
-}
-
-// ---------------------------------------------------------------- hashing
-
-void GenerateHashKey(Board *b) {
-  uint64_t key = CastleKey[b->castle & 15];
-  for (int n = 0; n < 64; n++) {
-    int code = b->Squares[n];
-    if (code < -6 || code > 6) code = 0;
-    key ^= Rnd(n, code);
-  }
-  b->key = key;
 }

@@ -1,22 +1,13 @@
 // Move generation, making and unmaking moves, castling and the game record.
 #pragma once
 
+#include "board/record.h"
 #include "caldrix.h"
 
 // ---------------------------------------------------------------- constants
 
 // Promotion code of a move (1 queen, 2 rook, 3 knight, 4 bishop) to piece type.
 inline constexpr int PromotePiece[8] = {0, 5, 2, 3, 4, 0, 0, 0};
-
-// ---------------------------------------------------------------- globals
-
-// The game record: slot i holds the i-th move played since the last SetBoard
-// and the UNDO that DoMove returned for it. mvno is the next free slot, and
-// MoveHistory[mvno] is always -1 so that stepping forward never replays a
-// move of an abandoned line. SetBoard resets it.
-extern MOVE MoveHistory[MAX_GAME];
-extern UNDO UndoHistory[MAX_GAME];
-extern int mvno;
 
 // ---------------------------------------------------------------- functions
 
@@ -50,8 +41,5 @@ int IsLegalCastle(Board *b, MOVE m);
 // record: 2 when played, 0 when not allowed (with a message when the record
 // is full). On a board other than Current_Board the move is only played.
 int Check_Castle(Board *b, int type);
-
-// Computes b->key from scratch.
-void GenerateHashKey(Board *b);
 
 #include "moves/make.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <strings.h>
 
 #include "board/board.h"
 #include "board/tables.h"
@@ -17,6 +18,7 @@
 #include "search/draw.h"
 #include "search/input.h"
 #include "search/hash.h"
+#include "shell/bench.h"
 #include "shell/config.h"
 #include "tb/probe.h"
 #include "ui/parser.h"
@@ -49,6 +51,10 @@ int CaldrixMain(int argc, char **argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   setvbuf(stdin, nullptr, _IONBF, 0);
   fflush(nullptr);
+
+  // The bench's signature belongs to the code: it reads no configuration,
+  // environment, book, personality or tablebase.
+  if (argc > 1 && argv[1] && strcasecmp(argv[1], "bench") == 0) return BenchCommand();
 
   // Configuration sources: file, then environment, then command line.
   GetConfigFile();
