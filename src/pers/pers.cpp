@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 #include "caldrix.h"
 
@@ -230,10 +231,10 @@ static_assert(sizeof(Personality) == PERSON_COUNT * sizeof(int), "one int per pa
 
 // The field that a row id selects; ids 38 and 39 are unused, so later ids
 // sit two places lower in the record. Null for an id that selects nothing.
-int *FieldById(int id) {
+int *FieldById(Personality &p, int id) {
   int index = id <= 37 ? id - 1 : id - 3;
   if (id < 1 || id == 38 || id == 39 || index >= PERSON_COUNT) return nullptr;
-  return &(person.*kFields[index]);
+  return &(p.*kFields[index]);
 }
 
 // The leading decimal integer of a line: blanks, an optional sign, digits.
@@ -272,7 +273,7 @@ bool ReadLine(FILE *file, std::string &line) {
 
 void init_personality() {
   for (int i = 0; phunk_list[i].name != nullptr; ++i) {
-    int *field = FieldById(phunk_list[i].id);
+    int *field = FieldById(person, phunk_list[i].id);
     if (field) *field = phunk_list[i].def;
   }
 }
@@ -308,7 +309,7 @@ int read_person(FILE *file) {
 
     const PersonalityParam *row = phunk_list;
     while (row->name != nullptr && keyword != row->name) ++row;
-    int *field = FieldById(row->id);
+    int *field = FieldById(person, row->id);
     if (row->name == nullptr || field == nullptr) {
       printf("\nERROR reading personality.  Did not understand file entry %s\n", line.c_str());
       continue;
@@ -333,4 +334,27 @@ void LoadPersonalityFile() {
   read_person(file);
   std::fclose(file);
   printf("OK\n");
+}
+
+int *PersonalityField(Personality *p, const PersonalityParam *row) {
+  return FieldById(*p, row->id);
+}
+
+int WritePersonalityFile(const char *name, const Personality &p) {
+  const std::string tmp = std::string(name) + ".tmp";
+  FILE *file = std::fopen(tmp.c_str(), "w");
+  if (file == nullptr) return 0;
+  bool written = true;
+  Personality copy = p;
+  for (const PersonalityParam *row = phunk_list; row->name != nullptr; ++row) {
+    const int *field = FieldById(copy, row->id);
+    if (field != nullptr && std::fprintf(file, "%d %s\n", *field, row->name) < 0) written = false;
+  }
+  written = written && !std::ferror(file);
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || std::rename(tmp.c_str(), name) != 0) {
+    unlink(tmp.c_str());
+    return 0;
+  }
+  return 1;
 }
