@@ -328,7 +328,6 @@ double FitScale(const std::vector<PackedPosition> &positions) {
 }
 
 int RunTuner(const TuneSettings &s) {
-  TuneInterrupted = 0;
   void (*previous)(int) = std::signal(SIGINT, OnInterrupt);
   const Personality start = person;
   const auto began = std::chrono::steady_clock::now();
