@@ -12,6 +12,7 @@
 #include "eval/eval.h"
 #include "moves/moves.h"
 #include "pers/pers.h"
+#include "shell/config.h"
 #include "shell/shell.h"
 #include "tune/tune.h"
 
@@ -229,4 +230,24 @@ TEST_F(Tuner, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(ReadFile(path), "150 person.eval_futility\n");
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(Tuner, CommandLineSwitches) {
+  const TuneSettings saved = TuneArgs;
+  const char *args[] = {"caldrix", "tune=Games.pgn", "tuneout=My.per", "tunepasses=7",
+                        "TunePositions5000", "tuneskip 4", "st3"};
+  std::vector<char *> argv;
+  for (const char *a : args) argv.push_back(const_cast<char *>(a));
+  const int saved_time = testtime;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data()), 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_STREQ(TuneArgs.pgn, "Games.pgn");
+  EXPECT_STREQ(TuneArgs.out, "My.per");
+  EXPECT_EQ(TuneArgs.passes, 7);
+  EXPECT_EQ(TuneArgs.positions, 5000);
+  EXPECT_EQ(TuneArgs.skip, 4);
+  EXPECT_EQ(testtime, 3);  // the other switches read as before
+  testtime = saved_time;
+  TuneArgs = saved;
 }
