@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "caldrix.h"
 
@@ -231,10 +230,10 @@ static_assert(sizeof(Personality) == PERSON_COUNT * sizeof(int), "one int per pa
 
 // The field that a row id selects; ids 38 and 39 are unused, so later ids
 // sit two places lower in the record. Null for an id that selects nothing.
-int *FieldById(Personality &p, int id) {
+int *FieldById(int id) {
   int index = id <= 37 ? id - 1 : id - 3;
   if (id < 1 || id == 38 || id == 39 || index >= PERSON_COUNT) return nullptr;
-  return &(p.*kFields[index]);
+  return &(person.*kFields[index]);
 }
 
 // The leading decimal integer of a line: blanks, an optional sign, digits.
@@ -273,7 +272,7 @@ bool ReadLine(FILE *file, std::string &line) {
 
 void init_personality() {
   for (int i = 0; phunk_list[i].name != nullptr; ++i) {
-    int *field = FieldById(person, phunk_list[i].id);
+    int *field = FieldById(phunk_list[i].id);
     if (field) *field = phunk_list[i].def;
   }
 }
@@ -309,7 +308,7 @@ int read_person(FILE *file) {
 
     const PersonalityParam *row = phunk_list;
     while (row->name != nullptr && keyword != row->name) ++row;
-    int *field = FieldById(person, row->id);
+    int *field = FieldById(row->id);
     if (row->name == nullptr || field == nullptr) {
       printf("\nERROR reading personality.  Did not understand file entry %s\n", line.c_str());
       continue;
@@ -337,23 +336,26 @@ void LoadPersonalityFile() {
 }
 
 int *PersonalityField(Personality *p, const PersonalityParam *row) {
-  return FieldById(*p, row->id);
+  const int *field = FieldById(row->id);
+  if (field == nullptr) return nullptr;
+  // Every field is an int (see the static_assert): the same place in `p`.
+  return reinterpret_cast<int *>(p) + (field - reinterpret_cast<const int *>(&person));
 }
 
 int WritePersonalityFile(const char *name, const Personality &p) {
   const std::string tmp = std::string(name) + ".tmp";
   FILE *file = std::fopen(tmp.c_str(), "w");
   if (file == nullptr) return 0;
-  bool written = true;
   Personality copy = p;
+  bool written = true;
   for (const PersonalityParam *row = phunk_list; row->name != nullptr; ++row) {
-    const int *field = FieldById(copy, row->id);
+    const int *field = PersonalityField(&copy, row);
     if (field != nullptr && std::fprintf(file, "%d %s\n", *field, row->name) < 0) written = false;
   }
   written = written && !std::ferror(file);
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed || std::rename(tmp.c_str(), name) != 0) {
-    unlink(tmp.c_str());
+    std::remove(tmp.c_str());
     return 0;
   }
   return 1;
