@@ -55,7 +55,12 @@ struct Weight {
   int initial;
 };
 
-void OnInterrupt(int) { TuneInterrupted = 1; }
+// The first interrupt lets the run finish its step and write what it has;
+// a second one ends the program at once (the old file is still whole then).
+void OnInterrupt(int) {
+  TuneInterrupted = 1;
+  std::signal(SIGINT, SIG_DFL);
+}
 
 // splitmix64: a fixed sequence, so a run over the same file keeps the same sample.
 uint64_t NextRandom(uint64_t *state) {
@@ -276,6 +281,8 @@ bool ReadTunePositions(const char *pgn, int skip, int limit, std::vector<PackedP
   return true;
 }
 
+// The evaluation keeps nothing between calls (no pawn or evaluation cache),
+// so each call sees the weights in force at that moment.
 double TuneError(const std::vector<PackedPosition> &positions, double k) {
   if (positions.empty()) return 0.0;
   Board b;
