@@ -21,6 +21,7 @@
 #include "shell/bench.h"
 #include "shell/config.h"
 #include "tb/probe.h"
+#include "tune/tune.h"
 #include "ui/parser.h"
 
 const char *const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
@@ -70,6 +71,10 @@ int CaldrixMain(int argc, char **argv) {
   LoadPersonalityFile();
   SetupPrecalculatedData();
   Defaults();
+
+  // A tuning run named on the command line replaces the whole session; it
+  // needs no tablebases.
+  if (TuneArgs.pgn[0]) return RunTuner(TuneArgs) ? 0 : 1;
   InitialiseTB();
 
   // A test suite named on the command line replaces the whole session.
