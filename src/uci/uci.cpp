@@ -232,16 +232,28 @@ MOVE FindMove(const std::string &text) {
   return NO_MOVE;
 }
 
-void RefusePosition(const std::string &why) {
-  RestoreGame();
-  UciString("position refused (%s); the position stays as it was", why.c_str());
+void Refuse(const std::string &why) {
+  UciString("position refused: %s; the position stays as it was", why.c_str());
 }
 
-// position startpos|fen F... [moves M...]. The game record holds the moves,
-// so that the search sees repetitions; a game longer than the record
-// restarts it from the position reached (older positions then no longer
-// count for repetitions).
-void Position(const std::vector<std::string> &w) {
+void RefusePosition(const std::string &why) {
+  RestoreGame();
+  Refuse(why);
+}
+
+void ReportPosition() {
+  char now[FEN_SIZE];
+  BoardToFEN(&Current_Board, now);
+  UciString("position %s, %d moves in the record", now, mvno);
+}
+
+// position startpos|fen F... [moves M...].
+void Position(const std::vector<std::string> &w);
+
+// The game record holds the moves, so that the search sees repetitions; a
+// game longer than the record restarts it from the position reached (older
+// positions then no longer count for repetitions).
+void SetPosition(const std::vector<std::string> &w) {
   size_t i = 0;
   std::vector<std::string> fields;
   if (i < w.size() && w[i] == "startpos") {
@@ -250,18 +262,17 @@ void Position(const std::vector<std::string> &w) {
   } else if (i < w.size() && w[i] == "fen") {
     for (i++; i < w.size() && w[i] != "moves"; i++) fields.push_back(w[i]);
   } else {
-    UciString("position refused (startpos or fen expected); the position stays as it was");
+    Refuse("startpos or fen expected");
     return;
   }
   if (i < w.size() && w[i] != "moves") {
-    UciString("position refused (\"moves\" expected, not \"%.*s\"); the position stays as it was",
-              MAX_ECHO, w[i].c_str());
+    Refuse("\"moves\" expected, not \"" + w[i].substr(0, MAX_ECHO) + "\"");
     return;
   }
 
   std::string fen, why;
   if (!CheckFen(fields, fen, why)) {
-    UciString("position refused (%s); the position stays as it was", why.c_str());
+    Refuse(why);
     return;
   }
   SaveGame();
@@ -273,8 +284,8 @@ void Position(const std::vector<std::string> &w) {
   for (size_t k = i + 1; k < w.size(); k++) {
     const MOVE m = FindMove(w[k]);
     if (m == NO_MOVE) {
-      RefusePosition("illegal move " + w[k].substr(0, MAX_ECHO) + " (move " +
-                     std::to_string(k - i) + ")");
+      RefusePosition("move " + std::to_string(k - i) + " (" + w[k].substr(0, MAX_ECHO) +
+                     ") is not legal");
       return;
     }
     if (mvno >= MAX_GAME - 1) {
@@ -284,11 +295,11 @@ void Position(const std::vector<std::string> &w) {
     }
     AppendMove(m);
   }
-  if (UciDebug) {
-    char now[FEN_SIZE];
-    BoardToFEN(&Current_Board, now);
-    UciString("position %s, %d moves in the record", now, mvno);
-  }
+}
+
+void Position(const std::vector<std::string> &w) {
+  SetPosition(w);
+  if (UciDebug) ReportPosition();
 }
 
 // ---------------------------------------------------------------- go
@@ -518,9 +529,8 @@ void UciSearch() {
   MOVE best = Comp();
   if (best == NO_MOVE) best = FirstLegalMove();  // a move whenever there is one
   const MOVE ponder = PonderMove(best);
-  if (UciDebug) {
-    UciString("search %d ms, budget %.3f s", TimeTaken * 10, static_cast<double>(Params.movetime));
-  }
+  if (UciDebug && (UseClocks || Go.movetime != UCI_NOT_GIVEN))
+    UciString("time budget %.3f s", static_cast<double>(Params.movetime));
   if (Infinite && !StopAsked && !QuitRequested) WaitForStop();
   UciBestMove(best, ponder);
 
@@ -548,11 +558,8 @@ int UciSearchInput() {
     if (!w.empty()) UciString("unknown command %.*s ignored", MAX_ECHO, w[0].c_str());
     return 0;
   }
-  if (w[k] == "isready") {
-    fputs("readyok\n", stdout);
-    return 0;
-  }
-  if (w[k] == "debug") {
+  // Answered at once unless earlier lines wait: the order must hold.
+  if ((w[k] == "isready" || w[k] == "debug") && Queued.empty()) {
     UciCommand(line);
     return 0;
   }
