@@ -539,7 +539,6 @@ void UciSearch() {
 }
 
 int UciSearchInput() {
-  if (Queued.size() >= MAX_QUEUED) return 0;  // the rest waits in the pipe
   std::string line;
   bool toolong = false;
   if (!UciReadLine(line, &toolong)) {
@@ -570,6 +569,11 @@ int UciSearchInput() {
   if (w[k] == "quit") {
     QuitRequested = 1;
     return 1;
+  }
+  // A front end that floods a running search loses the excess, not "stop".
+  if (Queued.size() >= MAX_QUEUED) {
+    UciString("too many commands during the search: %s dropped", w[k].c_str());
+    return 0;
   }
   Queued.push_back(line);
   return 0;
