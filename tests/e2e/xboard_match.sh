@@ -86,7 +86,7 @@ run_match() {
   local pgn="$work/$name.pgn" log="$work/$name.debug" t0=$SECONDS
   local first=(-firstProtocolVersion "$protocol")
   if [ "$protocol" = uci ]; then
-    first=(-firstProtocolVersion 2 -fUCI true -adapterCommand
+    first=(-firstProtocolVersion 2 -fUCI -adapterCommand
            "$POLYGLOT -noini -log true -lf \"$work/$name.polyglot\" -ec \"%fcp\" -ed \"%fd\"")
   fi
 
