@@ -7,22 +7,17 @@
 // Searches never start here (they belong to the session loop), and options
 // that name files are not handed over: every loader has a target of its own,
 // and a name such as /dev/zero would only measure the disk.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "board/board.h"
+#include "fuzz_util.h"
 #include "moves/moves.h"
-#include "search/comp.h"
 #include "search/input.h"
 #include "shell/shell.h"
-#include "tb/probe.h"
 #include "uci/uci.h"
 
 namespace {
@@ -30,7 +25,6 @@ namespace {
 constexpr int kMaxLines = 64;
 
 SearchParams StartParams;
-std::string Scratch;
 
 bool NamesAFile(const std::string &line) {
   std::string lower;
@@ -38,19 +32,10 @@ bool NamesAFile(const std::string &line) {
   return lower.find("file") != std::string::npos || lower.find("path") != std::string::npos;
 }
 
-void CheckState() {
+// Every position a "position" line may set has both kings where the board says.
+void CheckKings() {
   const Board &b = Current_Board;
-  if (b.All != (b.WhitePieces | b.BlackPieces)) abort();
-  for (int sq = 0; sq < 64; sq++) {
-    if ((b.Squares[sq] != 0) != (((b.All >> sq) & 1) != 0)) abort();
-  }
-  // Every position a "position" line may set has both kings where the board says.
   if (b.Squares[b.WhiteKingSquare] != KING || b.Squares[b.BlackKingSquare] != -KING) abort();
-  if (b.castle < 0 || b.castle > 15 || b.ep < -1 || b.ep > 63) abort();
-  if (mvno < 0 || mvno > MAX_GAME - 1 || MoveHistory[mvno] != NO_MOVE) abort();
-  for (int k = 0; k < mvno; k++) {
-    if (MoveHistory[k] == NO_MOVE) abort();
-  }
 }
 
 void CheckLimits() {
@@ -61,28 +46,11 @@ void CheckLimits() {
   }
 }
 
-void RemoveScratch() {
-  std::error_code ec;
-  std::filesystem::remove_all(Scratch, ec);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   char dir[] = "/tmp/caldrix-fuzz-uci.XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) abort();
-  Scratch = dir;
-  atexit(RemoveScratch);
-  const int null = open("/dev/null", O_RDONLY);
-  if (null < 0 || dup2(null, 0) < 0) abort();
-  close(null);
-  if (!std::freopen("/dev/null", "w", stdout)) abort();
-
-  init_personality();
-  SetupPrecalculatedData();
-  Defaults();
-  InitialiseTB();
-  srand(1);
+  FuzzCommandSession(dir);
   StartParams = Params;
   UCI = 1;
   return 0;
@@ -110,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (r == UCI_QUIT) break;
     if (r == UCI_SEARCH) CheckLimits();
     if (r != UCI_NONE && r != UCI_SEARCH) abort();
-    CheckState();
+    FuzzCheckGame();
+    CheckKings();
   }
 
   stdin = keep;

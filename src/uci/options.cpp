@@ -47,18 +47,6 @@ int HashMegabytes() {
   return Params.hash >= KB_PER_MB_LOG ? 1 << (Params.hash - KB_PER_MB_LOG) : UCI_HASH_MIN_MB;
 }
 
-// A whole decimal number, or false.
-bool ReadInteger(const std::string &text, long long *value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char *end = nullptr;
-  const long long v = strtoll(text.c_str(), &end, 10);
-  if (errno == ERANGE || *end != '\0' || !isdigit(static_cast<unsigned char>(text.back())))
-    return false;
-  *value = v;
-  return true;
-}
-
 bool ReadCheck(const std::string &text, int *value) {
   if (SameName(text, "true")) *value = 1;
   else if (SameName(text, "false")) *value = 0;
@@ -89,6 +77,16 @@ void ReloadPersonality() {
 }  // namespace
 
 // ---------------------------------------------------------------- options
+
+bool ReadInteger(const std::string &text, long long *value) {
+  if (text.empty() || !isdigit(static_cast<unsigned char>(text.back()))) return false;
+  errno = 0;
+  char *end = nullptr;
+  const long long v = strtoll(text.c_str(), &end, 10);
+  if (errno == ERANGE || *end != '\0') return false;
+  *value = v;
+  return true;
+}
 
 void PrintOptions() {
   printf("option name Hash type spin default %d min %d max %d\n", HashMegabytes(),

@@ -18,3 +18,6 @@ void SetOption(const std::vector<std::string> &words);
 // The table size (Params.hash) nearest to `mb` megabytes, within the range
 // the option offers; the smaller size on a tie.
 int HashSizeForMegabytes(long long mb);
+// A whole decimal number with an optional sign, as the protocol's numbers
+// are written; false for anything else.
+bool ReadInteger(const std::string &text, long long *value);

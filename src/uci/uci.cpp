@@ -94,17 +94,6 @@ size_t CommandAt(const std::vector<std::string> &words) {
   return words.size();
 }
 
-// A whole decimal number (with an optional sign), or false.
-bool ReadInteger(const std::string &text, long long *value) {
-  if (text.empty() || !isdigit(static_cast<unsigned char>(text.back()))) return false;
-  errno = 0;
-  char *end = nullptr;
-  const long long v = strtoll(text.c_str(), &end, 10);
-  if (errno == ERANGE || *end != '\0') return false;
-  *value = v;
-  return true;
-}
-
 // The next line to carry out: a queued one first, then standard input.
 bool NextLine(std::string &line) {
   if (!Queued.empty()) {
