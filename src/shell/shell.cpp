@@ -23,11 +23,13 @@
 #include "tb/probe.h"
 #include "tune/tune.h"
 #include "ui/parser.h"
+#include "uci/uci.h"
 
 const char *const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
 SearchParams Params;
 int XBoard = 0;
+int UCI = 0;
 int Post = 1;
 int Computer[2] = {0, 0};
 int ComputerGO = 0;
@@ -100,7 +102,7 @@ void Defaults() {
   Params.mytime = 30000;
   Params.test = 0;
   Params.moves = 0;
-  Params.inc = 0;
+  Params.inc = 0.0f;
   automoves = 0;
   srand(static_cast<unsigned>(time(nullptr)));
 }
@@ -133,10 +135,14 @@ void Prompt() {
 int MainLoop() {
   char line[LINE_SIZE];
   int s = 0;
+  bool first = true;
   while (s != -1) {
-    // Read and act on one line when nothing is pending.
+    // Read and act on one line when nothing is pending. A run whose first
+    // command is "uci" speaks UCI from then on, through its own reader.
     if (s == 0) {
       if (!fgets(line, sizeof line, stdin)) break;
+      if (first && IsUciCommand(line)) return UciLoop();
+      first = false;
       s = ParseInput(line);
     }
 
