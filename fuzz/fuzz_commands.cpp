@@ -1,7 +1,10 @@
 // The command dispatcher takes any lines, as the main loop hands them over:
 // a line at a time, with the commands that ask questions (EDIT) reading
-// their answers from the same input. Whatever it is told, the game position
-// stays consistent, the game record stays within its slots and ends in -1.
+// their answers from the same input. After every line the game must explain
+// the position (GameFault: the set-up position with the recorded moves
+// replayed, every kept field equal to its recomputation, the redo line
+// legal); a fault names the line and stops, and every input starts from the
+// same state, so the saved input alone reproduces it.
 //
 // Commands that write or list files (SAVEBOOK, TEST), read a PGN file
 // (STUDY, which has a target of its own) or count a deep move tree are
@@ -20,6 +23,7 @@
 #include "board/board.h"
 #include "board/tables.h"
 #include "moves/moves.h"
+#include "moves/verify.h"
 #include "pers/pers.h"
 #include "search/draw.h"
 #include "shell/shell.h"
@@ -54,22 +58,6 @@ bool Skipped(const char *line) {
   return false;
 }
 
-void CheckState() {
-  const Board &b = Current_Board;
-  if (b.All != (b.WhitePieces | b.BlackPieces)) abort();
-  for (int sq = 0; sq < 64; sq++) {
-    if ((b.Squares[sq] != 0) != (((b.All >> sq) & 1) != 0)) abort();
-  }
-  if (b.castle < 0 || b.castle > 15 || b.ep < -1 || b.ep > 63) abort();
-  if (mvno < 0 || mvno > MAX_GAME - 1) abort();
-  // Moves played up to mvno; the line REDO may replay ends in -1 within the record.
-  for (int k = 0; k < mvno; k++) {
-    if (MoveHistory[k] == NO_MOVE) abort();
-  }
-  int end = mvno;
-  while (end < MAX_GAME && MoveHistory[end] != NO_MOVE) end++;
-  if (end == MAX_GAME) abort();
-}
 
 void RemoveScratch() {
   std::error_code ec;
@@ -110,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   BookON = 1;
   TBON = 1;
   Ponder = 0;
+  AutoMove = 0;
+  srand(1);
 
   FILE *in = size ? fmemopen(const_cast<uint8_t *>(data), size, "r") : std::tmpfile();
   if (!in) return 0;
@@ -123,7 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (s < -1 || s > 3) abort();
     if (s == -1) break;
     if (s == 2) CheckForDraw();
-    CheckState();
+    if (const char *fault = GameFault()) {
+      fprintf(stderr, "after line %d (%.40s): %s\n", n + 1, line, fault);
+      abort();
+    }
     if (!XBoard) Prompt();
   }
 

@@ -66,7 +66,10 @@ inline UNDO DoMove(Board *b, MOVE m) {
   const uint64_t drift = KeyDrift(b);
 #endif
   const int from = MoveFrom(m), to = MoveTo(m), code = MovePromote(m);
-  const int mover = b->side, enemy = mover ^ 1;
+  // The man on the from square moves, whichever side the board has to move:
+  // WHITE and BLACK change the side without a move, and the game record still
+  // replays the moves of its men.
+  const int mover = b->Squares[from] < 0 ? BLACK : WHITE, enemy = mover ^ 1;
   const int sign = mover == WHITE ? 1 : -1;
   UNDO u;
   u.ep = static_cast<int8_t>(b->ep);
@@ -166,7 +169,9 @@ inline void UndoMove(Board *b, MOVE m, UNDO u) {
   const uint64_t drift = KeyDrift(b);
 #endif
   const int from = MoveFrom(m), to = MoveTo(m), code = MovePromote(m);
-  const int mover = b->side ^ 1, enemy = b->side;
+  // Taken back by the colour of the man that moved (a promoted man keeps the
+  // pawn's colour), and that colour is to move again.
+  const int mover = b->Squares[to] < 0 ? BLACK : WHITE, enemy = mover ^ 1;
   const int sign = mover == WHITE ? 1 : -1;
   const int captured = u.captured;
 

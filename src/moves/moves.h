@@ -17,6 +17,9 @@ inline constexpr int PromotePiece[8] = {0, 5, 2, 3, 4, 0, 0, 0};
 extern MOVE MoveHistory[MAX_GAME];
 extern UNDO UndoHistory[MAX_GAME];
 extern int mvno;
+// The position the record's first move is played from: Current_Board as the
+// last SetBoard left it (SetBoard of another board empties the record too).
+extern Board RecordStart;
 
 // ---------------------------------------------------------------- functions
 
@@ -33,15 +36,19 @@ MOVE *GeneratePromotions(Board *b, int side, MOVE *list);
 MOVE *GenerateCheckEvasions(Board *b, int side, MOVE *list, int checker);
 MOVE *GenerateBlockingMoves(Board *b, int side, int kingSquare, MOVE *list);
 
-// Plays m (generated for the side to move; the mover's king may be left in
-// check) and returns what UndoMove needs to take it back exactly. Inline,
-// defined in moves/make.h.
+// Plays m (a move generated for the colour of the man on its from square;
+// the mover's king may be left in check) and returns what UndoMove needs to
+// take it back exactly; the other colour is then to move. UndoMove puts the
+// mover's colour back to move. Inline, defined in moves/make.h.
 inline UNDO DoMove(Board *b, MOVE m);
 inline void UndoMove(Board *b, MOVE m, UNDO u);
 
 // The one way to add a move to the game record: plays m on Current_Board.
 // Returns 1, or 0 (and changes nothing) when the record is full (mvno 999).
 int AppendMove(MOVE m);
+
+// 1 when m (with its flags) is a legal move in b for the side to move.
+int IsLegalMove(const Board *b, MOVE m);
 
 // 1 when the generated castling move m may be played: the king is not in
 // check and neither passes over nor lands on an attacked square.

@@ -12,6 +12,7 @@
 #include "epd/epd.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
+#include "moves/verify.h"
 #include "pers/pers.h"
 #include "search/comp.h"
 #include "search/draw.h"
@@ -163,6 +164,9 @@ int MainLoop() {
       if (!XBoard) printf("\n");
       s = 1;
     }
+#ifdef DEBUG
+    VerifyGame("a pass of the main loop");
+#endif
   }
   return 0;
 }
