@@ -79,6 +79,7 @@ bool LegalForItsMan(const Board &b, MOVE m) {
 const char *IncrementalFault(const Board *b) {
   Board t{};
   int material[2] = {0, 0};
+  bool king[2] = {false, false};
   for (int n = 0; n < 64; n++) {
     const int code = b->Squares[n];
     if (code == 0) continue;
@@ -86,11 +87,19 @@ const char *IncrementalFault(const Board *b) {
     const int s = code > 0 ? WHITE : BLACK, type = std::abs(code);
     t.*kSet[s][kColourSet] |= Mask[n];
     if (type == KING) {
-      if (b->*kKingSquare[s] != n) return s == WHITE ? "WhiteKingSquare" : "BlackKingSquare";
+      king[s] = true;
     } else {
       t.*kSet[s][type] |= Mask[n];
       material[s] += PieceValue[type];
     }
+  }
+  // A set-up position may hold a second king of a colour: the kept square
+  // follows one of them (the one that moved last), and a colour without a
+  // king may keep any square of the board.
+  for (int s = 0; s < 2; s++) {
+    const int k = b->*kKingSquare[s];
+    if (k < 0 || k > 63 || (king[s] && b->Squares[k] != (s == WHITE ? KING : -KING)))
+      return s == WHITE ? "WhiteKingSquare" : "BlackKingSquare";
   }
   for (BITBOARD set = t.WhitePieces | t.BlackPieces; set; set &= set - 1) {
     const int n = FirstPiece(set);
