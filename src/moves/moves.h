@@ -36,12 +36,17 @@ MOVE *GeneratePromotions(Board *b, int side, MOVE *list);
 MOVE *GenerateCheckEvasions(Board *b, int side, MOVE *list, int checker);
 MOVE *GenerateBlockingMoves(Board *b, int side, int kingSquare, MOVE *list);
 
-// Plays m (a move generated for the colour of the man on its from square;
-// the mover's king may be left in check) and returns what UndoMove needs to
-// take it back exactly; the other colour is then to move. UndoMove puts the
-// mover's colour back to move. Inline, defined in moves/make.h.
+// Plays m (generated for the side to move; the mover's king may be left in
+// check) and returns what UndoMove needs to take it back exactly. Inline,
+// defined in moves/make.h.
 inline UNDO DoMove(Board *b, MOVE m);
 inline void UndoMove(Board *b, MOVE m, UNDO u);
+// A move of the game record, replayed or taken back by the colour of its
+// man: WHITE and BLACK change the side to move without a move, so the side
+// a board has need not be the one that made the move. Taking back leaves
+// the mover to move, as it was.
+inline UNDO DoRecordedMove(Board *b, MOVE m);
+inline void UndoRecordedMove(Board *b, MOVE m, UNDO u);
 
 // The one way to add a move to the game record: plays m on Current_Board.
 // Returns 1, or 0 (and changes nothing) when the record is full (mvno 999).

@@ -135,7 +135,7 @@ const char *GameFault() {
   for (int k = 0; k < mvno; k++) {
     const MOVE m = MoveHistory[k];
     if (!LegalForItsMan(t, m)) return Describe("recorded move not legal", k, m);
-    const UNDO u = DoMove(&t, m);
+    const UNDO u = DoRecordedMove(&t, m);
     if (!SameUndo(u, UndoHistory[k])) return Describe("recorded UNDO differs from the replay", k, m);
   }
   if (const char *f = Difference(t, now)) {
@@ -147,7 +147,7 @@ const char *GameFault() {
   int k = mvno;
   for (; k < MAX_GAME && MoveHistory[k] != NO_MOVE; k++) {
     if (!LegalForItsMan(t, MoveHistory[k])) return Describe("move of the redo line not legal", k, MoveHistory[k]);
-    DoMove(&t, MoveHistory[k]);
+    DoRecordedMove(&t, MoveHistory[k]);
   }
   if (k == MAX_GAME) return Describe("redo line runs past the record", k, NO_MOVE);
   return nullptr;
