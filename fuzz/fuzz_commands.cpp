@@ -16,6 +16,7 @@
 #include "board/board.h"
 #include "fuzz_util.h"
 #include "moves/moves.h"
+#include "moves/verify.h"
 #include "search/draw.h"
 #include "shell/shell.h"
 #include "ui/parser.h"
@@ -68,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   BookON = 1;
   TBON = 1;
   Ponder = 0;
+  AutoMove = 0;
+  // Every input starts from the same generator state, so a saved input
+  // reproduces its fault alone.
+  srand(1);
 
   FILE *in = size ? fmemopen(const_cast<uint8_t *>(data), size, "r") : std::tmpfile();
   if (!in) return 0;
@@ -82,6 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (s == -1) break;
     if (s == 2) CheckForDraw();
     FuzzCheckGame();
+    if (const char *fault = GameFault()) {
+      fprintf(stderr, "after line %d (%.40s): %s\n", n + 1, line, fault);
+      abort();
+    }
     if (!XBoard) Prompt();
   }
 

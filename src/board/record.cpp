@@ -10,6 +10,7 @@
 MOVE MoveHistory[MAX_GAME];
 UNDO UndoHistory[MAX_GAME];
 int mvno = 0;
+Board RecordStart;
 
 namespace {
 

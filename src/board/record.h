@@ -14,6 +14,9 @@
 extern MOVE MoveHistory[MAX_GAME];
 extern UNDO UndoHistory[MAX_GAME];
 extern int mvno;
+// The position the record's first move is played from: Current_Board as the
+// last SetBoard left it (SetBoard of another board empties the record too).
+extern Board RecordStart;
 
 // ---------------------------------------------------------------- functions
 

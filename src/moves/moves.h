@@ -29,10 +29,19 @@ MOVE *GenerateBlockingMoves(Board *b, int side, int kingSquare, MOVE *list);
 // defined in moves/make.h.
 inline UNDO DoMove(Board *b, MOVE m);
 inline void UndoMove(Board *b, MOVE m, UNDO u);
+// A move of the game record, replayed or taken back by the colour of its
+// man: WHITE and BLACK change the side to move without a move, so the side
+// a board has need not be the one that made the move. Taking back leaves
+// the mover to move, as it was.
+inline UNDO DoRecordedMove(Board *b, MOVE m);
+inline void UndoRecordedMove(Board *b, MOVE m, UNDO u);
 
 // The one way to add a move to the game record: plays m on Current_Board.
 // Returns 1, or 0 (and changes nothing) when the record is full (mvno 999).
 int AppendMove(MOVE m);
+
+// 1 when m (with its flags) is a legal move in b for the side to move.
+int IsLegalMove(const Board *b, MOVE m);
 
 // 1 when the generated castling move m may be played: the king is not in
 // check and neither passes over nor lands on an attacked square.

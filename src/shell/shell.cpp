@@ -13,6 +13,7 @@
 #include "epd/epd.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
+#include "moves/verify.h"
 #include "pers/pers.h"
 #include "search/comp.h"
 #include "search/draw.h"
@@ -180,6 +181,9 @@ int MainLoop() {
       if (!XBoard) printf("\n");
       s = 1;
     }
+#ifdef DEBUG
+    VerifyGame("a pass of the main loop");
+#endif
   }
   return 0;
 }
