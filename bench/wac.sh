@@ -7,7 +7,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 prog=${1:-$top/build/release/caldrix}
-suite=${WAC_FILE:-$top/../shared/data/wac.epd}
+suite=${WAC_FILE:-$top/tests/data/wac.epd}
 secs=${WAC_SECONDS:-1}
 [ -x "$prog" ] || { echo "wac: no program at $prog" >&2; exit 1; }
 [ -r "$suite" ] || { echo "wac: cannot read $suite" >&2; exit 1; }

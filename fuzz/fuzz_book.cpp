@@ -9,6 +9,7 @@
 #include "fuzz_util.h"
 #include "board/board.h"
 #include "book/book.h"
+#include "moves/moves.h"
 
 namespace {
 

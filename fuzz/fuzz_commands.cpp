@@ -6,24 +6,19 @@
 // Commands that write or list files (SAVEBOOK, TEST), read a PGN file
 // (STUDY, which has a target of its own) or count a deep move tree are
 // not handed over. Searches never start here: they belong to the main loop.
-#include <unistd.h>
-#include <fcntl.h>
-
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "board/board.h"
-#include "board/tables.h"
+#include "fuzz_util.h"
 #include "moves/moves.h"
-#include "pers/pers.h"
+#include "moves/verify.h"
 #include "search/draw.h"
 #include "shell/shell.h"
-#include "tb/probe.h"
 #include "ui/parser.h"
 
 namespace {
@@ -32,7 +27,6 @@ constexpr int kMaxLines = 64;
 constexpr long kMaxPerftDepth = 3;
 
 SearchParams StartParams;
-std::string Scratch;
 
 std::string FirstWordUpper(const char *line) {
   while (*line == ' ') line++;
@@ -54,46 +48,11 @@ bool Skipped(const char *line) {
   return false;
 }
 
-void CheckState() {
-  const Board &b = Current_Board;
-  if (b.All != (b.WhitePieces | b.BlackPieces)) abort();
-  for (int sq = 0; sq < 64; sq++) {
-    if ((b.Squares[sq] != 0) != (((b.All >> sq) & 1) != 0)) abort();
-  }
-  if (b.castle < 0 || b.castle > 15 || b.ep < -1 || b.ep > 63) abort();
-  if (mvno < 0 || mvno > MAX_GAME - 1) abort();
-  // Moves played up to mvno; the line REDO may replay ends in -1 within the record.
-  for (int k = 0; k < mvno; k++) {
-    if (MoveHistory[k] == NO_MOVE) abort();
-  }
-  int end = mvno;
-  while (end < MAX_GAME && MoveHistory[end] != NO_MOVE) end++;
-  if (end == MAX_GAME) abort();
-}
-
-void RemoveScratch() {
-  std::error_code ec;
-  std::filesystem::remove_all(Scratch, ec);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  // Nothing the commands do may land in the source tree or wait on a terminal.
   char dir[] = "/tmp/caldrix-fuzz-commands.XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) abort();
-  Scratch = dir;
-  atexit(RemoveScratch);
-  const int null = open("/dev/null", O_RDONLY);
-  if (null < 0 || dup2(null, 0) < 0) abort();
-  close(null);
-  if (!std::freopen("/dev/null", "w", stdout)) abort();
-
-  init_personality();
-  SetupPrecalculatedData();
-  Defaults();
-  InitialiseTB();
-  srand(1);
+  FuzzCommandSession(dir);
   StartParams = Params;
   return 0;
 }
@@ -110,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   BookON = 1;
   TBON = 1;
   Ponder = 0;
+  AutoMove = 0;
+  // Every input starts from the same generator state, so a saved input
+  // reproduces its fault alone.
+  srand(1);
 
   FILE *in = size ? fmemopen(const_cast<uint8_t *>(data), size, "r") : std::tmpfile();
   if (!in) return 0;
@@ -123,7 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (s < -1 || s > 3) abort();
     if (s == -1) break;
     if (s == 2) CheckForDraw();
-    CheckState();
+    FuzzCheckGame();
+    if (const char *fault = GameFault()) {
+      fprintf(stderr, "after line %d (%.40s): %s\n", n + 1, line, fault);
+      abort();
+    }
     if (!XBoard) Prompt();
   }
 

@@ -104,7 +104,7 @@ struct SearchParams {
   int otime;        // opponent's clock, centiseconds
   float movetime;   // time limit for one search, seconds
   int moves;        // moves per time-control period
-  int inc;          // increment
+  float inc;        // increment per move, seconds (XBoard sends fractions: 0.1)
   int hash;         // transposition tables take 2^hash kB together
   int test;         // 1 while an EPD suite runs
   int wskill;
@@ -116,6 +116,7 @@ struct SearchParams {
 
 extern SearchParams Params;
 extern int XBoard;
+extern int UCI;           // the run speaks UCI: its first command was "uci"
 extern int Post;
 extern int Computer[2];
 extern int ComputerGO;

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "board/record.h"
 #include "board/tables.h"
-#include "moves/moves.h"
 
 Board Current_Board;
 
@@ -116,6 +116,7 @@ void SetBoard(Board *b, const char *fen) {
   // A new position starts a new game record.
   mvno = 0;
   for (int i = 0; i < MAX_GAME; i++) MoveHistory[i] = NO_MOVE;
+  RecordStart = Current_Board;
 }
 
 void BoardToFEN(const Board *b, char *out) {

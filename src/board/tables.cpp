@@ -322,13 +322,7 @@ void SetupPrecalculatedData() {
     QueenMask[sq] = RookMask[sq] | BishopMask[sq];
   }
 
-  // Capture values in centipawns, fixed at the personality loaded now.
-  for (int i = 0; i < 10; ++i) PieceValue100[i] = 0;
-  PieceValue100[PAWN] = 100;
-  PieceValue100[ROOK] = person.rook_score;
-  PieceValue100[KNIGHT] = person.knight_score;
-  PieceValue100[BISHOP] = person.bishop_score;
-  PieceValue100[QUEEN] = person.queen_score;
+  SetCaptureValues();
 
   // King distance.
   for (int a = 0; a < 64; ++a)
@@ -357,4 +351,14 @@ void SetupPrecalculatedData() {
     }
     DoubleKnightMove[sq] = set;
   }
+}
+
+// Capture values in centipawns, from the personality loaded now.
+void SetCaptureValues() {
+  for (int i = 0; i < 10; ++i) PieceValue100[i] = 0;
+  PieceValue100[PAWN] = 100;
+  PieceValue100[ROOK] = person.rook_score;
+  PieceValue100[KNIGHT] = person.knight_score;
+  PieceValue100[BISHOP] = person.bishop_score;
+  PieceValue100[QUEEN] = person.queen_score;
 }

@@ -181,6 +181,9 @@ extern int Gamestage[256];      // material points of both sides -> stage
 
 // Fills every table above. Call once, after the personality is loaded.
 void SetupPrecalculatedData();
+// PieceValue100 from the personality (part of SetupPrecalculatedData; again
+// when a front end loads another personality).
+void SetCaptureValues();
 // 64 random bits from four calls of rand(), highest chunk first.
 uint64_t llrand();
 // A random integer from 0 to k - 1 (0 when k <= 0), from the seeded rand().

@@ -192,18 +192,3 @@ MOVE CompleteMove(const Board *b, MOVE m) {
   return m;
 }
 
-int IsLegalMove(const Board *b, MOVE m) {
-  Board copy = *b;
-  MOVE list[MAX_MOVES];
-  MOVE *end = GenerateMoves(&copy, copy.side, list);
-  for (MOVE *p = list; p < end; p++) {
-    if (*p != m) continue;
-    if (IsCastle(m) && !IsLegalCastle(&copy, m)) return 0;
-    const int mover = copy.side;
-    const UNDO u = DoMove(&copy, m);
-    const int legal = InCheck(&copy, mover) == 0;
-    UndoMove(&copy, m, u);
-    return legal;
-  }
-  return 0;
-}

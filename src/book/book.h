@@ -46,5 +46,3 @@ void AddBookMove(int index, MOVE m, int weight);
 // a pawn moving to another file onto an empty square, the castling flag for a
 // king moving from the e-file to the c- or g-file. Flags present stay.
 MOVE CompleteMove(const Board *b, MOVE m);
-// 1 when m (with its flags) is a legal move in b.
-int IsLegalMove(const Board *b, MOVE m);

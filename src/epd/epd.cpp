@@ -209,6 +209,7 @@ void RunTestSuite(const char *file, int seconds) { RunTestSuiteFrom(file, second
 void RunTestSuiteFrom(const char *file, int seconds, FILE *answers) {
   // Every SetBoard below forgets the game: keep it to put it back.
   const Board saved_board = Current_Board;
+  const Board saved_start = RecordStart;
   const int saved_mvno = mvno;
   static MOVE saved_moves[MAX_GAME];
   static UNDO saved_undos[MAX_GAME];
@@ -295,6 +296,7 @@ void RunTestSuiteFrom(const char *file, int seconds, FILE *answers) {
   Finish(log, "Can't Write Output File %s!\n");
 
   Current_Board = saved_board;
+  RecordStart = saved_start;
   mvno = saved_mvno;
   memcpy(MoveHistory, saved_moves, sizeof saved_moves);
   memcpy(UndoHistory, saved_undos, sizeof saved_undos);

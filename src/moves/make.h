@@ -95,7 +95,7 @@ inline UNDO DoMove(Board *b, MOVE m) {
     b->Squares[rookTo] = static_cast<int8_t>(sign * ROOK);
     b->*kSet[mover][ROOK] ^= Mask[rookFrom] | Mask[rookTo];
     b->*kSet[mover][kColourSet] ^= Mask[from] | Mask[to] | Mask[rookFrom] | Mask[rookTo];
-    b->*kKingSquare[mover] = to;
+    if (b->*kKingSquare[mover] == from) b->*kKingSquare[mover] = to;
     b->R90 ^= CastleMaskR90[index];
     b->R45 ^= CastleMaskR45[index];
     b->L45 ^= CastleMaskL45[index];
@@ -126,10 +126,13 @@ inline UNDO DoMove(Board *b, MOVE m) {
       key ^= Rnd(from, moved) ^ Rnd(from, 0) ^ Rnd(to, captured) ^ Rnd(to, sign * piece);
     } else {
       const int type = sign * moved;
-      if (type == KING)
-        b->*kKingSquare[mover] = to;
-      else
+      // The kept square follows its own king only: a set-up position may
+      // hold a second one, and UndoMove must find the square it left.
+      if (type == KING) {
+        if (b->*kKingSquare[mover] == from) b->*kKingSquare[mover] = to;
+      } else {
         b->*kSet[mover][type] ^= fromTo;
+      }
       b->Squares[to] = static_cast<int8_t>(moved);
       if (type == PAWN && (to - from == 16 || from - to == 16)) b->ep = (from + to) / 2;
       b->castle &= kCastleKeep.v[mover][from];
@@ -182,7 +185,7 @@ inline void UndoMove(Board *b, MOVE m, UNDO u) {
     const bool queenSide = to < from;
     const int rookFrom = queenSide ? from - 4 : from + 3;
     const int rookTo = queenSide ? from - 1 : from + 1;
-    b->*kKingSquare[mover] = from;
+    if (b->*kKingSquare[mover] == to) b->*kKingSquare[mover] = from;
     b->Squares[from] = static_cast<int8_t>(sign * KING);
     b->Squares[rookFrom] = static_cast<int8_t>(sign * ROOK);
     b->Squares[to] = 0;
@@ -201,10 +204,11 @@ inline void UndoMove(Board *b, MOVE m, UNDO u) {
     } else {
       const int moved = b->Squares[to];
       const int type = sign * moved;
-      if (type == KING)
-        b->*kKingSquare[mover] = from;
-      else
+      if (type == KING) {
+        if (b->*kKingSquare[mover] == to) b->*kKingSquare[mover] = from;
+      } else {
         b->*kSet[mover][type] ^= fromTo;
+      }
       b->Squares[from] = static_cast<int8_t>(moved);
     }
     if (m & MOVE_EP) {
@@ -232,3 +236,14 @@ inline void UndoMove(Board *b, MOVE m, UNDO u) {
 #endif
 }
 
+inline UNDO DoRecordedMove(Board *b, MOVE m) {
+  b->side = b->Squares[MoveFrom(m)] < 0 ? BLACK : WHITE;
+  return DoMove(b, m);
+}
+
+inline void UndoRecordedMove(Board *b, MOVE m, UNDO u) {
+  // A promoted man keeps the pawn's colour; UndoMove gives the move back to
+  // the other side of the one it finds to move.
+  b->side = b->Squares[MoveTo(m)] < 0 ? WHITE : BLACK;
+  UndoMove(b, m, u);
+}

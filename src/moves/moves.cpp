@@ -12,17 +12,7 @@
 
 // ---------------------------------------------------------------- data
 
-MOVE MoveHistory[MAX_GAME];
-UNDO UndoHistory[MAX_GAME];
-int mvno = 0;
-
 namespace {
-
-// An empty record until the first SetBoard.
-const bool kRecordCleared = [] {
-  for (MOVE &m : MoveHistory) m = NO_MOVE;
-  return true;
-}();
 
 using namespace moves_internal;
 
@@ -230,52 +220,6 @@ void Evasions(const Board *b, int checker, Out &o) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- checking
-
-#ifdef DEBUG
-uint64_t KeyDrift(const Board *b) {
-  Board fresh = *b;
-  GenerateHashKey(&fresh);
-  return b->key ^ fresh.key;
-}
-
-// Recomputes everything DoMove and UndoMove keep incrementally and stops the
-// program at the first disagreement.
-void VerifyIncrementalState(const Board *b, uint64_t keyDrift, const char *where) {
-  Board t{};
-  int material[2] = {0, 0};
-  bool ok = true;
-  for (int n = 0; n < 64; n++) {
-    const int code = b->Squares[n];
-    if (code == 0) continue;
-    const int s = code > 0 ? WHITE : BLACK, type = std::abs(code);
-    t.*kSet[s][kColourSet] |= Mask[n];
-    if (type == KING) {
-      ok = ok && b->*kKingSquare[s] == n;
-    } else {
-      t.*kSet[s][type] |= Mask[n];
-      material[s] += PieceValue[type];
-    }
-  }
-  for (int s = 0; s < 2; s++)
-    for (int type = 0; type <= QUEEN; type++) ok = ok && t.*kSet[s][type] == b->*kSet[s][type];
-  ok = ok && b->All == (t.WhitePieces | t.BlackPieces);
-  for (BITBOARD set = b->All; set; set &= set - 1) {
-    const int n = FirstPiece(set);
-    t.R90 |= MR90[n];
-    t.R45 |= MR45[n];
-    t.L45 |= ML45[n];
-  }
-  ok = ok && t.R90 == b->R90 && t.R45 == b->R45 && t.L45 == b->L45;
-  ok = ok && material[WHITE] == b->WhiteMaterial && material[BLACK] == b->BlackMaterial;
-  ok = ok && KeyDrift(b) == keyDrift;
-  if (!ok) {
-    fprintf(stderr, "board inconsistent after %s\n", where);
-    abort();
-  }
-}
-#endif
-
 // ---------------------------------------------------------------- generators
 
 MOVE *GenerateMoves(Board *b, int side, MOVE *list) {
@@ -311,6 +255,22 @@ MOVE *GenerateBlockingMoves(Board *b, int side, int kingSquare, MOVE *list) {
   if (kingSquare < 0 || kingSquare > 63) return list;
   side == WHITE ? BlockingMoves<WHITE>(b, kingSquare, o) : BlockingMoves<BLACK>(b, kingSquare, o);
   return o.p;
+}
+
+int IsLegalMove(const Board *b, MOVE m) {
+  Board copy = *b;
+  MOVE list[MAX_MOVES];
+  MOVE *end = GenerateMoves(&copy, copy.side, list);
+  for (MOVE *p = list; p < end; p++) {
+    if (*p != m) continue;
+    if (IsCastle(m) && !IsLegalCastle(&copy, m)) return 0;
+    const int mover = copy.side;
+    const UNDO u = DoMove(&copy, m);
+    const int legal = InCheck(&copy, mover) == 0;
+    UndoMove(&copy, m, u);
+    return legal;
+  }
+  return 0;
 }
 
 // ---------------------------------------------------------------- game record
@@ -380,16 +340,4 @@ int Check_Castle(Board *b, int type) {
   }
   AppendMove(castling);
   return 2;
-}
-
-// ---------------------------------------------------------------- hashing
-
-void GenerateHashKey(Board *b) {
-  uint64_t key = CastleKey[b->castle & 15];
-  for (int n = 0; n < 64; n++) {
-    int code = b->Squares[n];
-    if (code < -6 || code > 6) code = 0;
-    key ^= Rnd(n, code);
-  }
-  b->key = key;
 }

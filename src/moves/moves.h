@@ -1,22 +1,13 @@
 // Move generation, making and unmaking moves, castling and the game record.
 #pragma once
 
+#include "board/record.h"
 #include "caldrix.h"
 
 // ---------------------------------------------------------------- constants
 
 // Promotion code of a move (1 queen, 2 rook, 3 knight, 4 bishop) to piece type.
 inline constexpr int PromotePiece[8] = {0, 5, 2, 3, 4, 0, 0, 0};
-
-// ---------------------------------------------------------------- globals
-
-// The game record: slot i holds the i-th move played since the last SetBoard
-// and the UNDO that DoMove returned for it. mvno is the next free slot, and
-// MoveHistory[mvno] is always -1 so that stepping forward never replays a
-// move of an abandoned line. SetBoard resets it.
-extern MOVE MoveHistory[MAX_GAME];
-extern UNDO UndoHistory[MAX_GAME];
-extern int mvno;
 
 // ---------------------------------------------------------------- functions
 
@@ -38,10 +29,19 @@ MOVE *GenerateBlockingMoves(Board *b, int side, int kingSquare, MOVE *list);
 // defined in moves/make.h.
 inline UNDO DoMove(Board *b, MOVE m);
 inline void UndoMove(Board *b, MOVE m, UNDO u);
+// A move of the game record, replayed or taken back by the colour of its
+// man: WHITE and BLACK change the side to move without a move, so the side
+// a board has need not be the one that made the move. Taking back leaves
+// the mover to move, as it was.
+inline UNDO DoRecordedMove(Board *b, MOVE m);
+inline void UndoRecordedMove(Board *b, MOVE m, UNDO u);
 
 // The one way to add a move to the game record: plays m on Current_Board.
 // Returns 1, or 0 (and changes nothing) when the record is full (mvno 999).
 int AppendMove(MOVE m);
+
+// 1 when m (with its flags) is a legal move in b for the side to move.
+int IsLegalMove(const Board *b, MOVE m);
 
 // 1 when the generated castling move m may be played: the king is not in
 // check and neither passes over nor lands on an attacked square.
@@ -50,8 +50,5 @@ int IsLegalCastle(Board *b, MOVE m);
 // record: 2 when played, 0 when not allowed (with a message when the record
 // is full). On a board other than Current_Board the move is only played.
 int Check_Castle(Board *b, int type);
-
-// Computes b->key from scratch.
-void GenerateHashKey(Board *b);
 
 #include "moves/make.h"

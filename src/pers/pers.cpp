@@ -355,3 +355,29 @@ void LoadPersonalityFile() {
   std::fclose(file);
   printf("OK\n");
 }
+
+int *PersonalityField(Personality *p, const PersonalityParam *row) {
+  const int *field = FieldById(row->id);
+  if (field == nullptr) return nullptr;
+  // Every field is an int (see the static_assert): the same place in `p`.
+  return reinterpret_cast<int *>(p) + (field - reinterpret_cast<const int *>(&person));
+}
+
+int WritePersonalityFile(const char *name, const Personality &p) {
+  const std::string tmp = std::string(name) + ".tmp";
+  FILE *file = std::fopen(tmp.c_str(), "w");
+  if (file == nullptr) return 0;
+  Personality copy = p;
+  bool written = true;
+  for (const PersonalityParam *row = phunk_list; row->name != nullptr; ++row) {
+    const int *field = PersonalityField(&copy, row);
+    if (field != nullptr && std::fprintf(file, "%d %s\n", *field, row->name) < 0) written = false;
+  }
+  written = written && !std::ferror(file);
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || std::rename(tmp.c_str(), name) != 0) {
+    std::remove(tmp.c_str());
+    return 0;
+  }
+  return 1;
+}

@@ -34,6 +34,7 @@ int InitFifty = 0;
 int TopPlyNMoves = 0;
 int TimeTaken = 0;
 int PrintedPV = 0;
+int MaxSearchDepth = MAX_ITERATION_DEPTH;
 
 // ---------------------------------------------------------------- helpers
 
@@ -95,9 +96,7 @@ MOVE BookMove() {
   m = CheckMove(m);
   if (!LegalTableMove(&Current_Board, m)) return NO_MOVE;
 
-  if (XBoard) printf("move ");
-  PrintMove(m, 1, stdout);
-  printf("  <Book %d%%>\n", percent);
+  ReportBookMove(m, percent);
   if ((XBoard || AutoMove) && mvno < MAX_GAME - 1) AppendMove(m);
   AnalyseMode = 0;
   return m;
@@ -114,12 +113,11 @@ MOVE Think() {
   ResetValues(&Current_Board);
   RootBoard = Current_Board;
   const int incheck = InCheck(&Current_Board, Current_Board.side);
-  printf("Current Position = %.2f\n", InitialScore / 100.0);
   TopPlyNMoves = static_cast<int>(CountMoves(&Current_Board, 1, 1));
-  if (!XBoard) printf("Number of Possible Moves = %d\n\n", TopPlyNMoves);
+  ReportSearchStart();
 
   if (TopPlyNMoves == 0) {
-    printf(incheck ? "You are in Checkmate!\n" : "You are in Stalemate!\n");
+    ReportNoMove(incheck);
     return NO_MOVE;
   }
 
@@ -145,7 +143,7 @@ MOVE Think() {
         score = e->score;
       }
     } else {
-      printf("Could Not Find First Ply Hash Entry!\n");
+      ReportMissingRootEntry();
     }
 
     // An aborted iteration counts only when the root already had a move.
@@ -159,7 +157,7 @@ MOVE Think() {
 
     depth++;
     if (IsMateScore(score) || TopPlyNMoves <= 1 || TBHit) break;
-    if (depth > MAX_ITERATION_DEPTH) break;
+    if (depth > MAX_ITERATION_DEPTH || depth > MaxSearchDepth) break;
     if (AnalyseMode) {
       if (AbortFlag == 1) break;
     } else if (!ContinueSearch(score, depth)) {
@@ -183,7 +181,7 @@ MOVE Think() {
   // Resignation. Analysis never resigns: the front end would end the game.
   const int resigned = !withdrawn && ResignAllowed(depth) ? CheckResign(score) : 0;
 
-  if (!XBoard) PrintInfo(best);
+  ReportStatistics(best);
   WritePVToText(&Current_Board, best);
 
   if ((AutoMove || XBoard) && !resigned && !AnalyseMode && !withdrawn && best != NO_MOVE)
@@ -271,7 +269,7 @@ void ResetValues(Board *B) {
   Skill = B->side == WHITE ? Params.wskill : Params.bskill;
 
   InitialScore = PreviousScore = Eval(B, NO_SCORE, -NO_SCORE);
-  if (XBoard) {
+  if (ClocksRule()) {
     GetTimeLimit();
   } else {
     QStore = 1;
@@ -299,8 +297,9 @@ MOVE CheckMove(MOVE m) {
   return m;
 }
 
+// UCI has no resignation: its front ends adjudicate lost games themselves.
 int ResignAllowed(int nextdepth) {
-  return !Params.test && !AnalyseMode && nextdepth > RESIGN_MIN_DEPTH &&
+  return !UCI && !Params.test && !AnalyseMode && nextdepth > RESIGN_MIN_DEPTH &&
          Params.mytime < Params.otime && InitialScore < RESIGN_INITIAL_SCORE;
 }
 

@@ -27,6 +27,7 @@ extern int InitFifty;      // index of the root in the repetition history
 extern int TopPlyNMoves;   // legal moves at the root
 extern int TimeTaken;      // duration of the last search, centiseconds
 extern int PrintedPV;      // a thinking line was printed in this search
+extern int MaxSearchDepth; // deepest iteration a front end allows (UCI "go depth")
 
 // ---------------------------------------------------------------- functions
 

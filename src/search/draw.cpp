@@ -72,7 +72,7 @@ int GetRepeatedPositions() {
     k = 1;
     for (int i = mvno - 1; i >= 0; i--) {
       if (Irreversible(T, MoveHistory[i], UndoHistory[i])) break;
-      UndoMove(&T, MoveHistory[i], UndoHistory[i]);
+      UndoRecordedMove(&T, MoveHistory[i], UndoHistory[i]);
       if (i > 0) k++;
     }
   }
@@ -84,7 +84,7 @@ int GetRepeatedPositions() {
     if (j == mvno) break;
     const int i = mvno - 1 - j;
     if (Irreversible(T, MoveHistory[i], UndoHistory[i])) break;
-    UndoMove(&T, MoveHistory[i], UndoHistory[i]);
+    UndoRecordedMove(&T, MoveHistory[i], UndoHistory[i]);
   }
   return k;
 }
@@ -148,7 +148,7 @@ int CheckForDraw() {
       Result(END_FIFTY);
       return END_FIFTY;
     }
-    UndoMove(&T, MoveHistory[i], UndoHistory[i]);
+    UndoRecordedMove(&T, MoveHistory[i], UndoHistory[i]);
   }
   return 0;
 }

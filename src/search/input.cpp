@@ -13,6 +13,7 @@
 #include "search/search.h"
 #include "search/time.h"
 #include "ui/moveparse.h"
+#include "uci/uci.h"
 
 // ---------------------------------------------------------------- globals
 
@@ -123,6 +124,7 @@ int Bioskey() {
 int CheckUserInput() {
   if (!Bioskey()) return 0;
   if (!Bioskey()) return 0;
+  if (UCI) return UciSearchInput();  // its lines have no length limit
 
   char line[INPUT_LINE];
   if (!fgets(line, sizeof line, stdin)) return 0;

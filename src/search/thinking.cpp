@@ -14,6 +14,7 @@
 #include "search/search.h"
 #include "search/time.h"
 #include "tb/probe.h"
+#include "uci/output.h"
 
 // ---------------------------------------------------------------- constants
 
@@ -113,6 +114,12 @@ void PrintThinking(int score, Board *B) {
     }
   }
 
+  if (UCI) {
+    PrintedPV = 1;
+    UciThinking(score, B);
+    return;
+  }
+
   // A console search stays quiet in its first moments unless it found a mate.
   if (!XBoard && !PrintedPV && score <= MATE_BOUND && t <= QUIET_START_CENTIS &&
       t < 10 * Params.movetime)
@@ -145,6 +152,19 @@ void PrintThinking(int score, Board *B) {
   Pad(static_cast<long long>(nodes), 10);
   printf("%.0f   ", nodes);
   PrintPV(B);
+}
+
+int PrincipalVariation(Board *B, MOVE *pv, int max) {
+  int n = 0;
+  WalkPV(
+      *B, NO_MOVE, false,
+      [&](int, MOVE m) {
+        if (n >= max) return false;
+        pv[n++] = m;
+        return true;
+      },
+      [] {});
+  return n;
 }
 
 void PrintPV(Board *B) {
@@ -235,4 +255,42 @@ void PrintInfo(MOVE best) {
   printf("Best Move = ");
   PrintMove(best, 0, stdout);
   printf("\n");
+}
+
+// ---------------------------------------------------------------- reports
+
+void ReportSearchStart() {
+  if (UCI) return;
+  printf("Current Position = %.2f\n", InitialScore / 100.0);
+  if (!XBoard) printf("Number of Possible Moves = %d\n\n", TopPlyNMoves);
+}
+
+void ReportNoMove(int incheck) {
+  if (UCI) {
+    UciNoMove(incheck);
+    return;
+  }
+  printf(incheck ? "You are in Checkmate!\n" : "You are in Stalemate!\n");
+}
+
+void ReportBookMove(MOVE m, int percent) {
+  if (UCI) {
+    UciBookMove(m, percent);
+    return;
+  }
+  if (XBoard) printf("move ");
+  PrintMove(m, 1, stdout);
+  printf("  <Book %d%%>\n", percent);
+}
+
+void ReportMissingRootEntry() {
+  if (UCI) {
+    UciString("no table entry for the root position");
+    return;
+  }
+  printf("Could Not Find First Ply Hash Entry!\n");
+}
+
+void ReportStatistics(MOVE best) {
+  if (!XBoard && !UCI) PrintInfo(best);
 }

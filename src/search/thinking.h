@@ -26,3 +26,15 @@ void WritePVToText(Board *B, MOVE first);
 // of another position.
 int LegalTableMove(Board *B, MOVE m);
 void PrintInfo(MOVE best);
+
+// The root driver reports through these, in the words of the protocol the
+// run speaks (console and XBoard here, UCI in uci/output).
+void ReportSearchStart();  // the root's evaluation and its legal moves
+void ReportNoMove(int incheck);
+void ReportBookMove(MOVE m, int percent);
+void ReportMissingRootEntry();
+void ReportStatistics(MOVE best);  // the console's statistics block
+
+// The principal variation from B as PrintPV walks it: at most `max` moves
+// into pv; returns their number. B is unchanged.
+int PrincipalVariation(Board *B, MOVE *pv, int max);

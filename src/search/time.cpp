@@ -3,6 +3,7 @@
 #include "search/time.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -58,7 +59,18 @@ bool TableLargeFor(int hash, int minimum, float movetime) {
 
 TimeStamp start = {0, 0};
 float MaxTime = 0.0f;
-float IncrementSeconds = 0.0f;
+int UseClocks = 0;
+int MovesToGo = 0;
+uint64_t NodeLimit = 0;
+
+namespace {
+
+// No moves per control: the clock must last the whole game.
+bool SuddenDeath() { return Params.moves == 0 && MovesToGo <= 0; }
+
+bool NodesSpent() { return NodeLimit > 0 && Nodecount + Qnodes >= NodeLimit; }
+
+}  // namespace
 
 // ---------------------------------------------------------------- clock
 
@@ -92,9 +104,9 @@ void GetTimeLimit() {
 
   // Moves left to share the clock among.
   float N;
-  if (M != 0) {
+  if (MovesToGo > 0 || M != 0) {
     const int k = mvno / 2;
-    const int left = M - (k % M) + 1;
+    const int left = (MovesToGo > 0 ? MovesToGo : M - (k % M)) + 1;
     N = left > 1 ? 1.1f * static_cast<float>(left) : static_cast<float>(left);
   } else {
     N = (2 * person.game_length - mvno) * 0.5f;
@@ -114,15 +126,15 @@ void GetTimeLimit() {
     // Clock plan (+111 Elo +/-63, 100 games at 10+0.1, LOS 100%)
     const float rest = PlanRest();
     if (rest > 0.0f) {
-      Params.movetime = rest / N + PLAN_INCREMENT_SHARE * IncrementSeconds;
+      Params.movetime = rest / N + PLAN_INCREMENT_SHARE * Params.inc;
       if (Params.movetime > rest / PLAN_MOVE_SHARE) Params.movetime = rest / PLAN_MOVE_SHARE;
     } else {
-      Params.movetime = PLAN_LOW_INCREMENT_SHARE * IncrementSeconds;
+      Params.movetime = PLAN_LOW_INCREMENT_SHARE * Params.inc;
     }
     if (Params.movetime < PLAN_MIN_MOVE) Params.movetime = PLAN_MIN_MOVE;
   } else {
-    if (K <= SUDDEN_DEATH_FLOOR && M == 0) Params.movetime = 0.0f;
-    if (Params.inc > 0) Params.movetime += static_cast<float>(Params.inc);
+    if (K <= SUDDEN_DEATH_FLOOR && SuddenDeath()) Params.movetime = 0.0f;
+    if (Params.inc > 0) Params.movetime += Params.inc;
   }
 
   QStore = TableLargeFor(Params.hash, 8, Params.movetime) ? 1 : 0;
@@ -131,7 +143,7 @@ void GetTimeLimit() {
 
 void ModifyTime(int score) {
   MaxTime = Params.movetime;
-  if (!XBoard || Params.test || score > PreviousScore) return;
+  if (!ClocksRule() || Params.test || score > PreviousScore) return;
 
   // Stretch the budget geometrically with the drop of the score.
   float d = static_cast<float>(PreviousScore - score) / static_cast<float>(person.loss_scale);
@@ -141,7 +153,7 @@ void ModifyTime(int score) {
   MaxTime = Params.movetime * f;
 
   // In sudden death never bet more than half the clock.
-  if (Params.moves == 0) {
+  if (SuddenDeath()) {
     const float half = static_cast<float>(Params.mytime) / 200.0f;
     if (f > 1.0f && half < Params.movetime * f) MaxTime = half;
     if (half < 2.0f && !ClockPlan()) MaxTime = 0.0f;
@@ -163,9 +175,9 @@ int CheckTime(int ply, int score) {
   if (Params.hash <= 8 || std::ldexp(1.0, Params.hash - 9) < Params.movetime) QStore = 0;
   if (Params.hash <= 11 || std::ldexp(1.0, Params.hash - 12) < Params.movetime) QStoreAll = 0;
 
-  if (t >= MaxTime) return 1;
+  if (t >= MaxTime || NodesSpent()) return 1;
   const int reserve = ClockPlan() ? PLAN_CLOCK_RESERVE : CLOCK_RESERVE;
-  if (XBoard && Params.mytime - static_cast<int>(std::floor(100.0f * t)) <= reserve) return 1;
+  if (ClocksRule() && Params.mytime - static_cast<int>(std::floor(100.0f * t)) <= reserve) return 1;
   return 0;
 }
 
@@ -177,7 +189,7 @@ int ContinueSearch(int score, int nextdepth) {
     if (GlobalDepth > DRAW_SHALLOW_DEPTH && Nodecount < DRAW_SHALLOW_NODES) return 0;
     if (GlobalDepth > DRAW_DEEP_DEPTH && Nodecount < DRAW_DEEP_NODES) return 0;
   }
-  if (AbortFlag) return 0;
+  if (AbortFlag || NodesSpent()) return 0;
   if (nextdepth <= Params.depth) return 1;
   if (Params.movetime == 0.0f) return 0;
 
@@ -187,15 +199,29 @@ int ContinueSearch(int score, int nextdepth) {
   return CONTINUE_FACTOR * t <= MaxTime ? 1 : 0;
 }
 
+int ClocksRule() { return XBoard || UseClocks; }
+
 void SetTimeControl(const char *moves, const char *time, const char *inc) {
   (void)time;  // the clock itself arrives with every TIME command
   // A negative count or increment means nothing to a clock: take it as none.
   const long m = ReadNumber(moves);
-  const long i = ReadNumber(inc);
   Params.moves = m > 0 ? static_cast<int>(m) : 0;
-  Params.inc = i > 0 ? static_cast<int>(i) : 0;
-  // The fraction too ("0.1"), bounded so that no text can make it absurd.
-  char *end = nullptr;
-  const double exact = inc ? std::strtod(inc, &end) : 0.0;
-  IncrementSeconds = (end != inc && exact > 0.0 && exact < 3600.0) ? static_cast<float>(exact) : 0.0f;
+  Params.inc = ReadSeconds(inc);
+}
+
+float ReadSeconds(const char *text) {
+  const long whole = ReadNumber(text);
+  if (whole < 0) return 0.0f;
+
+  // The fraction, only right after the digits of the whole part.
+  const char *p = text;
+  while (isspace(static_cast<unsigned char>(*p))) p++;
+  if (*p == '+') p++;
+  while (isdigit(static_cast<unsigned char>(*p))) p++;
+  double fraction = 0.0, scale = 0.1;
+  if (*p == '.') {
+    for (p++; isdigit(static_cast<unsigned char>(*p)) && scale > 1e-9; p++, scale /= 10)
+      fraction += (*p - '0') * scale;
+  }
+  return static_cast<float>(static_cast<double>(whole) + fraction);
 }

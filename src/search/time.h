@@ -18,9 +18,13 @@ struct TimeStamp {
 
 extern TimeStamp start;  // when the iterations of the running search began
 extern float MaxTime;    // seconds after which the running search stops
-// The increment of the last LEVEL command with its fraction (Params.inc
-// keeps whole seconds), for the clock plan of person.use_clock_plan.
-extern float IncrementSeconds;
+
+// Limits a front end sets for its next search. XBoard's clocks always rule
+// its searches; a UCI "go" with clocks sets UseClocks, and its "movestogo"
+// replaces the count that XBoard's level gives (0: none given).
+extern int UseClocks;
+extern int MovesToGo;
+extern uint64_t NodeLimit;  // nodes after which the search stops; 0 for none
 
 // ---------------------------------------------------------------- functions
 
@@ -38,4 +42,9 @@ void GetTimeLimit();
 void ModifyTime(int score);
 int CheckTime(int ply, int score);
 int ContinueSearch(int score, int nextdepth);
+// 1 when the clocks set the budget of the coming search.
+int ClocksRule();
 void SetTimeControl(const char *moves, const char *time, const char *inc);
+// Seconds as XBoard writes them ("3", "0.1"): a lenient decimal integer
+// (as ReadNumber reads it) with an optional fraction; negative reads as 0.
+float ReadSeconds(const char *text);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "caldrix.h"
+#include "tune/tune.h"
 
 const char *const CONFIG_FILE = "Caldrix.cfg";
 
@@ -160,6 +161,24 @@ int ParseCommandLine(int argc, char **argv) {
                  {"EPDTEST=", EPD_FILE}};
     for (const auto &n : names) {
       if (sw.find(n.name) != std::string::npos) CopyName(n.setting, value, valueLen);
+    }
+    // The tuner's switches: "TUNE=" names the games, the others are
+    // "TUNEOUT=<file>", "TUNEPASSES<n>", "TUNEPOSITIONS<n>", "TUNESKIP<n>"
+    // (a "=" before the number is allowed).
+    if (sw.find("TUNE=") != std::string::npos) CopyName(TuneArgs.pgn, value, valueLen);
+    if (sw.find("TUNEOUT=") != std::string::npos) CopyName(TuneArgs.out, value, valueLen);
+    const struct {
+      const char *name;
+      int *setting;
+    } tuneNumbers[] = {{"TUNEPASSES", &TuneArgs.passes},
+                       {"TUNEPOSITIONS", &TuneArgs.positions},
+                       {"TUNESKIP", &TuneArgs.skip}};
+    for (const auto &n : tuneNumbers) {
+      const size_t at = sw.find(n.name);
+      if (at == std::string::npos) continue;
+      size_t pos = at + strlen(n.name);
+      if (pos < arg.size() && arg[pos] == '=') pos++;
+      *n.setting = ReadNumber(arg.c_str(), arg.size(), &pos, true);
     }
     // "ST" but not the one inside "EPDTEST=".
     const size_t epd = sw.find("EPDTEST=");

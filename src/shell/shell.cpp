@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <strings.h>
 
 #include "board/board.h"
 #include "board/tables.h"
@@ -12,19 +13,24 @@
 #include "epd/epd.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
+#include "moves/verify.h"
 #include "pers/pers.h"
 #include "search/comp.h"
 #include "search/draw.h"
 #include "search/input.h"
 #include "search/hash.h"
+#include "shell/bench.h"
 #include "shell/config.h"
 #include "tb/probe.h"
+#include "tune/tune.h"
 #include "ui/parser.h"
+#include "uci/uci.h"
 
 const char *const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
 SearchParams Params;
 int XBoard = 0;
+int UCI = 0;
 int Post = 1;
 int Computer[2] = {0, 0};
 int ComputerGO = 0;
@@ -50,6 +56,10 @@ int CaldrixMain(int argc, char **argv) {
   setvbuf(stdin, nullptr, _IONBF, 0);
   fflush(nullptr);
 
+  // The bench's signature belongs to the code: it reads no configuration,
+  // environment, book, personality or tablebase.
+  if (argc > 1 && argv[1] && strcasecmp(argv[1], "bench") == 0) return BenchCommand();
+
   // Configuration sources: file, then environment, then command line.
   GetConfigFile();
   GetEnvironmentVars();
@@ -64,6 +74,10 @@ int CaldrixMain(int argc, char **argv) {
   LoadPersonalityFile();
   SetupPrecalculatedData();
   Defaults();
+
+  // A tuning run named on the command line replaces the whole session; it
+  // needs no tablebases.
+  if (TuneArgs.pgn[0]) return RunTuner(TuneArgs) ? 0 : 1;
   InitialiseTB();
 
   // A test suite named on the command line replaces the whole session.
@@ -89,7 +103,7 @@ void Defaults() {
   Params.mytime = 30000;
   Params.test = 0;
   Params.moves = 0;
-  Params.inc = 0;
+  Params.inc = 0.0f;
   automoves = 0;
   srand(static_cast<unsigned>(time(nullptr)));
 }
@@ -122,10 +136,14 @@ void Prompt() {
 int MainLoop() {
   char line[LINE_SIZE];
   int s = 0;
+  bool first = true;
   while (s != -1) {
-    // Read and act on one line when nothing is pending.
+    // Read and act on one line when nothing is pending. A run whose first
+    // command is "uci" speaks UCI from then on, through its own reader.
     if (s == 0) {
       if (!fgets(line, sizeof line, stdin)) break;
+      if (first && IsUciCommand(line)) return UciLoop();
+      first = false;
       s = ParseInput(line);
     }
 
@@ -163,6 +181,9 @@ int MainLoop() {
       if (!XBoard) printf("\n");
       s = 1;
     }
+#ifdef DEBUG
+    VerifyGame("a pass of the main loop");
+#endif
   }
   return 0;
 }

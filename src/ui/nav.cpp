@@ -54,13 +54,13 @@ void GotoMove(Board *b, const char *number, const char *side) {
       }
     }
     while (mvno < target) {
-      UndoHistory[mvno] = DoMove(b, MoveHistory[mvno]);
+      UndoHistory[mvno] = DoRecordedMove(b, MoveHistory[mvno]);
       mvno++;
     }
   }
   while (mvno > target) {
     mvno--;
-    UndoMove(b, MoveHistory[mvno], UndoHistory[mvno]);
+    UndoRecordedMove(b, MoveHistory[mvno], UndoHistory[mvno]);
   }
   PrintBoard(*b);
 }

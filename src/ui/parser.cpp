@@ -210,7 +210,7 @@ int FirstGroup(const std::string &cmd, int side) {
       return 0;
     }
     mvno--;
-    UndoMove(&Current_Board, MoveHistory[mvno], UndoHistory[mvno]);
+    UndoRecordedMove(&Current_Board, MoveHistory[mvno], UndoHistory[mvno]);
     PrintBoard(Current_Board);
     return 0;
   }
@@ -219,7 +219,7 @@ int FirstGroup(const std::string &cmd, int side) {
       Error(4);
       return 0;
     }
-    UndoHistory[mvno] = DoMove(&Current_Board, MoveHistory[mvno]);
+    UndoHistory[mvno] = DoRecordedMove(&Current_Board, MoveHistory[mvno]);
     PrintBoard(Current_Board);
     mvno++;
     return 0;

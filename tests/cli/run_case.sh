@@ -7,6 +7,8 @@
 #   CASE.setup   a bash script run in the scratch directory first (it can
 #                copy files from $TOP, the source tree)
 #   CASE.status  the expected exit status (default 0)
+#   CASE.mask    sed -E expressions applied to the output before the
+#                comparison, for the fields that depend on timing
 set -uo pipefail
 prog=$1
 case_path=$2
@@ -39,6 +41,10 @@ if [ "$status" -ne "$expected_status" ]; then
   echo "exit status $status, expected $expected_status"
   cat "$work/actual.err"
   exit 1
+fi
+if [ -f "$case_path.mask" ]; then
+  sed -E -f "$case_path.mask" "$work/actual.out" > "$work/masked.out" || { echo "mask failed"; exit 1; }
+  mv "$work/masked.out" "$work/actual.out"
 fi
 if ! diff -u "$case_path.out" "$work/actual.out"; then
   echo "(stderr:)"; cat "$work/actual.err"

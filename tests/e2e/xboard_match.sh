@@ -4,6 +4,8 @@
 # position continued with both sides castling, once under protocol 1, where
 # XBoard sends it through the old edit commands (the castling rights must
 # survive the edit), and once under protocol 2, where it uses setboard.
+# Then two games in UCI mode: XBoard drives Polyglot, which drives Caldrix
+# through UCI (go wtime btime winc binc) at a tenth of a second increment.
 # Every game must end normally (xboard_check.py says what that is). The
 # whole run is bounded in time and kills whatever it started.
 #
@@ -15,10 +17,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 XBOARD=${XBOARD:-/usr/games/xboard}
 FAIRYMAX=${FAIRYMAX:-/usr/games/fairymax}
+POLYGLOT=${POLYGLOT:-/usr/games/polyglot}
 MATCH_LIMIT=${MATCH_LIMIT:-150}   # seconds for one XBoard run (one match)
 HANDSHAKE_MS=${HANDSHAKE_MS:-1000}  # from "xboard" to the engine's "feature ... done=1"
 
-for tool in "$XBOARD" "$FAIRYMAX" Xvfb python3 xz setsid timeout; do
+for tool in "$XBOARD" "$FAIRYMAX" "$POLYGLOT" Xvfb python3 xz setsid timeout; do
   if ! command -v "$tool" >/dev/null; then
     echo "missing $tool: run scripts/deps"
     exit 1
@@ -71,7 +74,8 @@ if [ -z "$display" ]; then
   echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1
 fi
 
-# One match: NAME PROTOCOL GAMES CHECK-OPTIONS -- XBOARD-OPTIONS.
+# One match: NAME PROTOCOL GAMES CHECK-OPTIONS -- XBOARD-OPTIONS. PROTOCOL
+# is 1 or 2 (XBoard), or uci (through Polyglot, which logs to NAME.polyglot).
 failed=0
 run_match() {
   local name=$1 protocol=$2 games=$3
@@ -80,11 +84,16 @@ run_match() {
   while [ "$1" != "--" ]; do check+=("$1"); shift; done
   shift
   local pgn="$work/$name.pgn" log="$work/$name.debug" t0=$SECONDS
+  local first=(-firstProtocolVersion "$protocol")
+  if [ "$protocol" = uci ]; then
+    first=(-firstProtocolVersion 2 -fUCI -adapterCommand
+           "$POLYGLOT -noini -log true -lf \"$work/$name.polyglot\" -ec \"%fcp\" -ed \"%fd\"")
+  fi
 
   echo "$name: $games game(s), protocol $protocol"
   env -u EGTBPATH -u BOOKFILE -u PERSONALITYFILE DISPLAY=":$display" HOME="$work/home" \
     setsid timeout -k 5 "$MATCH_LIMIT" "$XBOARD" -noGUI -mg "$games" \
-      -fcp "$engine" -fd "$work/caldrix" -fn Caldrix -firstProtocolVersion "$protocol" \
+      -fcp "$engine" -fd "$work/caldrix" -fn Caldrix "${first[@]}" \
       -scp "$FAIRYMAX" -sd "$work/fairymax" \
       -xponder -autoCallFlag true -testClaims true -adjudicateDrawMoves 60 \
       -matchPause 100 -xexit -saveSettingsOnExit false \
@@ -109,6 +118,30 @@ run_match() {
   fi
 
   python3 "$here/xboard_check.py" "$pgn" "$log" "$games" Caldrix "${check[@]}" || failed=1
+  [ "$protocol" = uci ] && { uci_check "$work/$name.polyglot" || failed=1; }
+}
+
+# Polyglot's log of a UCI match: Caldrix must have spoken UCI (uciok, and a
+# best move for every search); no move may be illegal and no position line
+# refused.
+uci_check() {
+  local log=$1
+  local gos bests
+  gos=$(grep -c 'Adapter->Engine: go ' "$log" 2>/dev/null)
+  bests=$(grep -c 'Engine->Adapter: bestmove ' "$log" 2>/dev/null)
+  echo "  Polyglot: ${gos:-0} searches, ${bests:-0} best moves"
+  if ! grep -q 'Engine->Adapter: uciok' "$log" 2>/dev/null; then
+    echo "  FAULT: no uciok from Caldrix in the Polyglot log"; return 1
+  fi
+  if [ "${gos:-0}" -eq 0 ] || [ "${bests:-0}" -lt "${gos:-0}" ]; then
+    echo "  FAULT: a search without a best move"; return 1
+  fi
+  if grep -qiE 'illegal|not legal|refused' "$log"; then
+    echo "  FAULT: an illegal move or a refused position:"
+    grep -iE 'illegal|not legal|refused' "$log" | head -3
+    return 1
+  fi
+  return 0
 }
 
 # Black to move with every castling right, then both sides castle. Under
@@ -130,6 +163,7 @@ run_match edit 1 1 --fen --sent edit --sent "#" --sent e8c8 --sent e1g1 \
 run_match setboard 2 1 --handshake "$HANDSHAKE_MS" --fen \
   --sent setboard --sent e8c8 --sent e1g1 \
   -- -tc 0:08 -inc 0.3 -lgf "$work/position.pgn"
+run_match uci uci 2 -- -tc 0:10 -inc 0.1
 
 [ "$failed" -eq 0 ] && status=0
 exit "$status"

@@ -306,9 +306,12 @@ TEST_F(PlayTest, GetTimeLimitSharesTheClock) {
   const char *bare = "4k3/8/8/8/8/8/8/4K2R w - -";
   struct Case {
     const char *fen;
-    int moves, mytime, otime, mvno, inc, hash;
+    int moves, mytime, otime, mvno;
+    float inc;
+    int hash;
     float movetime;
     int qstore, qstoreall;
+    int togo = 0;  // a UCI front end's count of moves to the control
   };
   const Case cases[] = {
       // 40 moves per control at move 1: N = 41 * 1.1 = 45.1, less one for a full board
@@ -327,6 +330,13 @@ TEST_F(PlayTest, GetTimeLimitSharesTheClock) {
       {bare, 40, 499, 30000, 0, 0, 14, 499 / 4610.0f, 1, 1},
       // the increment comes on top
       {bare, 0, 499, 30000, 0, 3, 14, 3.0f, 1, 1},
+      {bare, 0, 499, 30000, 0, 0.1f, 14, 0.1f, 1, 1},
+      {bare, 0, 30000, 30000, 0, 0.1f, 14, 30000 / 5500.0f + 0.1f, 1, 0},
+      // moves to go from the front end: 40 to go at move 1 is the level's 41 * 1.1,
+      // and it is no sudden death, so a short clock still gets its share
+      {START, 0, 6000, 6000, 0, 0, 14, 6000 / 4410.0f, 1, 1, 40},
+      {START, 40, 6000, 6000, 10, 0, 14, 6000 / 220.0f, 1, 0, 1},
+      {bare, 0, 499, 30000, 0, 0, 14, 499 / 4610.0f, 1, 1, 40},
       // small tables never store quiescence results
       {bare, 0, 499, 30000, 0, 0, 8, 0.0f, 0, 0},
       {bare, 0, 499, 30000, 0, 0, 11, 0.0f, 1, 0},
@@ -340,11 +350,13 @@ TEST_F(PlayTest, GetTimeLimitSharesTheClock) {
     Params.otime = c.otime;
     Params.inc = c.inc;
     Params.hash = c.hash;
+    MovesToGo = c.togo;
     GetTimeLimit();
     EXPECT_NEAR(Params.movetime, c.movetime, 1e-4) << c.moves << " " << c.mytime << " " << c.mvno;
     EXPECT_EQ(QStore, c.qstore) << c.hash << " " << c.movetime;
     EXPECT_EQ(QStoreAll, c.qstoreall) << c.hash << " " << c.movetime;
   }
+  MovesToGo = 0;
   mvno = 0;
 }
 
@@ -472,14 +484,18 @@ TEST_F(PlayTest, ContinueSearchDecidesTheNextIteration) {
 TEST_F(PlayTest, SetTimeControlReadsMovesAndIncrement) {
   struct Case {
     const char *moves, *time, *inc;
-    int m, i;
+    int m;
+    float i;
   };
+  // XBoard writes the increment with %g: fractions of a second come as such.
   const Case cases[] = {{"40", "5", "0", 40, 0}, {"0", "0:10", "3", 0, 3},
-                        {"x", "5", "0.1", 0, 0}, {"-5", "5", "-2", 0, 0}};
+                        {"x", "5", "0.1", 0, 0.1f}, {"-5", "5", "-2", 0, 0},
+                        {"0", "1", "2.5", 0, 2.5f}, {"0", "1", "-0.5", 0, 0},
+                        {"0", "1", "7abc", 0, 7}, {"0", "1", "1e3", 0, 1}};
   for (const Case &c : cases) {
     SetTimeControl(c.moves, c.time, c.inc);
     EXPECT_EQ(Params.moves, c.m);
-    EXPECT_EQ(Params.inc, c.i);
+    EXPECT_FLOAT_EQ(Params.inc, c.i) << c.inc;
   }
 }
 
@@ -504,16 +520,16 @@ TEST_F(PlayTest, ClockPlanSpendsTheIncrementAndKeepsAReserve) {
       {"0.1", 1, 1, 10, 100, 0.1f, 0.05f},               // below the reserve: half the increment
       {"0", 1, 1, 10, 100, 0.0f, 0.02f},                 // nothing to spend: the floor
       {"junk", 1, 1, 10, 1000, 0.0f, 8.5f / 25},
-      {"0.1", 0, 1, 10, 300, 0.1f, 0.0f},                // off: fixed depth below 5 s
-      {"0.1", 1, 0, 10, 300, 0.1f, 0.0f},                // not under XBoard
-      {"0.1", 1, 1, 9, 300, 0.1f, 0.0f},                 // below full skill
+      {"0.1", 0, 1, 10, 300, 0.1f, 0.1f},                // off: fixed depth below 5 s, plus the increment
+      {"0.1", 1, 0, 10, 300, 0.1f, 0.1f},                // not under XBoard
+      {"0.1", 1, 1, 9, 300, 0.1f, 0.1f},                 // below full skill
   };
   for (const Case &c : cases) {
     person.use_clock_plan = c.plan;
     XBoard = c.xboard;
     Skill = c.skill;
     SetTimeControl("0", "0:10", c.inc);
-    EXPECT_FLOAT_EQ(IncrementSeconds, c.increment) << c.inc;
+    EXPECT_FLOAT_EQ(Params.inc, c.increment) << c.inc;
     Params.mytime = c.mytime;
     Params.otime = c.mytime;
     GetTimeLimit();

@@ -1,0 +1,45 @@
+// The search's node-count signature: a fixed set of positions searched by
+// the root driver to fixed depths under fixed settings, so that the node
+// total depends on the code alone.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// ---------------------------------------------------------------- constants
+
+constexpr int BENCH_HASH = 14;  // transposition tables of 2^14 kB together
+
+// ---------------------------------------------------------------- records
+
+struct BenchPosition {
+  const char *fen;
+  int depth;  // plies
+};
+
+struct BenchRun {
+  uint64_t nodes;  // full-width plus quiescence nodes over every position
+  double seconds;  // wall-clock time of the searches alone
+  double cpu;      // processor time of the searches alone
+};
+
+// ---------------------------------------------------------------- globals
+
+extern const BenchPosition BENCH_POSITIONS[];
+extern const int BENCH_COUNT;
+
+// ---------------------------------------------------------------- functions
+
+// The engine in its bench state: the built-in personality and the tables
+// built from it (with the hash numbers of an unseeded generator, as at
+// start-up), full skill, no book, no tablebases, no thinking output, and
+// tables of BENCH_HASH. Reads no file and no environment.
+void SetupBench();
+
+// Searches every bench position with Comp from fresh tables, killers and
+// history. With `report` set, prints one line per position to stdout.
+BenchRun RunBench(bool report);
+
+// `caldrix bench`: set-up, one run, the per-position lines, and last the
+// line "Bench: N nodes M nps".
+int BenchCommand();

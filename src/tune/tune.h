@@ -1,0 +1,83 @@
+// Learning a personality from games: positions taken from a PGN file, each
+// labelled with its game's result, and the evaluation weights of the
+// personality fitted so that a logistic curve of the engine's own
+// evaluation predicts those results as well as it can.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <vector>
+
+#include "caldrix.h"
+
+// ---------------------------------------------------------------- constants
+
+constexpr int TUNE_SKIP_PLIES = 16;        // opening plies of each game left out
+constexpr int TUNE_POSITIONS = 1000000;    // positions kept, sampled from all usable ones
+constexpr int TUNE_PASSES = 20;            // passes over the weights at most
+inline constexpr char TUNE_OUT_FILE[] = "tuned.per";
+
+// Result labels of a position, in half points for White.
+constexpr uint8_t TUNE_BLACK_WINS = 0, TUNE_DRAW = 1, TUNE_WHITE_WINS = 2;
+
+// ---------------------------------------------------------------- records
+
+// A tuning run as the command line asks for it; an empty pgn asks for none.
+struct TuneSettings {
+  char pgn[NAME_SIZE];
+  char out[NAME_SIZE];
+  int passes;
+  int positions;
+  int skip;
+};
+
+// A position in 32 bytes: the occupied squares, then one nibble per man in
+// square order (its piece code + 6, the first man in the low nibble of
+// men[0]), the en-passant square, side (bit 0) and castling rights (bits 1-4),
+// and the result label of its game.
+struct PackedPosition {
+  BITBOARD occupied;
+  uint8_t men[16];
+  int8_t ep;
+  uint8_t side_castle;
+  uint8_t result;
+  uint8_t unused[5];
+};
+
+// What reading the games found.
+struct TuneCounts {
+  int games = 0;            // games read with at least one move
+  int bad_games = 0;        // games the reader refused (illegal move, bad comment)
+  int64_t opening = 0;      // positions left out as opening plies
+  int64_t in_check = 0;     // positions left out with the side to move in check
+  int64_t noisy = 0;        // positions whose quiescence search wins material
+  int64_t usable = 0;       // quiet positions found, before sampling
+  int64_t taken = 0;        // positions kept
+};
+
+// ---------------------------------------------------------------- globals
+
+extern TuneSettings TuneArgs;                       // filled by the command line
+extern volatile std::sig_atomic_t TuneInterrupted;  // set by SIGINT during a run
+
+// ---------------------------------------------------------------- functions
+
+// The weights a tuning run adjusts, as keywords of phunk_list, ending in null.
+extern const char *const TUNED_PARAMS[];
+
+// False when the position holds more than 32 men.
+bool PackPosition(const Board *b, uint8_t result, PackedPosition *p);
+// Rebuilds every field the evaluation reads; the hash key is left 0.
+void UnpackPosition(const PackedPosition &p, Board *b);
+// Reads the games of a PGN file and keeps up to `limit` quiet positions,
+// sampled evenly from all of them. False when the file cannot be opened.
+bool ReadTunePositions(const char *pgn, int skip, int limit, std::vector<PackedPosition> &out,
+                       TuneCounts *counts);
+// Mean squared difference between each result and the logistic curve of
+// the current personality's evaluation, scaled by k.
+double TuneError(const std::vector<PackedPosition> &positions, double k);
+// The scale k that makes TuneError smallest for the current personality.
+double FitScale(const std::vector<PackedPosition> &positions);
+// The whole run: read, fit, tune, write. The personality in force is the
+// starting point and is left as it was. 1 when the file was written.
+int RunTuner(const TuneSettings &settings);

@@ -1,0 +1,127 @@
+// The UCI front end's output. Every line is written whole, in one call.
+#include "uci/output.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "book/book.h"
+#include "search/comp.h"
+#include "search/search.h"
+#include "search/thinking.h"
+#include "search/time.h"
+
+// ---------------------------------------------------------------- constants
+
+namespace {
+
+constexpr int MAX_STRING = 200;  // characters of one info string, at most
+constexpr int MAX_PV = 64;       // moves of an info line's variation
+
+}  // namespace
+
+// ---------------------------------------------------------------- output
+
+void UciString(const char *format, ...) {
+  char text[MAX_STRING + 1];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::string line = "info string ";
+  line += text;
+  line += '\n';
+  fputs(line.c_str(), stdout);
+}
+
+std::string UciMoveText(MOVE m) {
+  if (m == NO_MOVE) return "0000";
+  static constexpr char PROMOTION[8] = {0, 'q', 'r', 'n', 'b', 0, 0, 0};
+  const int from = MoveFrom(m), to = MoveTo(m);
+  std::string text = {static_cast<char>('a' + from % 8), static_cast<char>('8' - from / 8),
+                      static_cast<char>('a' + to % 8), static_cast<char>('8' - to / 8)};
+  if (PROMOTION[MovePromote(m)]) text += PROMOTION[MovePromote(m)];
+  return text;
+}
+
+// Mates in moves from the side to move at the root: positive when it mates,
+// negative when it is mated. A score reports the plies to the mate, the
+// mating move included.
+void UciThinking(int score, Board *B) {
+  const TimeStamp now = ReadClock();
+  long long ms = (now.time - start.time) * 1000 + (now.millitm - start.millitm);
+  if (ms < 0) ms = 0;
+  const unsigned long long nodes = Nodecount + Qnodes;
+  const unsigned long long nps = ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : 0;
+
+  char text[160];
+  std::string line;
+  snprintf(text, sizeof text, "info depth %d score ", GlobalDepth);
+  line = text;
+  if (score > MATE_BOUND) {
+    snprintf(text, sizeof text, "mate %d", (INFINITY_SCORE - score + 1) / 2);
+  } else if (score < -MATE_BOUND) {
+    snprintf(text, sizeof text, "mate -%d", (INFINITY_SCORE + score + 1) / 2);
+  } else {
+    snprintf(text, sizeof text, "cp %d%s", score,
+             score >= RootBeta ? " lowerbound" : score <= RootAlpha ? " upperbound" : "");
+  }
+  line += text;
+  snprintf(text, sizeof text, " nodes %llu nps %llu time %lld", nodes, nps, ms);
+  line += text;
+
+  MOVE pv[MAX_PV];
+  const int n = PrincipalVariation(B, pv, MAX_PV);
+  if (n > 0) line += " pv";
+  for (int i = 0; i < n; i++) {
+    line += ' ';
+    line += UciMoveText(pv[i]);
+  }
+  line += '\n';
+  fputs(line.c_str(), stdout);
+}
+
+void UciNoMove(int incheck) {
+  fputs(incheck ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n", stdout);
+}
+
+void UciBookMove(MOVE m, int percent) {
+  UciString("book move %s (%d%%)", UciMoveText(m).c_str(), percent);
+}
+
+void UciBestMove(MOVE best, MOVE ponder) {
+  std::string line = "bestmove " + UciMoveText(best);
+  if (best != NO_MOVE && ponder != NO_MOVE) line += " ponder " + UciMoveText(ponder);
+  line += '\n';
+  fputs(line.c_str(), stdout);
+}
+
+// Standard output is unbuffered, so everything printed reaches the
+// descriptor at once: pointing the descriptor at a scratch file for the
+// action's length catches all of it.
+void AsInfoStrings(void (*action)()) {
+  fflush(stdout);
+  FILE *scratch = tmpfile();
+  const int saved = scratch ? dup(STDOUT_FILENO) : -1;
+  if (saved < 0 || dup2(fileno(scratch), STDOUT_FILENO) < 0) {
+    if (saved >= 0) close(saved);
+    if (scratch) fclose(scratch);
+    UciString("messages follow unchanged");
+    action();
+    fputs("\n", stdout);
+    return;
+  }
+  action();
+  fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+
+  rewind(scratch);
+  std::string line;
+  while (ReadWholeLine(scratch, line)) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) UciString("%s", line.c_str());
+  }
+  fclose(scratch);
+}

@@ -1,0 +1,23 @@
+// What the UCI front end prints: info lines, the best move, and other
+// units' messages passed on as "info string" lines.
+#pragma once
+
+#include <string>
+
+#include "caldrix.h"
+
+// ---------------------------------------------------------------- functions
+
+// One "info string" line; the text is cut at a sane length.
+void UciString(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// "e2e4", "e7e8q", castling as the king's move ("e1g1").
+std::string UciMoveText(MOVE m);
+// The info line of a new best root line of B with score `score`.
+void UciThinking(int score, Board *B);
+void UciNoMove(int incheck);
+void UciBookMove(MOVE m, int percent);
+// "bestmove M [ponder P]", "bestmove 0000" when best is -1.
+void UciBestMove(MOVE best, MOVE ponder);
+// Runs `action`; whatever it prints on standard output is passed on as
+// "info string" lines, so the start-up loaders speak to a UCI front end.
+void AsInfoStrings(void (*action)());

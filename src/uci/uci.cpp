@@ -1,0 +1,569 @@
+// The UCI front end. Lines are read by this unit's own reader (a "position"
+// line has no length limit but a sane one); commands that arrive while a
+// search runs wait in a queue, except the few a search answers at once.
+#include "uci/uci.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "moves/checks.h"
+#include "moves/moves.h"
+#include "search/comp.h"
+#include "search/hash.h"
+#include "search/input.h"
+#include "search/thinking.h"
+#include "search/time.h"
+#include "shell/shell.h"
+#include "uci/options.h"
+#include "uci/output.h"
+
+// ---------------------------------------------------------------- constants
+
+namespace {
+
+constexpr size_t MAX_QUEUED = 64;     // lines kept while a search runs
+constexpr int MAX_ECHO = 60;          // characters of a refused word shown back
+constexpr float NO_TIME_LIMIT = 1e9f; // seconds: a search bounded otherwise
+constexpr int UCI_MIN_DEPTH = 2;      // the first iteration always completes
+
+constexpr const char *COMMANDS[] = {"uci",        "debug",    "isready", "setoption",
+                                    "register",   "ucinewgame", "position", "go",
+                                    "stop",       "ponderhit", "quit"};
+
+}  // namespace
+
+// ---------------------------------------------------------------- globals
+
+GoLimits Go;
+int UciDebug = 0;
+
+namespace {
+
+std::deque<std::string> Queued;  // read during a search, carried out after it
+bool Infinite = false;           // the running search ends only on "stop"
+bool StopAsked = false;
+
+// The game before a "position" line, restored when the line is refused.
+struct GameSnapshot {
+  Board board;
+  int moves;
+  MOVE history[MAX_GAME];
+  UNDO undo[MAX_GAME];
+};
+GameSnapshot Snapshot;
+
+}  // namespace
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+// Words split at blanks; control characters count as blanks, so CRLF line
+// ends and tabs need no care.
+std::vector<std::string> Words(const std::string &line) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char ch : line) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c <= ' ' || c == 127) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += ch;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// Index of the first word that is a command; words.size() when none is.
+// Unknown words before a command are skipped, as the protocol asks.
+size_t CommandAt(const std::vector<std::string> &words) {
+  for (size_t i = 0; i < words.size(); i++) {
+    for (const char *c : COMMANDS) {
+      if (words[i] == c) return i;
+    }
+  }
+  return words.size();
+}
+
+// The next line to carry out: a queued one first, then standard input.
+bool NextLine(std::string &line) {
+  if (!Queued.empty()) {
+    line = Queued.front();
+    Queued.pop_front();
+    return true;
+  }
+  bool toolong = false;
+  if (!UciReadLine(line, &toolong)) return false;
+  if (toolong) {
+    UciString("line longer than %zu bytes ignored", UCI_LINE_MAX);
+    line.clear();
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- position
+
+void SaveGame() {
+  Snapshot.board = Current_Board;
+  Snapshot.moves = mvno;
+  memcpy(Snapshot.history, MoveHistory, sizeof MoveHistory);
+  memcpy(Snapshot.undo, UndoHistory, sizeof UndoHistory);
+}
+
+void RestoreGame() {
+  Current_Board = Snapshot.board;
+  mvno = Snapshot.moves;
+  memcpy(MoveHistory, Snapshot.history, sizeof MoveHistory);
+  memcpy(UndoHistory, Snapshot.undo, sizeof UndoHistory);
+}
+
+bool IsNumber(const std::string &text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (!isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// Checks the fields of a FEN and writes the four that SetBoard reads into
+// `fen`; otherwise says why in `why`. The checks keep the engine's own
+// invariants: one king a side, no pawn on the first or last rank, castling
+// rights with king and rook at home, an en-passant square behind a pawn
+// that has just moved two squares, and the side not to move not in check
+// (tested by the caller on the board).
+bool CheckFen(const std::vector<std::string> &f, std::string &fen, std::string &why) {
+  if (f.empty()) return why = "the FEN is missing", false;
+  if (f.size() > 6) return why = "the FEN has more than six fields", false;
+
+  // Placement, rank 8 first.
+  char sq[64] = {};
+  int row = 0, col = 0, wk = 0, bk = 0;
+  for (const char c : f[0]) {
+    if (c == '/') {
+      if (col != 8) return why = "rank " + std::to_string(8 - row) + " is not 8 squares", false;
+      if (++row > 7) return why = "the board has more than 8 ranks", false;
+      col = 0;
+    } else if (c >= '1' && c <= '8') {
+      col += c - '0';
+      if (col > 8) return why = "rank " + std::to_string(8 - row) + " is not 8 squares", false;
+    } else if (c && strchr("pnbrqkPNBRQK", c)) {
+      if (col > 7) return why = "rank " + std::to_string(8 - row) + " is not 8 squares", false;
+      if ((c == 'p' || c == 'P') && (row == 0 || row == 7))
+        return why = "a pawn stands on the first or last rank", false;
+      wk += c == 'K';
+      bk += c == 'k';
+      sq[8 * row + col++] = c;
+    } else {
+      return why = "the board has the character '" + std::string(1, c) + "'", false;
+    }
+  }
+  if (row != 7 || col != 8) return why = "the board is not 8 ranks of 8 squares", false;
+  if (wk != 1 || bk != 1) return why = "each side needs exactly one king", false;
+
+  // Side to move.
+  if (f.size() < 2) return why = "the side to move is missing", false;
+  if (f[1] != "w" && f[1] != "b") return why = "the side to move is not w or b", false;
+  const bool white = f[1] == "w";
+
+  // Castling rights: each with its king and rook at home.
+  const std::string castle = f.size() > 2 ? f[2] : "-";
+  if (castle != "-") {
+    static constexpr struct { char right; int king; char k; int rook; char r; } RIGHTS[] = {
+        {'K', 60, 'K', 63, 'R'}, {'Q', 60, 'K', 56, 'R'}, {'k', 4, 'k', 7, 'r'}, {'q', 4, 'k', 0, 'r'}};
+    std::string seen;
+    for (const char c : castle) {
+      bool ok = false;
+      for (const auto &r : RIGHTS) {
+        if (r.right == c) ok = sq[r.king] == r.k && sq[r.rook] == r.r;
+      }
+      if (!ok || seen.find(c) != std::string::npos)
+        return why = "the castling rights " + castle + " do not fit the board", false;
+      seen += c;
+    }
+  }
+
+  // En passant: the square a pawn of the other side just crossed.
+  const std::string ep = f.size() > 3 ? f[3] : "-";
+  if (ep != "-") {
+    const bool form = ep.size() == 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] == (white ? '6' : '3');
+    const int target = form ? (ep[0] - 'a') + 8 * ('8' - ep[1]) : 0;
+    const int pawn = white ? target + 8 : target - 8, origin = white ? target - 8 : target + 8;
+    if (!form || sq[pawn] != (white ? 'p' : 'P') || sq[target] || sq[origin])
+      return why = "the en-passant square " + ep + " does not fit the board", false;
+  }
+
+  for (size_t i = 4; i < f.size(); i++) {
+    if (!IsNumber(f[i])) return why = "the move counters are not numbers", false;
+  }
+  fen = f[0] + " " + f[1] + " " + castle + " " + ep;
+  return true;
+}
+
+// The legal move of Current_Board that the text names, or -1.
+MOVE FindMove(const std::string &text) {
+  if (text.size() < 4 || text.size() > 5) return NO_MOVE;
+  std::string lower = text;
+  for (char &c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  MOVE list[MAX_MOVES];
+  MOVE *end = GenerateMoves(&Current_Board, Current_Board.side, list);
+  for (MOVE *p = list; p != end; ++p) {
+    if (UciMoveText(*p) == lower && IsLegalMove(&Current_Board, *p)) return *p;
+  }
+  return NO_MOVE;
+}
+
+void Refuse(const std::string &why) {
+  UciString("position refused: %s; the position stays as it was", why.c_str());
+}
+
+void RefusePosition(const std::string &why) {
+  RestoreGame();
+  Refuse(why);
+}
+
+void ReportPosition() {
+  char now[FEN_SIZE];
+  BoardToFEN(&Current_Board, now);
+  UciString("position %s, %d moves in the record", now, mvno);
+}
+
+// position startpos|fen F... [moves M...].
+void Position(const std::vector<std::string> &w);
+
+// The game record holds the moves, so that the search sees repetitions; a
+// game longer than the record restarts it from the position reached (older
+// positions then no longer count for repetitions).
+void SetPosition(const std::vector<std::string> &w) {
+  size_t i = 0;
+  std::vector<std::string> fields;
+  if (i < w.size() && w[i] == "startpos") {
+    fields = Words(START_FEN);
+    i++;
+  } else if (i < w.size() && w[i] == "fen") {
+    for (i++; i < w.size() && w[i] != "moves"; i++) fields.push_back(w[i]);
+  } else {
+    Refuse("startpos or fen expected");
+    return;
+  }
+  if (i < w.size() && w[i] != "moves") {
+    Refuse("\"moves\" expected, not \"" + w[i].substr(0, MAX_ECHO) + "\"");
+    return;
+  }
+
+  std::string fen, why;
+  if (!CheckFen(fields, fen, why)) {
+    Refuse(why);
+    return;
+  }
+  SaveGame();
+  SetBoard(&Current_Board, fen.c_str());
+  if (InCheck(&Current_Board, 1 - Current_Board.side)) {
+    RefusePosition("the side not to move is in check");
+    return;
+  }
+  for (size_t k = i + 1; k < w.size(); k++) {
+    const MOVE m = FindMove(w[k]);
+    if (m == NO_MOVE) {
+      RefusePosition("move " + std::to_string(k - i) + " (" + w[k].substr(0, MAX_ECHO) +
+                     ") is not legal");
+      return;
+    }
+    if (mvno >= MAX_GAME - 1) {
+      char now[FEN_SIZE];
+      BoardToFEN(&Current_Board, now);
+      SetBoard(&Current_Board, now);
+    }
+    AppendMove(m);
+  }
+}
+
+void Position(const std::vector<std::string> &w) {
+  SetPosition(w);
+  if (UciDebug) ReportPosition();
+}
+
+// ---------------------------------------------------------------- go
+
+void ParseGo(const std::vector<std::string> &w) {
+  Go = GoLimits{UCI_NOT_GIVEN, UCI_NOT_GIVEN, UCI_NOT_GIVEN, UCI_NOT_GIVEN, UCI_NOT_GIVEN,
+                UCI_NOT_GIVEN, UCI_NOT_GIVEN, UCI_NOT_GIVEN, UCI_NOT_GIVEN, false, false};
+  static constexpr const char *NUMBERED[] = {"wtime", "btime", "winc", "binc", "movetime",
+                                             "movestogo", "depth", "nodes", "mate"};
+  long long *const slot[] = {&Go.wtime, &Go.btime, &Go.winc, &Go.binc, &Go.movetime,
+                             &Go.movestogo, &Go.depth, &Go.nodes, &Go.mate};
+  for (size_t i = 0; i < w.size(); i++) {
+    if (w[i] == "infinite") {
+      Go.infinite = true;
+      continue;
+    }
+    if (w[i] == "ponder") {
+      Go.ponder = true;
+      continue;
+    }
+    if (w[i] == "searchmoves") {
+      while (i + 1 < w.size() && w[i + 1].size() >= 4 && w[i + 1].size() <= 5 &&
+             isdigit(static_cast<unsigned char>(w[i + 1][1])))
+        i++;
+      UciString("searchmoves is not supported: every move is searched");
+      continue;
+    }
+    bool known = false;
+    for (size_t k = 0; k < std::size(NUMBERED); k++) {
+      if (w[i] != NUMBERED[k]) continue;
+      known = true;
+      long long v = 0;
+      if (i + 1 < w.size() && ReadInteger(w[i + 1], &v)) {
+        *slot[k] = v < 0 ? 0 : v;
+        i++;
+      } else {
+        UciString("go: %s needs a number", NUMBERED[k]);
+      }
+    }
+    if (!known) UciString("go: unknown word %.*s ignored", MAX_ECHO, w[i].c_str());
+  }
+}
+
+long long Clamp(long long v, long long lo, long long hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// The limits of Go for the root driver.
+void SetLimits() {
+  const bool white = Current_Board.side == WHITE;
+  const long long mine = white ? Go.wtime : Go.btime, theirs = white ? Go.btime : Go.wtime;
+  const long long inc = white ? Go.winc : Go.binc;
+  constexpr long long MAX_CLOCK_MS = 10LL * INT32_MAX / 100;  // centiseconds must fit an int
+
+  Params.depth = UCI_MIN_DEPTH;
+  Params.moves = 0;
+  Params.inc = 0.0f;
+  MovesToGo = 0;
+  UseClocks = 0;
+  Params.movetime = NO_TIME_LIMIT;
+  if (Go.movetime != UCI_NOT_GIVEN) {
+    Params.movetime = static_cast<float>(Go.movetime) / 1000.0f;
+  } else if (mine != UCI_NOT_GIVEN || theirs != UCI_NOT_GIVEN) {
+    UseClocks = 1;
+    Params.mytime = static_cast<int>(Clamp(mine != UCI_NOT_GIVEN ? mine : theirs, 0, MAX_CLOCK_MS) / 10);
+    Params.otime = static_cast<int>(Clamp(theirs != UCI_NOT_GIVEN ? theirs : mine, 0, MAX_CLOCK_MS) / 10);
+    if (inc != UCI_NOT_GIVEN) Params.inc = static_cast<float>(Clamp(inc, 0, MAX_CLOCK_MS)) / 1000.0f;
+    if (Go.movestogo > 0) MovesToGo = static_cast<int>(Clamp(Go.movestogo, 1, 1000));
+  }
+
+  long long depth = MAX_ITERATION_DEPTH;
+  if (Go.depth != UCI_NOT_GIVEN) depth = Go.depth;
+  if (Go.mate != UCI_NOT_GIVEN && 2 * Go.mate < depth) depth = 2 * Go.mate;
+  MaxSearchDepth = static_cast<int>(Clamp(depth, 1, MAX_ITERATION_DEPTH));
+  NodeLimit = Go.nodes != UCI_NOT_GIVEN ? static_cast<uint64_t>(Go.nodes > 0 ? Go.nodes : 1) : 0;
+
+  const bool bounded = Go.movetime != UCI_NOT_GIVEN || UseClocks || Go.depth != UCI_NOT_GIVEN ||
+                       Go.nodes != UCI_NOT_GIVEN || Go.mate != UCI_NOT_GIVEN;
+  Infinite = Go.infinite || Go.ponder || !bounded;
+}
+
+void ClearLimits() {
+  UseClocks = 0;
+  MovesToGo = 0;
+  NodeLimit = 0;
+  MaxSearchDepth = MAX_ITERATION_DEPTH;
+  Infinite = false;
+}
+
+// The reply the table expects after `best`, or -1.
+MOVE PonderMove(MOVE best) {
+  if (best == NO_MOVE) return NO_MOVE;
+  Board after = Current_Board;
+  DoMove(&after, best);
+  const HashEntry *e = HashProbe(&after);
+  return e && LegalTableMove(&after, e->move) ? e->move : NO_MOVE;
+}
+
+MOVE FirstLegalMove() {
+  MOVE list[MAX_MOVES];
+  MOVE *end = GenerateMoves(&Current_Board, Current_Board.side, list);
+  for (MOVE *p = list; p != end; ++p) {
+    if (IsLegalMove(&Current_Board, *p)) return *p;
+  }
+  return NO_MOVE;
+}
+
+// A search that ended by itself while the front end asked for an endless
+// one: the best move waits for "stop". A line of any other command means
+// the front end has moved on: the move goes first, then the line.
+void WaitForStop() {
+  std::string line;
+  for (;;) {
+    if (!NextLine(line)) {
+      QuitRequested = 1;
+      return;
+    }
+    const std::vector<std::string> w = Words(line);
+    const size_t k = CommandAt(w);
+    if (k == w.size()) {
+      if (!w.empty()) UciString("unknown command %.*s ignored", MAX_ECHO, w[0].c_str());
+      continue;
+    }
+    if (w[k] == "isready") {
+      fputs("readyok\n", stdout);
+    } else if (w[k] == "debug") {
+      UciCommand(line);
+    } else if (w[k] == "stop" || w[k] == "ponderhit") {
+      return;
+    } else if (w[k] == "quit") {
+      QuitRequested = 1;
+      return;
+    } else {
+      Queued.push_front(line);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- reader
+
+bool UciReadLine(std::string &line, bool *toolong) {
+  line.clear();
+  *toolong = false;
+  bool any = false;
+  int c;
+  while ((c = getc(stdin)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < UCI_LINE_MAX) {
+      line += static_cast<char>(c);
+    } else {
+      *toolong = true;
+    }
+  }
+  return any;
+}
+
+bool IsUciCommand(const char *line) {
+  const std::vector<std::string> w = Words(line);
+  return w.size() == 1 && w[0] == "uci";
+}
+
+// ---------------------------------------------------------------- session
+
+int UciLoop() {
+  UCI = 1;
+  Post = 1;  // the info lines are the front end's view of the search
+  fputs("\n", stdout);  // ends the prompt's line: "id name" must start its own
+  UciCommand("uci");
+  std::string line;
+  while (!QuitRequested && NextLine(line)) {
+    const int r = UciCommand(line);
+    if (r == UCI_QUIT) break;
+    if (r == UCI_SEARCH) UciSearch();
+  }
+  return 0;
+}
+
+int UciCommand(const std::string &line) {
+  const std::vector<std::string> words = Words(line);
+  if (words.empty()) return UCI_NONE;
+  const size_t k = CommandAt(words);
+  if (k == words.size()) {
+    UciString("unknown command %.*s ignored", MAX_ECHO, words[0].c_str());
+    return UCI_NONE;
+  }
+  if (k > 0) UciString("unknown word %.*s ignored", MAX_ECHO, words[0].c_str());
+  const std::string &cmd = words[k];
+  const std::vector<std::string> args(words.begin() + static_cast<long>(k) + 1, words.end());
+
+  if (cmd == "uci") {
+    fputs("id name Caldrix 1.2\nid author the Caldrix developers\n", stdout);
+    PrintOptions();
+    fputs("uciok\n", stdout);
+  } else if (cmd == "debug") {
+    if (args.size() == 1 && (args[0] == "on" || args[0] == "off")) {
+      UciDebug = args[0] == "on";
+    } else {
+      UciString("debug: on or off");
+    }
+  } else if (cmd == "isready") {
+    fputs("readyok\n", stdout);
+  } else if (cmd == "setoption") {
+    SetOption(args);
+  } else if (cmd == "ucinewgame") {
+    FreeHash();  // nothing learnt in one game carries over to the next
+    SetBoard(&Current_Board, START_FEN);
+  } else if (cmd == "position") {
+    Position(args);
+  } else if (cmd == "go") {
+    ParseGo(args);
+    return UCI_SEARCH;
+  } else if (cmd == "quit") {
+    return UCI_QUIT;
+  }
+  // "register" needs nothing; "stop" and "ponderhit" mean nothing without a search.
+  return UCI_NONE;
+}
+
+void UciSearch() {
+  SetLimits();
+  const int book = BookON;
+  if (Infinite) BookON = 0;  // analysis wants a search, not a book move
+  StopAsked = false;
+
+  MOVE best = Comp();
+  if (best == NO_MOVE) best = FirstLegalMove();  // a move whenever there is one
+  const MOVE ponder = PonderMove(best);
+  if (UciDebug && (UseClocks || Go.movetime != UCI_NOT_GIVEN))
+    UciString("time budget %.3f s", static_cast<double>(Params.movetime));
+  if (Infinite && !StopAsked && !QuitRequested) WaitForStop();
+  UciBestMove(best, ponder);
+
+  BookON = book;
+  ClearLimits();
+}
+
+int UciSearchInput() {
+  std::string line;
+  bool toolong = false;
+  if (!UciReadLine(line, &toolong)) {
+    // The front end has gone: an endless search would never end.
+    if (!Infinite) return 0;
+    QuitRequested = 1;
+    return 1;
+  }
+  if (toolong) {
+    UciString("line longer than %zu bytes ignored", UCI_LINE_MAX);
+    return 0;
+  }
+  const std::vector<std::string> w = Words(line);
+  const size_t k = CommandAt(w);
+  if (k == w.size()) {
+    if (!w.empty()) UciString("unknown command %.*s ignored", MAX_ECHO, w[0].c_str());
+    return 0;
+  }
+  // Answered at once unless earlier lines wait: the order must hold.
+  if ((w[k] == "isready" || w[k] == "debug") && Queued.empty()) {
+    UciCommand(line);
+    return 0;
+  }
+  if (w[k] == "stop" || w[k] == "ponderhit") {
+    StopAsked = true;
+    return 1;
+  }
+  if (w[k] == "quit") {
+    QuitRequested = 1;
+    return 1;
+  }
+  // A front end that floods a running search loses the excess, not "stop".
+  if (Queued.size() >= MAX_QUEUED) {
+    UciString("too many commands during the search: %s dropped", w[k].c_str());
+    return 0;
+  }
+  Queued.push_back(line);
+  return 0;
+}
