@@ -369,9 +369,11 @@ int WritePersonalityFile(const char *name, const Personality &p) {
   if (file == nullptr) return 0;
   Personality copy = p;
   bool written = true;
-  for (const PersonalityParam *row = phunk_list; row->name != nullptr; ++row) {
-    const int *field = PersonalityField(&copy, row);
-    if (field != nullptr && std::fprintf(file, "%d %s\n", *field, row->name) < 0) written = false;
+  for (const PersonalityParam *table : {phunk_list, phunk_extra}) {
+    for (const PersonalityParam *row = table; row->name != nullptr; ++row) {
+      const int *field = PersonalityField(&copy, row);
+      if (field != nullptr && std::fprintf(file, "%d %s\n", *field, row->name) < 0) written = false;
+    }
   }
   written = written && !std::ferror(file);
   const bool closed = std::fclose(file) == 0;

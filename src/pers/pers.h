@@ -152,8 +152,8 @@ void check_range(int *value, const PersonalityParam *row);
 void LoadPersonalityFile();
 // The field of `p` that a row of phunk_list selects; null for none.
 int *PersonalityField(Personality *p, const PersonalityParam *row);
-// Writes every parameter of `p`, one "value keyword" line per row in table
-// order, to a temporary file that replaces `name` only once every write and
+// Writes every parameter of `p`, the specified rows and then the added
+// ones, one "value keyword" line per row in table order, to a temporary file that replaces `name` only once every write and
 // the close succeeded. 1 on success; on failure 0, with any old file kept
 // and no temporary left behind. Prints nothing.
 int WritePersonalityFile(const char *name, const Personality &p);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -160,10 +161,12 @@ TEST_F(Tuner, ScaleMinimisesTheErrorAndTunedFileLowersIt) {
 
   // Every row once, each value in range, and the file loads without a message.
   const std::string text = ReadFile(out);
-  for (const PersonalityParam *row = phunk_list; row->name != nullptr; ++row) {
-    const size_t at = text.find(std::string(" ") + row->name + "\n");
-    ASSERT_NE(at, std::string::npos) << row->name;
-    EXPECT_EQ(text.find(std::string(" ") + row->name + "\n", at + 1), std::string::npos);
+  for (const PersonalityParam *table : {phunk_list, phunk_extra}) {
+    for (const PersonalityParam *row = table; row->name != nullptr; ++row) {
+      const size_t at = text.find(std::string(" ") + row->name + "\n");
+      ASSERT_NE(at, std::string::npos) << row->name;
+      EXPECT_EQ(text.find(std::string(" ") + row->name + "\n", at + 1), std::string::npos);
+    }
   }
   FILE *f = fopen(out.c_str(), "r");
   ASSERT_NE(f, nullptr);
@@ -172,10 +175,12 @@ TEST_F(Tuner, ScaleMinimisesTheErrorAndTunedFileLowersIt) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   fclose(f);
   Personality loaded = person;
-  for (const PersonalityParam *row = phunk_list; row->name != nullptr; ++row) {
-    const int value = *PersonalityField(&loaded, row);
-    EXPECT_GE(value, row->min) << row->name;
-    EXPECT_LE(value, row->max) << row->name;
+  for (const PersonalityParam *table : {phunk_list, phunk_extra}) {
+    for (const PersonalityParam *row = table; row->name != nullptr; ++row) {
+      const int value = *PersonalityField(&loaded, row);
+      EXPECT_GE(value, row->min) << row->name;
+      EXPECT_LE(value, row->max) << row->name;
+    }
   }
   EXPECT_EQ(loaded.window, 40);
   EXPECT_EQ(loaded.use_null, 0);
