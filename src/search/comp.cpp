@@ -124,6 +124,7 @@ MOVE Think() {
   // Iterative deepening.
   GenerateHashKey(&Current_Board);
   start = ReadClock();
+  Gift = 0.0f;
   RootAlpha = -INFINITY_SCORE;
   RootBeta = INFINITY_SCORE;
   TBHit = 1;

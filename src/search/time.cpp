@@ -59,6 +59,7 @@ bool TableLargeFor(int hash, int minimum, float movetime) {
 
 TimeStamp start = {0, 0};
 float MaxTime = 0.0f;
+float Gift = 0.0f;
 int UseClocks = 0;
 int MovesToGo = 0;
 uint64_t NodeLimit = 0;
@@ -168,7 +169,7 @@ void ModifyTime(int score) {
 }
 
 int CheckTime(int ply, int score) {
-  const float t = ElapsedSeconds();
+  const float t = ElapsedSeconds() - Gift;
   if (ply == 0) ModifyTime(score);
 
   // The switches only go off here: the table proved small for this time.
@@ -193,7 +194,7 @@ int ContinueSearch(int score, int nextdepth) {
   if (nextdepth <= Params.depth) return 1;
   if (Params.movetime == 0.0f) return 0;
 
-  const float t = ElapsedSeconds();
+  const float t = ElapsedSeconds() - Gift;
   ModifyTime(score);
   if (Params.test) return t <= MaxTime ? 1 : 0;
   return CONTINUE_FACTOR * t <= MaxTime ? 1 : 0;

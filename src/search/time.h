@@ -18,6 +18,9 @@ struct TimeStamp {
 
 extern TimeStamp start;  // when the iterations of the running search began
 extern float MaxTime;    // seconds after which the running search stops
+// Seconds of the running search its budget does not count: a search that
+// began on the opponent's time is timed from the moment its move arrived.
+extern float Gift;
 
 // Limits a front end sets for its next search. XBoard's clocks always rule
 // its searches; a UCI "go" with clocks sets UseClocks, and its "movestogo"

@@ -92,6 +92,8 @@ void PrintOptions() {
   printf("option name Hash type spin default %d min %d max %d\n", HashMegabytes(),
          UCI_HASH_MIN_MB, UCI_HASH_MAX_MB);
   printf("option name Clear Hash type button\n");
+  // The front end decides when to ponder; the option only tells it may.
+  printf("option name Ponder type check default %s\n", Ponder ? "true" : "false");
   printf("option name Skill type spin default %d min 1 max 10\n", Params.wskill);
   printf("option name OwnBook type check default %s\n", BookON ? "true" : "false");
   printf("option name Book File type string default %s\n", Shown(BOOK_FILE));
@@ -131,7 +133,7 @@ void SetOption(const std::vector<std::string> &words) {
 
   const char *option = name.c_str();
   bool known = false;
-  for (const char *n : {"Hash", "Skill", "OwnBook", "Book File", "Personality File",
+  for (const char *n : {"Hash", "Ponder", "Skill", "OwnBook", "Book File", "Personality File",
                         "Tablebases", "Tablebase Path"})
     known = known || SameName(name, n);
   if (!known) {
@@ -159,6 +161,12 @@ void SetOption(const std::vector<std::string> &words) {
       return;
     }
     Params.wskill = Params.bskill = static_cast<int>(number);
+  } else if (SameName(name, "Ponder")) {
+    if (!ReadCheck(value, &flag)) {
+      UciString("Ponder: true or false");
+      return;
+    }
+    Ponder = flag;
   } else if (SameName(name, "OwnBook")) {
     if (!ReadCheck(value, &flag)) {
       UciString("OwnBook: true or false");

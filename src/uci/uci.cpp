@@ -48,6 +48,7 @@ namespace {
 
 std::deque<std::string> Queued;  // read during a search, carried out after it
 bool Infinite = false;           // the running search ends only on "stop"
+bool Pondering = false;          // "go ponder" until "ponderhit" or "stop"
 bool StopAsked = false;
 
 // The game before a "position" line, restored when the line is refused.
@@ -334,7 +335,16 @@ void ParseGo(const std::vector<std::string> &w) {
 
 long long Clamp(long long v, long long lo, long long hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// The limits of Go for the root driver.
+// No limit but "stop" when "go" gave none (or "infinite").
+bool Endless() {
+  const bool bounded = Go.movetime != UCI_NOT_GIVEN || Go.wtime != UCI_NOT_GIVEN ||
+                       Go.btime != UCI_NOT_GIVEN || Go.depth != UCI_NOT_GIVEN ||
+                       Go.nodes != UCI_NOT_GIVEN || Go.mate != UCI_NOT_GIVEN;
+  return Go.infinite || !bounded;
+}
+
+// The limits of Go for the root driver. While pondering, the clocks and the
+// move time wait for "ponderhit": the opponent's time has no budget.
 void SetLimits() {
   const bool white = Current_Board.side == WHITE;
   const long long mine = white ? Go.wtime : Go.btime, theirs = white ? Go.btime : Go.wtime;
@@ -363,9 +373,21 @@ void SetLimits() {
   MaxSearchDepth = static_cast<int>(Clamp(depth, 1, MAX_ITERATION_DEPTH));
   NodeLimit = Go.nodes != UCI_NOT_GIVEN ? static_cast<uint64_t>(Go.nodes > 0 ? Go.nodes : 1) : 0;
 
-  const bool bounded = Go.movetime != UCI_NOT_GIVEN || UseClocks || Go.depth != UCI_NOT_GIVEN ||
-                       Go.nodes != UCI_NOT_GIVEN || Go.mate != UCI_NOT_GIVEN;
-  Infinite = Go.infinite || Go.ponder || !bounded;
+  if (Pondering) {
+    UseClocks = 0;
+    Params.movetime = NO_TIME_LIMIT;
+  }
+  Infinite = Pondering || Endless();
+}
+
+// "ponderhit": the ponder search becomes the search of the move, timed from
+// now with the limits that came with "go ponder".
+void PonderHit() {
+  Pondering = false;
+  SetLimits();
+  if (UseClocks) GetTimeLimit();
+  MaxTime = Params.movetime;
+  Gift = ElapsedSeconds();
 }
 
 void ClearLimits() {
@@ -374,6 +396,7 @@ void ClearLimits() {
   NodeLimit = 0;
   MaxSearchDepth = MAX_ITERATION_DEPTH;
   Infinite = false;
+  Pondering = false;
 }
 
 // The reply the table expects after `best`, or -1.
@@ -414,6 +437,10 @@ void WaitForStop() {
       fputs("readyok\n", stdout);
     } else if (w[k] == "debug") {
       UciCommand(line);
+    } else if (w[k] == "ponderhit" && Pondering) {
+      // The search is over; an endless "go ponder" still waits for "stop".
+      Pondering = false;
+      if (!Endless()) return;
     } else if (w[k] == "stop" || w[k] == "ponderhit") {
       return;
     } else if (w[k] == "quit") {
@@ -510,15 +537,16 @@ int UciCommand(const std::string &line) {
 }
 
 void UciSearch() {
+  Pondering = Go.ponder;
   SetLimits();
   const int book = BookON;
-  if (Infinite) BookON = 0;  // analysis wants a search, not a book move
+  if (Endless()) BookON = 0;  // analysis wants a search, not a book move
   StopAsked = false;
 
   MOVE best = Comp();
   if (best == NO_MOVE) best = FirstLegalMove();  // a move whenever there is one
   const MOVE ponder = PonderMove(best);
-  if (UciDebug && (UseClocks || Go.movetime != UCI_NOT_GIVEN))
+  if (UciDebug && !Pondering && (UseClocks || Go.movetime != UCI_NOT_GIVEN))
     UciString("time budget %.3f s", static_cast<double>(Params.movetime));
   if (Infinite && !StopAsked && !QuitRequested) WaitForStop();
   UciBestMove(best, ponder);
@@ -549,6 +577,16 @@ int UciSearchInput() {
   // Answered at once unless earlier lines wait: the order must hold.
   if ((w[k] == "isready" || w[k] == "debug") && Queued.empty()) {
     UciCommand(line);
+    return 0;
+  }
+  if (w[k] == "ponderhit") {
+    // A hit ends only the pondering. Outside it, after queued lines it
+    // belongs to a later "go ponder"; a normal search has nothing to do with it.
+    if (Pondering) {
+      PonderHit();
+    } else if (!Queued.empty() && Queued.size() < MAX_QUEUED) {
+      Queued.push_back(line);
+    }
     return 0;
   }
   if (w[k] == "stop" || w[k] == "ponderhit") {

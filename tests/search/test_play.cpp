@@ -481,6 +481,30 @@ TEST_F(PlayTest, ContinueSearchDecidesTheNextIteration) {
   Nodecount = 0;
 }
 
+// A search begun on the opponent's time is timed from the moment its move
+// arrived: 9.5 s of pondering on a 10 s clock leaves the whole budget.
+TEST_F(PlayTest, TimeBeforeThePonderHitIsAGift) {
+  XBoard = 1;
+  person.draw_score = 0;
+  Params.mytime = 1000;
+  Params.movetime = 2.0f;
+  Params.depth = 2;
+  PreviousScore = 0;
+  Nodecount = 5000;
+  GlobalDepth = 5;
+  AbortFlag = 0;
+  for (const float gift : {0.0f, 9.0f}) {
+    Gift = gift;
+    MaxTime = 2.0f;
+    StartedAgo(9.5f);
+    const int spent = gift == 0.0f;
+    EXPECT_EQ(CheckTime(1, 10), spent) << gift;
+    EXPECT_EQ(ContinueSearch(10, 6), 1 - spent) << gift;
+  }
+  Gift = 0.0f;
+  Nodecount = 0;
+}
+
 TEST_F(PlayTest, SetTimeControlReadsMovesAndIncrement) {
   struct Case {
     const char *moves, *time, *inc;
