@@ -589,7 +589,7 @@ int UciSearchInput() {
     }
     return 0;
   }
-  if (w[k] == "stop" || w[k] == "ponderhit") {
+  if (w[k] == "stop") {
     StopAsked = true;
     return 1;
   }
