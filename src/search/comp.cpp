@@ -94,7 +94,7 @@ MOVE BookMove() {
   MOVE m = CheckOpening(&Current_Board, &percent);
   if (m == NO_MOVE) return NO_MOVE;
   m = CheckMove(m);
-  if (!LegalTableMove(&Current_Board, m)) return NO_MOVE;
+  if (!IsLegalMove(&Current_Board, m)) return NO_MOVE;
 
   ReportBookMove(m, percent);
   if ((XBoard || AutoMove) && mvno < MAX_GAME - 1) AppendMove(m);
@@ -135,11 +135,12 @@ MOVE Think() {
     GlobalDepth = depth;
     score = Iterate(depth, incheck);
 
-    // The iteration's result is the root entry's, when its move is sound.
+    // The iteration's result is the root entry's, when its move is sound: a key
+    // collision may hand over a move of another position.
     MOVE m = NO_MOVE;
     const HashEntry *e = HashProbe(&Current_Board);
     if (e) {
-      if (LegalTableMove(&Current_Board, e->move)) {
+      if (IsLegalMove(&Current_Board, e->move)) {
         m = e->move;
         score = e->score;
       }

@@ -57,7 +57,7 @@ void WalkPV(Board start, MOVE first, bool usefirst, Visit visit, OnRep onrep) {
     const HashEntry *e = HashProbe(&T);
     if (!e || e->move == NO_MOVE) return;
     const MOVE m = (i == 0 && usefirst) ? first : e->move;
-    if (m == NO_MOVE || !LegalTableMove(&T, m)) return;
+    if (m == NO_MOVE || !IsLegalMove(&T, m)) return;
     if (!visit(i, m)) return;
     DoMove(&T, m);
   }
@@ -84,20 +84,6 @@ void Pad(long long n, int width) {
   char digits[32];
   const int len = snprintf(digits, sizeof digits, "%lld", n);
   for (int i = len; i <= width; i++) putchar(' ');
-}
-
-int LegalTableMove(Board *B, MOVE m) {
-  if (m == NO_MOVE) return 0;
-  MOVE list[MAX_MOVES];
-  MOVE *end = GenerateMoves(B, B->side, list);
-  for (MOVE *p = list; p != end; ++p) {
-    if (*p != m) continue;
-    if (IsCastle(m) && !IsLegalCastle(B, m)) return 0;
-    Board T = *B;
-    DoMove(&T, m);
-    return InCheck(&T, B->side) ? 0 : 1;
-  }
-  return 0;
 }
 
 void PrintThinking(int score, Board *B) {

@@ -21,10 +21,6 @@ void Pad(long long n, int width);
 void PrintThinking(int score, Board *B);
 void PrintPV(Board *B);
 void WritePVToText(Board *B, MOVE first);
-// 1 when m is a legal move of B. Every move read from the transposition
-// table is tested before it is played: a key collision may hand over a move
-// of another position.
-int LegalTableMove(Board *B, MOVE m);
 void PrintInfo(MOVE best);
 
 // The root driver reports through these, in the words of the protocol the

@@ -405,7 +405,7 @@ MOVE PonderMove(MOVE best) {
   Board after = Current_Board;
   DoMove(&after, best);
   const HashEntry *e = HashProbe(&after);
-  return e && LegalTableMove(&after, e->move) ? e->move : NO_MOVE;
+  return e && IsLegalMove(&after, e->move) ? e->move : NO_MOVE;
 }
 
 MOVE FirstLegalMove() {

@@ -860,7 +860,7 @@ TEST_F(PlayTest, TableMovesAreCheckedBeforeTheyArePlayed) {
     if ((from == 60 || from == 4) && (to == 62 || to == 58 || to == 6 || to == 2) &&
         std::abs(b.Squares[from]) == KING)
       m |= MOVE_CASTLE;
-    EXPECT_EQ(LegalTableMove(&b, m), c.legal) << c.fen << " " << c.move;
+    EXPECT_EQ(IsLegalMove(&b, m), c.legal) << c.fen << " " << c.move;
   }
 }
 
