@@ -35,6 +35,10 @@ int TopPlyNMoves = 0;
 int TimeTaken = 0;
 int PrintedPV = 0;
 int MaxSearchDepth = MAX_ITERATION_DEPTH;
+int PonderState = PONDER_OFF;
+MOVE PonderPrediction = NO_MOVE;
+Board PonderFrom;
+int PonderEOF = 0;
 
 // ---------------------------------------------------------------- helpers
 
@@ -89,7 +93,7 @@ void PlayComputerMove(MOVE m) {
 // its own, played; -1 when the book has none. A move the book file spells
 // that is not legal here is not taken.
 MOVE BookMove() {
-  if (AnalyseMode || !BookON) return NO_MOVE;
+  if (AnalyseMode || !BookON || PonderState != PONDER_OFF) return NO_MOVE;
   int percent = 0;
   MOVE m = CheckOpening(&Current_Board, &percent);
   if (m == NO_MOVE) return NO_MOVE;
@@ -100,6 +104,18 @@ MOVE BookMove() {
   if ((XBoard || AutoMove) && mvno < MAX_GAME - 1) AppendMove(m);
   AnalyseMode = 0;
   return m;
+}
+
+// Lines until the ponder search is hit or stopped.
+void WaitForPonderLine() {
+  while (PonderState == PONDER_ON) {
+    char line[INPUT_LINE];
+    if (!fgets(line, sizeof line, stdin)) {
+      StopPondering(nullptr);
+      return;
+    }
+    PonderLine(line);
+  }
 }
 
 // One search of Current_Board (or a book move): the move, or -1.
@@ -125,6 +141,7 @@ MOVE Think() {
   GenerateHashKey(&Current_Board);
   start = ReadClock();
   Gift = 0.0f;
+  OffClock = 0.0f;
   RootAlpha = -INFINITY_SCORE;
   RootBeta = INFINITY_SCORE;
   TBHit = 1;
@@ -160,12 +177,17 @@ MOVE Think() {
     depth++;
     if (IsMateScore(score) || TopPlyNMoves <= 1 || TBHit) break;
     if (depth > MAX_ITERATION_DEPTH || depth > MaxSearchDepth) break;
-    if (AnalyseMode) {
+    // A ponder search has no clock: it runs until a line arrives.
+    if (AnalyseMode || PonderState == PONDER_ON) {
       if (AbortFlag == 1) break;
     } else if (!ContinueSearch(score, depth)) {
       break;
     }
   }
+
+  // A ponder search that ended by itself keeps its move for the hit.
+  if (PonderState == PONDER_ON && !AbortFlag) WaitForPonderLine();
+  if (PonderState == PONDER_STOPPED) return NO_MOVE;
 
   const TimeStamp now = ReadClock();
   TimeTaken = static_cast<int>(100 * (now.time - start.time) + (now.millitm - start.millitm) / 10.0);
@@ -230,7 +252,78 @@ MOVE AnalysisSession() {
   return best;
 }
 
+// Whether the engine may think on the opponent's time now: in an XBoard
+// game under HARD, the engine's own move just played, the opponent to move,
+// and the game still going on.
+bool MayPonder() {
+  if (!XBoard || UCI || !Ponder || AnalyseMode || Params.test || !ComputerGO) return false;
+  const int side = Current_Board.side;
+  if (Computer[side] != 0 || Computer[1 - side] != 1) return false;
+  if (mvno >= MAX_GAME - 2) return false;
+  return GameEnded() == 0;
+}
+
+// The reply the last search expects: the table's move for the position
+// after the engine's move, which is the second move of its variation.
+MOVE ExpectedReply() {
+  const HashEntry *e = HashProbe(&Current_Board);
+  return e && IsLegalMove(&Current_Board, e->move) ? e->move : NO_MOVE;
+}
+
+// Whether the book has a legal move for Current_Board: then the engine
+// answers at once and there is nothing to think about.
+bool BookAnswers() {
+  if (!BookON) return false;
+  int percent = 0;
+  const MOVE m = CheckMove(CheckOpening(&Current_Board, &percent));
+  return m != NO_MOVE && IsLegalMove(&Current_Board, m);
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- pondering
+
+int PonderOnOpponentsTime(char *line, int size) {
+  if (!MayPonder()) return PONDERED_NOT;
+  GenerateHashKey(&Current_Board);
+  const MOVE reply = ExpectedReply();
+  if (reply == NO_MOVE) return PONDERED_NOT;
+
+  // Everything the expected reply changes, to put it back on a miss.
+  const Board before = Current_Board;
+  const int before_mvno = mvno;
+  const MOVE next0 = MoveHistory[mvno], next1 = MoveHistory[mvno + 1];
+  const UNDO undo0 = UndoHistory[mvno];
+  auto restore = [&] {
+    Current_Board = before;
+    mvno = before_mvno;
+    MoveHistory[mvno] = next0;
+    MoveHistory[mvno + 1] = next1;
+    UndoHistory[mvno] = undo0;
+  };
+
+  AppendMove(reply);
+  if (GameEnded() != 0 || BookAnswers()) {
+    restore();
+    return PONDERED_NOT;
+  }
+
+  PonderFrom = before;
+  PonderPrediction = reply;
+  PonderEOF = 0;
+  PonderState = PONDER_ON;
+  Comp();
+  const int state = PonderState;
+  PonderState = PONDER_OFF;
+
+  if (state == PONDER_STOPPED) {
+    restore();
+    if (PonderEOF) return PONDERED_EOF;
+    snprintf(line, static_cast<size_t>(size), "%s", PendingLine);
+    return PONDERED_LINE;
+  }
+  return mvno == before_mvno + 2 ? PONDERED_MOVED : PONDERED_NO_MOVE;
+}
 
 // ---------------------------------------------------------------- entry points
 

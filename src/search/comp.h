@@ -14,6 +14,20 @@ constexpr int RESIGN_INITIAL_SCORE = -100; // ... when the root was already this
 // trees, and the search path must stay within the per-ply tables.
 constexpr int MAX_ITERATION_DEPTH = 60;
 
+// The states of pondering: thinking on the opponent's time in an XBoard
+// game under HARD, on the position after the reply the engine expects.
+constexpr int PONDER_OFF = 0;      // no ponder search runs
+constexpr int PONDER_ON = 1;       // searching while the opponent thinks: no clock
+constexpr int PONDER_HIT = 2;      // the expected reply came: a timed search of it
+constexpr int PONDER_STOPPED = 3;  // another line came: the search ends without a move
+
+// What PonderOnOpponentsTime did.
+constexpr int PONDERED_NOT = 0;      // no ponder search: read the next line
+constexpr int PONDERED_MOVED = 1;    // a hit, and the engine played its move
+constexpr int PONDERED_NO_MOVE = 2;  // a hit, but the search ended without a move
+constexpr int PONDERED_LINE = 3;     // the line that ended it waits to be carried out
+constexpr int PONDERED_EOF = 4;      // the input ended
+
 // ---------------------------------------------------------------- globals
 extern Board RootBoard;    // the position the running search started from
 
@@ -29,11 +43,22 @@ extern int TimeTaken;      // duration of the last search, centiseconds
 extern int PrintedPV;      // a thinking line was printed in this search
 extern int MaxSearchDepth; // deepest iteration a front end allows (UCI "go depth")
 
+extern int PonderState;       // PONDER_*
+extern MOVE PonderPrediction; // the reply the ponder search assumes
+extern Board PonderFrom;      // the position that reply is played from
+extern int PonderEOF;         // the input ended during the ponder search
+
 // ---------------------------------------------------------------- functions
 
 // The computer's move for Current_Board (played into the game in XBoard
 // mode and in automatic play), or -1 when there is none.
 MOVE Comp();
+// After the engine's move in an XBoard game under HARD: searches the
+// position after the expected reply until a line arrives. On a hit the
+// search goes on as the timed search of that move and plays its move; any
+// other line stops it, the game is put back exactly as it was, and the line
+// is left in `line` for the caller to carry out as if nothing had happened.
+int PonderOnOpponentsTime(char *line, int size);
 void ResetValues(Board *B);
 MOVE CheckMove(MOVE m);
 int CheckResign(int score);

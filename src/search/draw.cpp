@@ -112,26 +112,23 @@ int IsDrawn(Board *B, int ply, int fifty, int checkrep) {
 
 // ---------------------------------------------------------------- game
 
-int CheckForDraw() {
+namespace {
+
+// The end of the game in Current_Board, or 0; *check tells whether the side
+// to move is in check.
+int EndOfGame(bool *check) {
   Board T = Current_Board;
   const uint64_t key = KeyOf(T);
   const int tag = T.castle + (T.side == WHITE ? 16 : 0);
 
   // No legal move: mate or stalemate.
   const int checker = InCheck(&T, T.side);
-  if (CountMoves(&T, 1, 1) == 0) {
-    const int code = checker ? END_CHECKMATE : END_STALEMATE;
-    Result(code);
-    return code;
-  }
-  if (checker) Result(END_CHECK);
+  *check = checker != 0;
+  if (CountMoves(&T, 1, 1) == 0) return checker ? END_CHECKMATE : END_STALEMATE;
 
   // A front end takes the claim as a result and scores it as a loss when a
   // mate could still happen; the console user only hears it may be claimed.
-  if (LackOfForce(&T) && (!XBoard || MateImpossible(&T))) {
-    Result(END_MATERIAL);
-    return END_MATERIAL;
-  }
+  if (LackOfForce(&T) && (!XBoard || MateImpossible(&T))) return END_MATERIAL;
 
   // Back through the reversible stretch: threefold repetition, fifty moves.
   int repeats = 0;
@@ -139,18 +136,31 @@ int CheckForDraw() {
   for (int i = mvno - 1; i >= 0; i--) {
     if (Irreversible(T, MoveHistory[i], UndoHistory[i])) return 0;
     if (KeyOf(T) == key && T.castle + (T.side == WHITE ? 16 : 0) == tag) {
-      if (++repeats == REPETITIONS) {
-        Result(END_REPETITION);
-        return END_REPETITION;
-      }
+      if (++repeats == REPETITIONS) return END_REPETITION;
     }
-    if (++moves == FIFTY_MOVE_PLIES) {
-      Result(END_FIFTY);
-      return END_FIFTY;
-    }
+    if (++moves == FIFTY_MOVE_PLIES) return END_FIFTY;
     UndoRecordedMove(&T, MoveHistory[i], UndoHistory[i]);
   }
   return 0;
+}
+
+}  // namespace
+
+int CheckForDraw() {
+  bool check = false;
+  const int code = EndOfGame(&check);
+  if (code == END_CHECKMATE || code == END_STALEMATE) {
+    Result(code);
+    return code;
+  }
+  if (check) Result(END_CHECK);
+  if (code != 0) Result(code);
+  return code;
+}
+
+int GameEnded() {
+  bool check = false;
+  return EndOfGame(&check);
 }
 
 void Result(int code) {

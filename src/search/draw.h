@@ -28,4 +28,6 @@ int GetRepeatedPositions();
 int IsDrawn(Board *B, int ply, int fifty, int checkrep);
 int RepeatedPosition(Board *B, int ply, int fifty);
 int CheckForDraw();
+// CheckForDraw's answer without a word to the user.
+int GameEnded();
 void Result(int code);

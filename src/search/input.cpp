@@ -9,10 +9,13 @@
 #include <cstring>
 #include <iterator>
 
+#include "board/board.h"
+#include "moves/moves.h"
 #include "search/comp.h"
 #include "search/search.h"
 #include "search/time.h"
 #include "ui/moveparse.h"
+#include "ui/parser.h"
 #include "uci/uci.h"
 
 // ---------------------------------------------------------------- globals
@@ -127,6 +130,13 @@ int CheckUserInput() {
   if (UCI) return UciSearchInput();  // its lines have no length limit
 
   char line[INPUT_LINE];
+  if (PonderState == PONDER_ON) {
+    if (!fgets(line, sizeof line, stdin)) {
+      StopPondering(nullptr);
+      return 1;
+    }
+    return PonderLine(line);
+  }
   if (!fgets(line, sizeof line, stdin)) return 0;
 
   // Analysis keeps in step with the front end: what changes the position
@@ -197,6 +207,78 @@ int AnalysisRequest(const char *line, const Board &position) {
 void PrintProgress(float seconds, int movesleft) {
   printf("stat01: %.0f %.0f %d %d %d\n", seconds * 100.0f,
          static_cast<double>(Nodecount + Qnodes), GlobalDepth, movesleft, TopPlyNMoves);
+}
+
+// ---------------------------------------------------------------- pondering
+
+namespace {
+
+bool SameBoard(const Board &a, const Board &b) {
+  return memcmp(a.Squares, b.Squares, sizeof a.Squares) == 0 && a.side == b.side &&
+         a.castle == b.castle && a.ep == b.ep;
+}
+
+// Whether the one-word line `word` is the move the ponder search assumed:
+// read as the main loop would read it in the position before that move, it
+// leads to the root of the ponder search. Commands and castling words are
+// never taken for the move here; they go the long way.
+bool IsExpectedMove(const char *word) {
+  char upper[INPUT_LINE];
+  snprintf(upper, sizeof upper, "%s", word);
+  UpperCase(upper);
+  if (InList(upper, ONE_WORD_COMMANDS, std::size(ONE_WORD_COMMANDS)) ||
+      InList(upper, POSITION_COMMANDS, std::size(POSITION_COMMANDS)) || upper[0] == 'O' ||
+      upper[0] == '0' || strcmp(upper, "?") == 0)
+    return false;
+  const MOVE m = ParseMove(word, PonderFrom, 0);
+  if (m == NO_MOVE || !IsLegalMove(&PonderFrom, m)) return false;
+  Board after = PonderFrom;
+  DoMove(&after, m);
+  return SameBoard(after, RootBoard);  // Current_Board is the search's working board
+}
+
+// From now on the search is the engine's search of its move, with the
+// budget of any other search from the clocks that came with the move. The
+// time spent so far was the opponent's: it counts in the budget, so after a
+// long ponder the move comes at once, but not on the engine's clock.
+void PonderHit() {
+  PonderState = PONDER_HIT;
+  OffClock = ElapsedSeconds();
+  GetTimeLimit();
+  MaxTime = Params.movetime;
+}
+
+}  // namespace
+
+int PonderLine(const char *line) {
+  char word[INPUT_LINE];
+  const int n = FirstWord(line, word, sizeof word);
+  UpperCase(word);
+  if (n >= 2 && strcmp(word, "PING") == 0) {
+    AnswerPing(line);  // nothing the front end sent waits for the ponder search
+    return 0;
+  }
+  if (n == 2 && (strcmp(word, "TIME") == 0 || strcmp(word, "OTIM") == 0)) {
+    ParseInput(line);  // the clocks only matter once the move arrives
+    return 0;
+  }
+  if (n == 1 && strcmp(word, "?") == 0) return 0;  // not the engine's move
+  if (n == 1) {
+    FirstWord(line, word, sizeof word);
+    if (IsExpectedMove(word)) {
+      PonderHit();
+      return 0;
+    }
+  }
+  StopPondering(line);
+  return 1;
+}
+
+void StopPondering(const char *line) {
+  PonderState = PONDER_STOPPED;
+  PendingRequest = REQUEST_PONDER_STOP;
+  PonderEOF = line == nullptr;
+  snprintf(PendingLine, sizeof PendingLine, "%s", line ? line : "");
 }
 
 // ---------------------------------------------------------------- ping

@@ -15,6 +15,7 @@ constexpr int REQUEST_COMMAND = 2;   // a move, UNDO, NEW or EDIT: carry it out,
 constexpr int REQUEST_LEAVE = 3;     // EXIT, FORCE or a line beginning with Q: stop analysing
 constexpr int REQUEST_QUIT = 4;      // QUIT: stop analysing and end the program
 constexpr int REQUEST_PING = 5;      // "ping N": answered at once, analysis goes on
+constexpr int REQUEST_PONDER_STOP = 6;  // a line that ends a ponder search without a move
 
 // Pings that arrive while the engine thinks on its move wait for the move.
 constexpr int MAX_KEPT_PINGS = 16;
@@ -39,6 +40,13 @@ int CheckUserInput();
 int AnalysisRequest(const char *line, const Board &position);
 // The "stat01:" progress line for the running (or just finished) analysis.
 void PrintProgress(float seconds, int movesleft);
+// A line read while the engine ponders: a hit turns the ponder search into
+// the timed search of the move; ping, time, otim and "?" are taken in
+// passing; any other line stops it (StopPondering). 1 when it must stop.
+int PonderLine(const char *line);
+// Ends the ponder search without a move, keeping `line` (nullptr: the input
+// ended) for the main loop.
+void StopPondering(const char *line);
 // "pong N" for the "ping N" line `line`.
 void AnswerPing(const char *line);
 // Answers the pings kept during the search just ended, oldest first.

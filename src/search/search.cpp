@@ -335,8 +335,9 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     }
 
     // Time and input
-    if (AbortFlag == 0 && GlobalDepth > Params.depth && (ply <= 1 || depth > POLL_MIN_DEPTH)) {
-      if (!AnalyseMode) AbortFlag = CheckTime(ply, v);
+    if (AbortFlag == 0 && (GlobalDepth > Params.depth || PonderState == PONDER_ON) &&
+        (ply <= 1 || depth > POLL_MIN_DEPTH)) {
+      if (!AnalyseMode && PonderState != PONDER_ON) AbortFlag = CheckTime(ply, v);
       if (AbortFlag == 0) AbortFlag = CheckUserInput();
       if (AbortFlag) break;
     }

@@ -60,6 +60,7 @@ bool TableLargeFor(int hash, int minimum, float movetime) {
 TimeStamp start = {0, 0};
 float MaxTime = 0.0f;
 float Gift = 0.0f;
+float OffClock = 0.0f;
 int UseClocks = 0;
 int MovesToGo = 0;
 uint64_t NodeLimit = 0;
@@ -178,7 +179,9 @@ int CheckTime(int ply, int score) {
 
   if (t >= MaxTime || NodesSpent()) return 1;
   const int reserve = ClockPlan() ? PLAN_CLOCK_RESERVE : CLOCK_RESERVE;
-  if (ClocksRule() && Params.mytime - static_cast<int>(std::floor(100.0f * t)) <= reserve) return 1;
+  const float on_clock = t - OffClock;
+  if (ClocksRule() && Params.mytime - static_cast<int>(std::floor(100.0f * on_clock)) <= reserve)
+    return 1;
   return 0;
 }
 

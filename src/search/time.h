@@ -21,6 +21,10 @@ extern float MaxTime;    // seconds after which the running search stops
 // Seconds of the running search its budget does not count: a search that
 // began on the opponent's time is timed from the moment its move arrived.
 extern float Gift;
+// Seconds an XBoard ponder search ran before the expected move arrived: the
+// move's budget counts them (the engine moves sooner after a long ponder),
+// its clock does not.
+extern float OffClock;
 
 // Limits a front end sets for its next search. XBoard's clocks always rule
 // its searches; a UCI "go" with clocks sets UseClocks, and its "movestogo"

@@ -137,21 +137,35 @@ int MainLoop() {
   char line[LINE_SIZE];
   int s = 0;
   bool first = true;
+  bool moved = false;  // the engine has just played a move in an XBoard game
   while (s != -1) {
     // Read and act on one line when nothing is pending. A run whose first
     // command is "uci" speaks UCI from then on, through its own reader.
+    // After its own move under HARD the engine thinks on until the line comes.
     if (s == 0) {
-      if (!fgets(line, sizeof line, stdin)) break;
-      if (first && IsUciCommand(line)) return UciLoop();
-      first = false;
-      s = ParseInput(line);
+      const int before = mvno;
+      const int pondered = moved ? PonderOnOpponentsTime(line, sizeof line) : PONDERED_NOT;
+      moved = false;
+      if (pondered == PONDERED_EOF) break;
+      if (pondered == PONDERED_MOVED || pondered == PONDERED_NO_MOVE) {
+        if (mvno >= MAX_GAME - 1) ComputerGO = 0;
+        moved = pondered == PONDERED_MOVED && mvno == before + 2;
+        s = QuitRequested ? -1 : 2;
+      } else {
+        if (pondered == PONDERED_NOT && !fgets(line, sizeof line, stdin)) break;
+        if (first && IsUciCommand(line)) return UciLoop();
+        first = false;
+        s = ParseInput(line);
+      }
     }
 
     // Search now. A console search only reports its move, so it must not be
     // started again on the same position by itself; nor may a search whose
     // move a full game record could not take.
     if (s == 1) {
+      const int before = mvno;
       if (Comp() == NO_MOVE || !XBoard || mvno >= MAX_GAME - 1) ComputerGO = 0;
+      moved = XBoard && mvno == before + 1;
       s = 2;
       // QUIT typed during analysis ends the program once the search returned.
       if (QuitRequested) s = -1;
