@@ -29,9 +29,11 @@ uint64_t Prev[MAX_REPEAT];
 namespace {
 
 // `after` is the position right after m was played. Captures, castling,
-// en passant and pawn moves can never be undone by later moves.
+// en passant and pawn moves can never be undone by later moves. A promotion
+// is a pawn move although a piece stands on its square afterwards: counting
+// the moves before it claimed fifty-move draws that front ends refuse.
 bool Irreversible(const Board &after, MOVE m, const UNDO &u) {
-  if (u.captured != 0 || IsCastle(m) || IsEnPassant(m)) return true;
+  if (u.captured != 0 || IsCastle(m) || IsEnPassant(m) || MovePromote(m) != 0) return true;
   const int piece = after.Squares[MoveTo(m)];
   return piece == PAWN || piece == -PAWN;
 }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -721,6 +722,39 @@ TEST_F(PlayTest, CheckForDrawFiftyMoveRule) {
       EXPECT_EQ(Output([] { CheckForDraw(); }), "1/2-1/2 {Draw by Fifty Move Rule}\n");
     }
   }
+}
+
+TEST_F(PlayTest, APromotionStartsTheFiftyMoveCountAfresh) {
+  // Pieces wander without repeating a position, capturing or giving check:
+  // 60 plies, a promotion, 50 plies more. 111 plies in all, but only 50
+  // since the last pawn move, so no fifty-move draw.
+  SetBoard(&Current_Board, "r3k3/6P1/8/8/8/8/8/4K2R w - -");
+  std::vector<uint64_t> seen;
+  auto wander = [&](int plies) {
+    for (int ply = 0; ply < plies; ply++) {
+      MOVE list[MAX_MOVES];
+      MOVE *end = GenerateMoves(&Current_Board, Current_Board.side, list);
+      MOVE chosen = NO_MOVE;
+      for (MOVE *p = list; p != end && chosen == NO_MOVE; ++p) {
+        const int piece = Current_Board.Squares[MoveFrom(*p)];
+        if (IsCastle(*p) || piece == PAWN || Current_Board.Squares[MoveTo(*p)] != EMPTY) continue;
+        Board t = Current_Board;
+        DoMove(&t, *p);
+        if (InCheck(&t, Current_Board.side) || InCheck(&t, t.side)) continue;
+        const uint64_t key = t.key ^ static_cast<uint64_t>(t.side);
+        if (std::find(seen.begin(), seen.end(), key) == seen.end()) chosen = *p;
+      }
+      ASSERT_NE(chosen, NO_MOVE) << ply;
+      ASSERT_EQ(AppendMove(chosen), 1);
+      seen.push_back(Current_Board.key ^ static_cast<uint64_t>(Current_Board.side));
+      ASSERT_EQ(Output([] { CheckForDraw(); }), "") << ply;
+    }
+  };
+  wander(60);
+  ASSERT_EQ(Current_Board.side, WHITE);
+  Play({"g7g8n"});
+  wander(50);
+  EXPECT_EQ(GetRepeatedPositions(), 51);  // 50 reversible plies after the promotion
 }
 
 // ---------------------------------------------------------------- thinking output
