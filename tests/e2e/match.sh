@@ -67,14 +67,17 @@ echo "statistics ok"
 # and one that switches the clock plan off.
 work=$(mktemp -d "${TMPDIR:-/tmp}/caldrix-match-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-sed 's/^1 person.use_clock_plan$/0 person.use_clock_plan/' "$top/run/default.per" > "$work/other.per"
+shipped=$(awk 'toupper($1) == "PERSON" && NF == 2 { print $2 }' "$top/run/Caldrix.cfg")
+shipped=${shipped:-default.per}
+sed 's/^1 person.use_clock_plan$/0 person.use_clock_plan/' "$top/run/$shipped" > "$work/other.per"
 out=$(timeout 300 "$top/scripts/match" -n 2 --tc 0:05 --inc 0.1 --concurrency 1 \
         --caldrix "$engine" --logs "$work/logs" caldrix "caldrix:$work/other.per" 2>&1)
 status=$?
 echo "$out"
 last=$(printf '%s\n' "$out" | tail -n 1)
 [ "$status" -eq 0 ] || { echo "FAULT: the match exited with $status"; exit 1; }
-if ! [[ "$last" =~ ^Score\ of\ Caldrix-default\ vs\ Caldrix-other:\ [0-9]+\ -\ [0-9]+\ -\ [0-9]+\ +\[[01]\.[0-9]{3}\]\ 2\ games,\ Elo\ .*LOS\ [0-9.]+%$ ]]; then
+name="Caldrix-${shipped%.per}"
+if ! [[ "$last" =~ ^Score\ of\ $name\ vs\ Caldrix-other:\ [0-9]+\ -\ [0-9]+\ -\ [0-9]+\ +\[[01]\.[0-9]{3}\]\ 2\ games,\ Elo\ .*LOS\ [0-9.]+%$ ]]; then
   echo "FAULT: unexpected last line: $last"
   exit 1
 fi
