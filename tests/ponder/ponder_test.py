@@ -88,9 +88,10 @@ class Oracle:
         self.sf.send("uci")
         self.sf.until(r"^uciok", 10)
 
-    def look(self, moves):
-        """(placement and side after the moves from the start, legal moves)."""
-        self.sf.send("position startpos moves " + " ".join(moves))
+    def look(self, moves, fen=None):
+        """(placement and side after the moves from the start or `fen`, legal moves)."""
+        self.sf.send(("position fen " + fen if fen else "position startpos") + " moves " +
+                     " ".join(moves))
         self.sf.send("d")
         seen, _ = self.sf.until(r"^Checkers:", 10)
         fen = next(line[5:] for line in seen if line.startswith("Fen: "))
@@ -108,13 +109,15 @@ def check(ok, what, detail=""):
 
 
 class Game:
-    """An XBoard session: 1.e4, the engine (Black) answers, then ponders."""
+    """An XBoard session: 1.e4 (or the position `fen`), the engine answers,
+    then ponders."""
 
-    def __init__(self, exe, mode="hard", clock=400):
+    def __init__(self, exe, mode="hard", clock=400, fen=None):
         self.dir = tempfile.mkdtemp(prefix="caldrix-ponder.")
         self.e = Pipe([exe], cwd=self.dir)
+        start = "setboard " + fen if fen else "e2e4"
         for line in ["xboard", "protover 2", "new", mode, "post", "level 0 5 0",
-                     "time %d" % clock, "otim %d" % clock, "force", "e2e4", "go"]:
+                     "time %d" % clock, "otim %d" % clock, "force", start, "go"]:
             self.e.send(line)
         t0 = time.monotonic()
         seen, m = self.e.until(r"^move (\S+)", 60)
@@ -125,7 +128,7 @@ class Game:
         pvs = [line.split()[4:] for line in seen if THINKING.match(line)]
         self.predicted = next((pv[1] for pv in reversed(pvs) if len(pv) > 1 and pv[0] == self.m1),
                               None)
-        self.moves = ["e2e4", self.m1]
+        self.moves = None if fen else ["e2e4", self.m1]
 
     def fen(self):
         self.e.send("fen")
@@ -315,61 +318,49 @@ def test_searching_commands(exe, oracle):
             shutil.rmtree(g.dir, ignore_errors=True)
 
 
-def test_no_ponder(exe):
+def test_no_ponder(exe, oracle):
     """No ponder search after a move that ends the game, nor when the
-    expected reply would end it: no thinking line follows the move."""
+    expected reply would end it: nothing starts after the move, and the
+    game stays at the engine's move."""
     cases = {
         "the engine mates": "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",
         "the expected reply mates": "1r6/8/8/8/8/8/P4k2/7K w - - 0 1",
     }
     for name, fen in cases.items():
-        d = tempfile.mkdtemp(prefix="caldrix-ponder.")
-        e = Pipe([exe], cwd=d)
+        g = Game(exe, fen=fen)
         try:
-            for line in ["xboard", "protover 2", "new", "hard", "post", "level 0 5 0",
-                         "time 400", "otim 400", "force", "setboard " + fen, "go"]:
-                e.send(line)
-            _, m = e.until(r"^move ", 30)
-            check(m is not None, name + ": no move")
-            after = e.lines_for(1.0)
-            check(not any(THINKING.match(x) for x in after), name + ": pondered", repr(after))
+            after = g.e.lines_for(1.0)
+            started = [x for x in after if THINKING.match(x) or x.startswith("Current Position")
+                       or x.startswith("You are in")]
+            check(not started, name + ": pondered", repr(after))
+            want, _ = oracle.look([g.m1], fen)
+            g.e.send("force")
+            check(g.fen() == want, name + ": position after the engine's move")
         finally:
-            e.send("quit")
-            e.p.wait(10)
-            shutil.rmtree(d, ignore_errors=True)
+            g.close()
 
 
 def test_search_ended_by_itself(exe):
     """A ponder search that found the mate stops by itself and keeps its
     move for the hit: pings are still answered, and the hit plays at once."""
-    d = tempfile.mkdtemp(prefix="caldrix-ponder.")
-    e = Pipe([exe], cwd=d)
+    g = Game(exe, clock=6000, fen="k7/8/2K5/8/8/8/8/1R6 w - - 0 1")
     try:
-        for line in ["xboard", "protover 2", "new", "hard", "post", "level 0 5 0", "time 6000",
-                     "otim 6000", "force", "setboard k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "go"]:
-            e.send(line)
-        seen, m = e.until(r"^move (\S+)", 30)
-        check(m is not None, "ended by itself: no move")
-        pvs = [x.split()[4:] for x in seen if THINKING.match(x)]
-        reply = next((pv[1] for pv in reversed(pvs) if len(pv) > 1 and pv[0] == m.group(1)), None)
-        check(reply is not None, "ended by itself: no expected reply")
-        e.lines_for(1.0)
-        e.send("ping 3")
-        _, m = e.until(r"^pong 3", 1.0)
+        check(g.predicted is not None, "ended by itself: no expected reply")
+        g.e.lines_for(1.0)
+        g.e.send("ping 3")
+        _, m = g.e.until(r"^pong 3", 1.0)
         check(m is not None, "ended by itself: ping not answered")
-        e.send("time 5000")
-        e.send("otim 5000")
+        g.e.send("time 5000")
+        g.e.send("otim 5000")
         t0 = time.monotonic()
-        e.send(reply or "a8a7")
-        _, m = e.until(r"^move (\S+)", 10)
+        g.e.send(g.predicted or "a8a7")
+        _, m = g.e.until(r"^move (\S+)", 10)
         took = time.monotonic() - t0
         check(m is not None and took < 0.5, "ended by itself: the hit took %.2f s" % took)
-        _, m = e.until(r"^1-0 \{White Mates\}", 5)
+        _, m = g.e.until(r"^1-0 \{White Mates\}", 5)
         check(m is not None, "ended by itself: the move is no mate")
     finally:
-        e.send("quit")
-        e.p.wait(10)
-        shutil.rmtree(d, ignore_errors=True)
+        g.close()
 
 
 def main():
@@ -382,7 +373,7 @@ def main():
     test_ping_answered_at_once(exe)
     test_same_as_easy(exe)
     test_searching_commands(exe, oracle)
-    test_no_ponder(exe)
+    test_no_ponder(exe, oracle)
     test_search_ended_by_itself(exe)
     oracle.sf.send("quit")
     if FAILURES:
