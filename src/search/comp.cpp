@@ -36,7 +36,6 @@ int TimeTaken = 0;
 int PrintedPV = 0;
 int MaxSearchDepth = MAX_ITERATION_DEPTH;
 int PonderState = PONDER_OFF;
-MOVE PonderPrediction = NO_MOVE;
 Board PonderFrom;
 int PonderEOF = 0;
 
@@ -309,7 +308,6 @@ int PonderOnOpponentsTime(char *line, int size) {
   }
 
   PonderFrom = before;
-  PonderPrediction = reply;
   PonderEOF = 0;
   PonderState = PONDER_ON;
   Comp();

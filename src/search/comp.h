@@ -44,7 +44,6 @@ extern int PrintedPV;      // a thinking line was printed in this search
 extern int MaxSearchDepth; // deepest iteration a front end allows (UCI "go depth")
 
 extern int PonderState;       // PONDER_*
-extern MOVE PonderPrediction; // the reply the ponder search assumes
 extern Board PonderFrom;      // the position that reply is played from
 extern int PonderEOF;         // the input ended during the ponder search
 
