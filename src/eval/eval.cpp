@@ -7,6 +7,7 @@
 #include "board/tables.h"
 #include "eval/control.h"
 #include "eval/passed.h"
+#include "eval/pawns.h"
 #include "pers/pers.h"
 #include "tb/probe.h"
 
@@ -91,50 +92,15 @@ int LazyEval(Board *b) {
   const int points = wpoints + bpoints;
   b->gamestage = Gamestage[points < 0 ? 0 : points > 255 ? 255 : points];
 
-  // Material, and per file the rearmost pawn of each side: the highest
-  // White pawn square and the lowest Black pawn square.
-  int white_rear[8], black_rear[8];
-  for (int f = 0; f < 8; ++f) {
-    white_rear[f] = -1;
-    black_rear[f] = 64;
-  }
-  int score = 0;
-  const int value[7] = {0, 100, person.rook_score, person.knight_score, person.bishop_score,
-                        person.queen_score, 0};
-  for (BITBOARD men = b->All; men; men &= men - 1) {
-    const int sq = FirstPiece(men);
-    const int code = b->Squares[sq];
-    if (code > 0) {
-      score += value[code];
-      if (code == PAWN) white_rear[sq & 7] = sq;
-    } else if (code < 0) {
-      score -= value[-code];
-      if (code == -PAWN && black_rear[sq & 7] == 64) black_rear[sq & 7] = sq;
-    }
-  }
+  // Material by piece counts.
+  int score = 100 * (Count(b->WhitePawns) - Count(b->BlackPawns)) +
+              person.rook_score * (Count(b->WhiteRooks) - Count(b->BlackRooks)) +
+              person.knight_score * (Count(b->WhiteKnights) - Count(b->BlackKnights)) +
+              person.bishop_score * (Count(b->WhiteBishops) - Count(b->BlackBishops)) +
+              person.queen_score * (Count(b->WhiteQueens) - Count(b->BlackQueens));
 
-  // Passed pawns: in the opening stage none are looked for. An enemy pawn
-  // beside a pawn does not stop it; one ahead on its own or a neighbouring
-  // file does.
-  PassedMask = 0;
-  if (b->gamestage != 0) {
-    for (BITBOARD pawns = b->WhitePawns; pawns; pawns &= pawns - 1) {
-      const int s = FirstPiece(pawns);
-      const int f = s & 7;
-      if (black_rear[f] < s) continue;
-      if (f > 0 && black_rear[f - 1] < s - 1) continue;
-      if (f < 7 && black_rear[f + 1] < s + 1) continue;
-      PassedMask |= Mask[s];
-    }
-    for (BITBOARD pawns = b->BlackPawns; pawns; pawns &= pawns - 1) {
-      const int s = FirstPiece(pawns);
-      const int f = s & 7;
-      if (white_rear[f] > s) continue;
-      if (f > 0 && white_rear[f - 1] > s - 1) continue;
-      if (f < 7 && white_rear[f + 1] > s + 1) continue;
-      PassedMask |= Mask[s];
-    }
-  }
+  // Passed pawns: in the opening stage none are looked for.
+  PassedMask = b->gamestage != 0 ? PassedPawns(b->WhitePawns, b->BlackPawns) : 0;
 
   // Trade-down: the side ahead in material gains as material comes off.
   if (wpoints != bpoints) {

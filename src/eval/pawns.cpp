@@ -1,7 +1,10 @@
-// Pawn structure, White minus Black, walked file by file from a to h. Rooks
-// on files without own pawns are scored on the way, one file late, because a
-// file is only known to be pawnless once it has been walked.
+// Pawn structure, White minus Black. What the pawns alone decide is kept in
+// a small cache by pawn structure; what also depends on the pieces (blocked
+// and passed pawns, the king's wing, rooks on files without own pawns) is
+// scored afresh every time.
 #include "eval/pawns.h"
+
+#include <bit>
 
 #include "board/board.h"
 #include "board/tables.h"
@@ -61,124 +64,175 @@ int RookFile(BITBOARD rooks, BITBOARD enemy_pawns, BITBOARD file) {
   return score;
 }
 
-int WhitePawn(const Board *b, int s) {
-  const int row = s >> 3;
-  const int advance = 7 - row;
+// A passed pawn from stage 3 on: supported from behind, the kings' reach,
+// blocked, connected, advanced.
+int WhitePasser(const Board *b, int s) {
+  const int advance = 7 - (s >> 3);
   const BITBOARD own = b->WhitePawns;
-  int score = 0;
-  const bool blocked = s >= 8 && (b->All & Mask[s - 8]);
-  if (blocked) score -= BLOCKED;
-  if (own & Phalanx[s]) {
-    score += PHALANX;
-  } else {
-    const BITBOARD defenders = own & ProtectedW[s];  // two squares at most
-    if (defenders) score += (defenders & (defenders - 1)) ? TWO_DEFENDERS : ONE_DEFENDER;
-  }
-  if (!(wkingside & Mask[s])) score -= ADVANCE * advance;
-
-  if (b->gamestage >= 3 && (PassedMask & Mask[s])) {
-    if ((b->WhiteRooks | b->WhiteQueens) & FileDownMask[s]) score += ROOK_BEHIND;
-    if (Distance[wksq][s] == 1 && wksq != s - 8) score += KING_NEAR;
-    if (Distance[bksq][s] == 1) score -= KING_NEAR;
-    if (Distance[wksq][s] < Distance[bksq][s]) score += KING_NEARER;
-    if (blocked) score -= PASSER_BLOCKED;
-    if (own & Connected[s])
-      score += (own & PP_ConnectedW[s] ? CONNECTED_DEFENDED : CONNECTED_AHEAD) * advance;
-    score += PASSER_ADVANCE * advance;
-  }
+  int score = PASSER_ADVANCE * advance;
+  if ((b->WhiteRooks | b->WhiteQueens) & FileDownMask[s]) score += ROOK_BEHIND;
+  if (Distance[wksq][s] == 1 && wksq != s - 8) score += KING_NEAR;
+  if (Distance[bksq][s] == 1) score -= KING_NEAR;
+  if (Distance[wksq][s] < Distance[bksq][s]) score += KING_NEARER;
+  if (s >= 8 && (b->All & Mask[s - 8])) score -= PASSER_BLOCKED;
+  if (own & Connected[s])
+    score += (own & PP_ConnectedW[s] ? CONNECTED_DEFENDED : CONNECTED_AHEAD) * advance;
   return score;
 }
 
-int BlackPawn(const Board *b, int s) {
-  const int row = s >> 3;
-  const int advance = row;
+int BlackPasser(const Board *b, int s) {
+  const int advance = s >> 3;
   const BITBOARD own = b->BlackPawns;
-  int score = 0;
-  const bool blocked = s < 56 && (b->All & Mask[s + 8]);
-  if (blocked) score += BLOCKED;
-  if (own & Phalanx[s]) {
-    score -= PHALANX;
-  } else {
-    const BITBOARD defenders = own & ProtectedB[s];
-    if (defenders) score -= (defenders & (defenders - 1)) ? TWO_DEFENDERS : ONE_DEFENDER;
-  }
-  if (!(bkingside & Mask[s])) score += ADVANCE * advance;
-
-  if (b->gamestage >= 3 && (PassedMask & Mask[s])) {
-    if ((b->BlackRooks | b->BlackQueens) & FileUpMask[s]) score -= ROOK_BEHIND;
-    if (Distance[wksq][s] == 1) score += KING_NEAR;
-    if (Distance[bksq][s] == 1 && bksq != s + 8) score -= KING_NEAR;
-    if (Distance[bksq][s] < Distance[wksq][s]) score -= KING_NEARER;
-    if (blocked) score += PASSER_BLOCKED;
-    if (own & Connected[s])
-      score -= (own & PP_ConnectedB[s] ? CONNECTED_DEFENDED : CONNECTED_AHEAD) * advance;
-    score -= PASSER_ADVANCE * advance;
-  }
+  int score = -PASSER_ADVANCE * advance;
+  if ((b->BlackRooks | b->BlackQueens) & FileUpMask[s]) score -= ROOK_BEHIND;
+  if (Distance[wksq][s] == 1) score += KING_NEAR;
+  if (Distance[bksq][s] == 1 && bksq != s + 8) score -= KING_NEAR;
+  if (Distance[bksq][s] < Distance[wksq][s]) score -= KING_NEARER;
+  if (s < 56 && (b->All & Mask[s + 8])) score += PASSER_BLOCKED;
+  if (own & Connected[s])
+    score -= (own & PP_ConnectedB[s] ? CONNECTED_DEFENDED : CONNECTED_AHEAD) * advance;
   return score;
+}
+
+// What the pawns alone decide, kept per pawn structure: the search meets
+// the same few structures again and again.
+struct PawnEntry {
+  BITBOARD wp, bp;
+  int32_t score;   // phalanx, defenders, doubled, isolated, islands, unmoved centre
+  int32_t centre;  // centre pawns, counted in the first stages only
+  int32_t npw;
+  BITBOARD passed;  // pawns with no enemy pawn ahead on their own or a neighbouring file
+};
+
+constexpr int PAWN_CACHE_BITS = 14;
+PawnEntry PawnCache[1 << PAWN_CACHE_BITS];
+
+// No real position has a pawn on every square: an entry never filled.
+const bool kPawnCacheEmpty = [] {
+  for (PawnEntry &e : PawnCache) e.wp = e.bp = ~BITBOARD{0};
+  return true;
+}();
+
+PawnEntry ScorePawnStructure(BITBOARD wp, BITBOARD bp) {
+  PawnEntry e{wp, bp, 0, 0, 0, 0};
+  // Per file the rearmost pawn of each side: the highest White pawn square
+  // and the lowest Black pawn square. An enemy pawn beside a pawn does not
+  // stop it; one ahead on its own or a neighbouring file does.
+  int white_rear[8], black_rear[8];
+  for (int f = 0; f < 8; ++f) {
+    white_rear[f] = -1;
+    black_rear[f] = 64;
+  }
+  for (BITBOARD set = wp; set; set &= set - 1) {
+    const int s = FirstPiece(set);
+    white_rear[s & 7] = s;
+  }
+  for (BITBOARD set = bp; set; set &= set - 1) {
+    const int s = FirstPiece(set);
+    if (black_rear[s & 7] == 64) black_rear[s & 7] = s;
+  }
+  for (BITBOARD set = wp; set; set &= set - 1) {
+    const int s = FirstPiece(set);
+    const int f = s & 7;
+    if (black_rear[f] < s) continue;
+    if (f > 0 && black_rear[f - 1] < s - 1) continue;
+    if (f < 7 && black_rear[f + 1] < s + 1) continue;
+    e.passed |= Mask[s];
+  }
+  for (BITBOARD set = bp; set; set &= set - 1) {
+    const int s = FirstPiece(set);
+    const int f = s & 7;
+    if (white_rear[f] > s) continue;
+    if (f > 0 && white_rear[f - 1] > s - 1) continue;
+    if (f < 7 && white_rear[f + 1] > s + 1) continue;
+    e.passed |= Mask[s];
+  }
+  if (!wp) e.score -= NO_PAWNS;
+  if (!bp) e.score += NO_PAWNS;
+  for (BITBOARD set = wp; set; set &= set - 1) {
+    const int s = FirstPiece(set);
+    if (wp & Phalanx[s]) {
+      e.score += PHALANX;
+    } else {
+      const BITBOARD defenders = wp & ProtectedW[s];  // two squares at most
+      if (defenders) e.score += (defenders & (defenders - 1)) ? TWO_DEFENDERS : ONE_DEFENDER;
+    }
+    e.npw += SquareColour(s);
+  }
+  for (BITBOARD set = bp; set; set &= set - 1) {
+    const int s = FirstPiece(set);
+    if (bp & Phalanx[s]) {
+      e.score -= PHALANX;
+    } else {
+      const BITBOARD defenders = bp & ProtectedB[s];
+      if (defenders) e.score -= (defenders & (defenders - 1)) ? TWO_DEFENDERS : ONE_DEFENDER;
+    }
+    e.npw += SquareColour(s);
+  }
+  const unsigned wfiles = FilesOf(wp), bfiles = FilesOf(bp);
+  for (int f = 0; f < 8; f++) {
+    const unsigned neighbours = (f > 0 ? 1u << (f - 1) : 0) | (f < 7 ? 1u << (f + 1) : 0);
+    const int nW = Count(wp & FileMask[f]), nB = Count(bp & FileMask[f]);
+    if (nW >= 2) e.score -= DOUBLED * nW;
+    if (nB >= 2) e.score += DOUBLED * nB;
+    if (!(wfiles & neighbours)) e.score -= ISOLATED * nW;
+    if (!(bfiles & neighbours)) e.score += ISOLATED * nB;
+  }
+  e.score += ISLAND * (Islands(bfiles) - Islands(wfiles));
+  if (wp & (Bit('d', 2) | Bit('e', 2))) e.score -= UNMOVED_CENTRE;
+  if (bp & (Bit('d', 7) | Bit('e', 7))) e.score += UNMOVED_CENTRE;
+
+  const bool wd = wp & FileDMask, we = wp & FileEMask;
+  if (wd) e.centre += CENTRE_PAWN;
+  if (we) e.centre += CENTRE_PAWN;
+  if (!wd && !we) e.centre -= NO_CENTRE_PAWN;
+  const bool bd = bp & FileDMask, be = bp & FileEMask;
+  if (bd) e.centre -= CENTRE_PAWN;
+  if (be) e.centre -= CENTRE_PAWN;
+  if (!bd && !be) e.centre += NO_CENTRE_PAWN;
+  return e;
+}
+
+// Rooks of one side on files without own pawns, from that side's view.
+int RookFiles(BITBOARD rooks, unsigned own_files, BITBOARD enemy_pawns) {
+  int score = 0;
+  for (unsigned files = FilesOf(rooks) & ~own_files; files; files &= files - 1)
+    score += RookFile(rooks, enemy_pawns, FileMask[std::countr_zero(files)]);
+  return score;
+}
+
+const PawnEntry &LookUp(BITBOARD wp, BITBOARD bp) {
+  const uint64_t key = (wp * 0x9E3779B97F4A7C15ull) ^ (bp * 0xC2B2AE3D27D4EB4Full);
+  PawnEntry &e = PawnCache[key >> (64 - PAWN_CACHE_BITS)];
+  if (e.wp != wp || e.bp != bp) e = ScorePawnStructure(wp, bp);
+  return e;
 }
 
 }  // namespace
 
 int npw;
 
+BITBOARD PassedPawns(BITBOARD wp, BITBOARD bp) { return LookUp(wp, bp).passed; }
+
 int ScorePawns(const Board *b) {
   const BITBOARD wp = b->WhitePawns, bp = b->BlackPawns;
-  int score = 0;
-  npw = 0;
-  if (!wp) score -= NO_PAWNS;
-  if (!bp) score += NO_PAWNS;
-
-  const unsigned wfiles = FilesOf(wp), bfiles = FilesOf(bp);
-  for (int f = 0; f < 8; f++) {
-    const BITBOARD file = FileMask[f];
-    const bool w_prev_empty = f == 0 || !(wfiles & (1u << (f - 1)));
-    const bool b_prev_empty = f == 0 || !(bfiles & (1u << (f - 1)));
-    const bool w_next_empty = f == 7 || !(wfiles & (1u << (f + 1)));
-    const bool b_next_empty = f == 7 || !(bfiles & (1u << (f + 1)));
-
-    // White.
-    int nW = 0;
-    for (BITBOARD set = wp & file; set; set &= set - 1, nW++) {
-      const int s = FirstPiece(set);
-      score += WhitePawn(b, s);
-      npw += SquareColour(s);
-    }
-    if (nW >= 2) score -= DOUBLED * nW;
-    if (nW == 0 && f == 7) score += RookFile(b->WhiteRooks, bp, file);
-    if (w_prev_empty) {
-      if (f > 0) score += RookFile(b->WhiteRooks, bp, FileMask[f - 1]);
-      if (w_next_empty) score -= ISOLATED * nW;
-    }
-
-    // Black.
-    int nB = 0;
-    for (BITBOARD set = bp & file; set; set &= set - 1, nB++) {
-      const int s = FirstPiece(set);
-      score += BlackPawn(b, s);
-      npw += SquareColour(s);
-    }
-    if (nB >= 2) score += DOUBLED * nB;
-    if (nB == 0 && f == 7) score -= RookFile(b->BlackRooks, wp, file);
-    if (b_prev_empty) {
-      if (f > 0) score -= RookFile(b->BlackRooks, wp, FileMask[f - 1]);
-      if (b_next_empty) score += ISOLATED * nB;
-    }
+  const PawnEntry &e = LookUp(wp, bp);
+  npw = e.npw;
+  int score = e.score;
+  if (b->gamestage <= 1) score += e.centre;
+  // Pawns with a man on the square ahead.
+  score -= BLOCKED * Count(wp & (b->All << 8));
+  score += BLOCKED * Count(bp & (b->All >> 8));
+  // Pawns away from their king's wing, per row advanced.
+  for (int r = 0; r < 8; ++r) {
+    score -= ADVANCE * (7 - r) * Count(wp & ~wkingside & RankMask[r]);
+    score += ADVANCE * r * Count(bp & ~bkingside & RankMask[r]);
   }
-
-  score += ISLAND * (Islands(bfiles) - Islands(wfiles));
-
-  if (b->gamestage <= 1) {
-    const bool wd = wp & FileDMask, we = wp & FileEMask;
-    if (wd) score += CENTRE_PAWN;
-    if (we) score += CENTRE_PAWN;
-    if (!wd && !we) score -= NO_CENTRE_PAWN;
-    const bool bd = bp & FileDMask, be = bp & FileEMask;
-    if (bd) score -= CENTRE_PAWN;
-    if (be) score -= CENTRE_PAWN;
-    if (!bd && !be) score += NO_CENTRE_PAWN;
+  if (b->gamestage >= 3) {
+    for (BITBOARD set = wp & PassedMask; set; set &= set - 1) score += WhitePasser(b, FirstPiece(set));
+    for (BITBOARD set = bp & PassedMask; set; set &= set - 1) score += BlackPasser(b, FirstPiece(set));
   }
-
-  if (wp & (Bit('d', 2) | Bit('e', 2))) score -= UNMOVED_CENTRE;
-  if (bp & (Bit('d', 7) | Bit('e', 7))) score += UNMOVED_CENTRE;
+  score += RookFiles(b->WhiteRooks, FilesOf(wp), bp);
+  score -= RookFiles(b->BlackRooks, FilesOf(bp), wp);
   return score;
 }

@@ -12,6 +12,10 @@ extern int npw;
 
 // ---------------------------------------------------------------- functions
 
+// The passed pawns of both sides: no enemy pawn ahead on the own or a
+// neighbouring file.
+BITBOARD PassedPawns(BITBOARD wp, BITBOARD bp);
+
 // White minus Black. Needs the counts of my_eval and the king wings of
 // KingSafety for the same position.
 int ScorePawns(const Board *b);
