@@ -121,7 +121,14 @@ const PersonalityParam phunk_list[PERSON_COUNT + 1] = {
 
 const PersonalityParam phunk_extra[PERSON_EXTRA + 1] = {
     {"person.use_clock_plan", 106, 0, 0, 1},
-    {nullptr, 107, 0, 0, 0},
+    {"person.use_lmr", 107, 0, 0, 1},
+    {"person.lmr_moves", 108, 3, 1, 20},
+    {"person.use_futility", 109, 0, 0, 1},
+    {"person.futility_margin", 110, 100, 25, 500},
+    {"person.use_static_null", 111, 0, 0, 1},
+    {"person.use_lmp", 112, 0, 0, 1},
+    {"person.lmp_moves", 113, 4, 2, 30},
+    {nullptr, 114, 0, 0, 0},
 };
 
 namespace {
@@ -233,7 +240,9 @@ constexpr int Personality::*kFields[PERSON_COUNT] = {
 };
 
 constexpr int Personality::*kExtraFields[PERSON_EXTRA] = {
-    &Personality::use_clock_plan,
+    &Personality::use_clock_plan,  &Personality::use_lmr,         &Personality::lmr_moves,
+    &Personality::use_futility,    &Personality::futility_margin, &Personality::use_static_null,
+    &Personality::use_lmp,         &Personality::lmp_moves,
 };
 
 constexpr int FIRST_EXTRA_ID = 106;

@@ -10,7 +10,7 @@ constexpr int PERSON_COUNT = 102;  // parameters, without the end row
 // Parameters added for playing strength, after the 102 above, in their own
 // table phunk_extra. Each is off in its default, so the defaults play as
 // before; they act at full skill (10) only.
-constexpr int PERSON_EXTRA = 1;
+constexpr int PERSON_EXTRA = 8;
 
 // ---------------------------------------------------------------- records
 
@@ -121,6 +121,13 @@ struct Personality {
   int window;
   // Additions, one field per row of phunk_extra.
   int use_clock_plan;    // spend the increment, keep searching on a low clock
+  int use_lmr;           // late quiet moves searched shallower first
+  int lmr_moves;         // moves searched at full depth before reducing
+  int use_futility;      // quiet moves skipped near the leaves far below alpha
+  int futility_margin;   // per ply left, for futility and static null move
+  int use_static_null;   // cut near the leaves far above beta
+  int use_lmp;           // late quiet moves skipped near the leaves
+  int lmp_moves;         // quiet moves kept at one ply left
 };
 
 // A row of phunk_list. `id` selects the field (1-37 and 40-104); the end row

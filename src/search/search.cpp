@@ -6,6 +6,8 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -62,6 +64,24 @@ constexpr int IID_MIN_DEPTH = 23;
 
 // Time and input are polled near the root or with more than 4 plies left.
 constexpr int POLL_MIN_DEPTH = 32;
+
+// The pruning steps added for strength act this close to the leaves.
+constexpr int FUTILITY_MAX_DEPTH = 2 * 8;     // one or two plies left
+constexpr int STATIC_NULL_MAX_DEPTH = 3 * 8;  // up to three plies left
+constexpr int LMP_MAX_DEPTH = 3 * 8;
+constexpr int LMR_MIN_DEPTH = 3 * 8;
+
+// Late-move reductions in eighths of a ply, by plies left and move number:
+// they grow with the logarithm of both, so the first moves and the last
+// plies are searched in full.
+const auto kLmrTable = [] {
+  std::array<std::array<int8_t, 64>, 64> t{};
+  for (int d = 1; d < 64; ++d)
+    for (int m = 1; m < 64; ++m)
+      t[d][m] = static_cast<int8_t>(std::min(
+          48.0, 8.0 * (0.25 + std::log(static_cast<double>(d)) * std::log(static_cast<double>(m)) / 2.25)));
+  return t;
+}();
 
 // Skill levels at or below which a feature is off.
 constexpr int SKILL_FULL = 10;
@@ -154,6 +174,22 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     }
   }
 
+  // Static evaluation for the pruning steps of full skill, only where one
+  // of them could act at this node.
+  const bool pvnode = beta - alpha > 1;
+  const bool prunable = Skill == SKILL_FULL && !pvnode && !incheck && ply > 0 &&
+                        alpha > -MATE_BOUND && beta < MATE_BOUND;
+  const bool wantStatic =
+      prunable && ((person.use_static_null && depth <= STATIC_NULL_MAX_DEPTH) ||
+                   (person.use_futility && depth <= FUTILITY_MAX_DEPTH));
+  const int staticEval = wantStatic ? Eval(B, alpha, beta) : 0;
+
+  // Static null move: so far above beta with little depth left that the
+  // opponent's quiet replies will not bring it back.
+  if (wantStatic && person.use_static_null && depth <= STATIC_NULL_MAX_DEPTH &&
+      staticEval - person.futility_margin * (depth / ONE_PLY) >= beta)
+    return staticEval;
+
   // Null move: give the opponent a free move; if we still reach beta, the
   // node is not worth a full search. The key stays, the side picks the table.
   if (person.use_null && ply >= 2 && nullok && !incheck && Skill > SKILL_NO_NULL) {
@@ -227,6 +263,12 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   // Far beyond the iteration depth the extensions count half.
   const bool halve = ply > GlobalDepth + std::max(person.max_extend, GlobalDepth);
   const bool topply = ply == 0 && depth == ONE_PLY * GlobalDepth;
+  const bool lmr = person.use_lmr && Skill == SKILL_FULL && !incheck && ply > 0 &&
+                   depth >= LMR_MIN_DEPTH;
+  const bool futile = wantStatic && person.use_futility && depth <= FUTILITY_MAX_DEPTH &&
+                      staticEval + person.futility_margin * (depth / ONE_PLY) <= alpha;
+  const bool lmp = prunable && person.use_lmp && depth <= LMP_MAX_DEPTH;
+  const int lmpLimit = person.lmp_moves + (depth / ONE_PLY) * (depth / ONE_PLY) - 1;
 
   int legal = 0;
   bool pv = false;
@@ -294,6 +336,33 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       }
     }
 
+    const bool quiet = !gc && !IsCap[ply] && MovePromote(m) == 0 && ext == 0 &&
+                       m != Killer1[ply] && m != Killer2[ply];
+
+    // Futility: with one or two plies left and the node far below alpha, a
+    // quiet move will not lift it.
+    if (futile && quiet && legal > 1) {
+      UndoMove(B, m, undo);
+      best = std::max(best, staticEval + person.futility_margin * (depth / ONE_PLY));
+      continue;
+    }
+
+    // Late-move pruning: near the leaves, quiet moves this late are skipped.
+    if (lmp && quiet && legal > lmpLimit) {
+      UndoMove(B, m, undo);
+      continue;
+    }
+
+    // Late-move reductions: quiet moves late in the list are first searched
+    // shallower, with a null window; one that lands above alpha is searched
+    // again at full depth.
+    int reduce = 0;
+    if (lmr && quiet && legal > person.lmr_moves && newdepth > ONE_PLY) {
+      reduce = kLmrTable[std::min(depth / ONE_PLY, 63)][std::min(legal, 63)];
+      if (pvnode) reduce -= ONE_PLY;
+      reduce = std::clamp(reduce, 0, newdepth - ONE_PLY);
+    }
+
     // Child search: the first legal move with the full window, the rest with
     // a null window and a re-search when they land inside.
     int v;
@@ -302,7 +371,9 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     } else if (legal == 1) {
       v = -Search(B, -beta, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
     } else {
-      v = -Search(B, -alpha - 1, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
+      v = -Search(B, -alpha - 1, -alpha, newdepth - reduce, ply + 1, gc, newfifty, nullok, m);
+      if (reduce && v > alpha && AbortFlag == 0)
+        v = -Search(B, -alpha - 1, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
       if (v > alpha && v < beta && AbortFlag == 0)
         v = -Search(B, -beta, -v, newdepth, ply + 1, gc, newfifty, nullok, m);
     }

@@ -295,6 +295,51 @@ TEST_F(SearchTest, SkillLevelsSwitchOffExtensions) {
   }
 }
 
+// The pruning and reduction steps added for strength: each one searches
+// fewer nodes at full skill and changes nothing below it, so the lower
+// levels keep their specified strength.
+TEST_F(SearchTest, AddedPruningActsOnlyAtFullSkillAndSavesNodes) {
+  for (int Personality::*use : {&Personality::use_lmr, &Personality::use_futility,
+                                &Personality::use_static_null, &Personality::use_lmp}) {
+    for (int skill : {9, 10}) {
+      uint64_t nodes[2];
+      for (int on : {0, 1}) {
+        person = savedPerson;
+        person.*use = on;
+        Start(ITALIAN, skill);
+        Deepen(6);
+        nodes[on] = Nodecount + Qnodes;
+      }
+      if (skill == 9)
+        EXPECT_EQ(nodes[0], nodes[1]);
+      else
+        EXPECT_LT(nodes[1], nodes[0]);
+    }
+  }
+}
+
+// With every added step on, the search still finds shots that need a quiet
+// move or a sacrifice, and mates keep their distance.
+TEST_F(SearchTest, AddedPruningKeepsTacticsAndMates) {
+  const struct {
+    const char *fen;
+    int plies;
+    MOVE best;
+  } cases[] = {
+      // A quiet queen move into a pawn's capture: mate in two.
+      {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 5, Mv(Sq("g3"), Sq("g6"))},
+      // A queen sacrifice that clears the back rank: mate in two.
+      {"r1b2k1r/ppp1bppp/8/1B1Q4/5q2/2P5/PPP2PPP/R3R1K1 w - - 1 1", 5, Mv(Sq("d5"), Sq("d8"))},
+  };
+  for (const auto &c : cases) {
+    person = savedPerson;
+    person.use_lmr = person.use_futility = person.use_static_null = person.use_lmp = 1;
+    Start(c.fen);
+    Deepen(c.plies);
+    EXPECT_EQ(RootMove(), c.best) << c.fen;
+  }
+}
+
 TEST_F(SearchTest, MateThreatFoundByTheNullMoveOnlyAtFullSkill) {
   // Black is a queen up, but after a pass White mates with Rd8.
   for (int skill : {9, 10}) {
