@@ -72,14 +72,13 @@ constexpr int LMP_MAX_DEPTH = 3 * 8;
 constexpr int LMR_MIN_DEPTH = 3 * 8;
 
 // Late-move reductions in eighths of a ply, by plies left and move number:
-// they grow with the logarithm of both, so the first moves and the last
-// plies are searched in full.
+// they grow with the logarithm of both, up to two plies.
 const auto kLmrTable = [] {
   std::array<std::array<int8_t, 64>, 64> t{};
   for (int d = 1; d < 64; ++d)
     for (int m = 1; m < 64; ++m)
       t[d][m] = static_cast<int8_t>(std::min(
-          48.0, 8.0 * (0.25 + std::log(static_cast<double>(d)) * std::log(static_cast<double>(m)) / 2.25)));
+          16.0, 8.0 * (0.25 + std::log(static_cast<double>(d)) * std::log(static_cast<double>(m)) / 3.0)));
   return t;
 }();
 
@@ -353,15 +352,13 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       continue;
     }
 
-    // Late-move reductions: quiet moves late in the list are first searched
-    // shallower, with a null window; one that lands above alpha is searched
+    // Late-move reductions: off the main line, quiet moves late in the list
+    // are first searched shallower; one that lands above alpha is searched
     // again at full depth.
     int reduce = 0;
-    if (lmr && quiet && legal > person.lmr_moves && newdepth > ONE_PLY) {
-      reduce = kLmrTable[std::min(depth / ONE_PLY, 63)][std::min(legal, 63)];
-      if (pvnode) reduce -= ONE_PLY;
-      reduce = std::clamp(reduce, 0, newdepth - ONE_PLY);
-    }
+    if (lmr && !pvnode && quiet && legal > person.lmr_moves && newdepth > ONE_PLY)
+      reduce = std::min<int>(kLmrTable[std::min(depth / ONE_PLY, 63)][std::min(legal, 63)],
+                             newdepth - ONE_PLY);
 
     // Child search: the first legal move with the full window, the rest with
     // a null window and a re-search when they land inside.
