@@ -185,6 +185,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
 
   // Static null move: so far above beta with little depth left that the
   // opponent's quiet replies will not bring it back.
+  // Measured with futility: +13.7 +/- 36.1 Elo, LOS 77%, 254 games; not shipped.
   if (wantStatic && person.use_static_null && depth <= STATIC_NULL_MAX_DEPTH &&
       staticEval - person.futility_margin * (depth / ONE_PLY) >= beta)
     return staticEval;
@@ -340,6 +341,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
 
     // Futility: with one or two plies left and the node far below alpha, a
     // quiet move will not lift it.
+    // Measured with static null move: +13.7 +/- 36.1 Elo, LOS 77%, 254 games; not shipped.
     if (futile && quiet && legal > 1) {
       UndoMove(B, m, undo);
       best = std::max(best, staticEval + person.futility_margin * (depth / ONE_PLY));
@@ -347,6 +349,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     }
 
     // Late-move pruning: near the leaves, quiet moves this late are skipped.
+    // Measured: 7 fewer WAC positions at 1 s (285 of 300); not shipped.
     if (lmp && quiet && legal > lmpLimit) {
       UndoMove(B, m, undo);
       continue;
@@ -355,6 +358,8 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     // Late-move reductions: off the main line, quiet moves late in the list
     // are first searched shallower; one that lands above alpha is searched
     // again at full depth.
+    // Measured: WAC 289 of 300 at 1 s against 291-292 without; a deeper form that also
+    // reduced main-line moves scored -20.5 +/- 86.8 Elo over 34 games. Not shipped.
     int reduce = 0;
     if (lmr && !pvnode && quiet && legal > person.lmr_moves && newdepth > ONE_PLY)
       reduce = std::min<int>(kLmrTable[std::min(depth / ONE_PLY, 63)][std::min(legal, 63)],
