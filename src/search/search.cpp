@@ -263,12 +263,13 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   // Far beyond the iteration depth the extensions count half.
   const bool halve = ply > GlobalDepth + std::max(person.max_extend, GlobalDepth);
   const bool topply = ply == 0 && depth == ONE_PLY * GlobalDepth;
-  const bool lmr = person.use_lmr && Skill == SKILL_FULL && !incheck && ply > 0 &&
+  const bool lmr = person.use_lmr && Skill == SKILL_FULL && !incheck && !pvnode && ply > 0 &&
                    depth >= LMR_MIN_DEPTH;
   const bool futile = wantStatic && person.use_futility && depth <= FUTILITY_MAX_DEPTH &&
                       staticEval + person.futility_margin * (depth / ONE_PLY) <= alpha;
   const bool lmp = prunable && person.use_lmp && depth <= LMP_MAX_DEPTH;
   const int lmpLimit = person.lmp_moves + (depth / ONE_PLY) * (depth / ONE_PLY) - 1;
+  const bool late = futile || lmp || lmr;  // any step that treats quiet moves apart
 
   int legal = 0;
   bool pv = false;
@@ -336,7 +337,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       }
     }
 
-    const bool quiet = !gc && !IsCap[ply] && MovePromote(m) == 0 && ext == 0 &&
+    const bool quiet = late && !gc && !IsCap[ply] && MovePromote(m) == 0 && ext == 0 &&
                        m != Killer1[ply] && m != Killer2[ply];
 
     // Futility: with one or two plies left and the node far below alpha, a
@@ -361,7 +362,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     // Measured: WAC 289 of 300 at 1 s against 291-292 without; a deeper form that also
     // reduced main-line moves scored -20.5 +/- 86.8 Elo over 34 games. Not shipped.
     int reduce = 0;
-    if (lmr && !pvnode && quiet && legal > person.lmr_moves && newdepth > ONE_PLY)
+    if (lmr && quiet && legal > person.lmr_moves && newdepth > ONE_PLY)
       reduce = std::min<int>(kLmrTable[std::min(depth / ONE_PLY, 63)][std::min(legal, 63)],
                              newdepth - ONE_PLY);
 
