@@ -128,7 +128,8 @@ const PersonalityParam phunk_extra[PERSON_EXTRA + 1] = {
     {"person.use_static_null", 111, 0, 0, 1},
     {"person.use_lmp", 112, 0, 0, 1},
     {"person.lmp_moves", 113, 4, 2, 30},
-    {nullptr, 114, 0, 0, 0},
+    {"person.use_quiet_history", 114, 0, 0, 1},
+    {nullptr, 115, 0, 0, 0},
 };
 
 namespace {
@@ -242,7 +243,7 @@ constexpr int Personality::*kFields[PERSON_COUNT] = {
 constexpr int Personality::*kExtraFields[PERSON_EXTRA] = {
     &Personality::use_clock_plan,  &Personality::use_lmr,         &Personality::lmr_moves,
     &Personality::use_futility,    &Personality::futility_margin, &Personality::use_static_null,
-    &Personality::use_lmp,         &Personality::lmp_moves,
+    &Personality::use_lmp,         &Personality::lmp_moves,       &Personality::use_quiet_history,
 };
 
 constexpr int FIRST_EXTRA_ID = 106;

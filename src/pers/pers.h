@@ -10,7 +10,7 @@ constexpr int PERSON_COUNT = 102;  // parameters, without the end row
 // Parameters added for playing strength, after the 102 above, in their own
 // table phunk_extra. Each is off in its default, so the defaults play as
 // before; they act at full skill (10) only.
-constexpr int PERSON_EXTRA = 8;
+constexpr int PERSON_EXTRA = 9;
 
 // ---------------------------------------------------------------- records
 
@@ -128,6 +128,7 @@ struct Personality {
   int use_static_null;   // cut near the leaves far above beta
   int use_lmp;           // late quiet moves skipped near the leaves
   int lmp_moves;         // quiet moves kept at one ply left
+  int use_quiet_history; // quiet moves ordered by depth-weighted cut-offs and failures
 };
 
 // A row of phunk_list. `id` selects the field (1-37 and 40-104); the end row

@@ -346,6 +346,10 @@ void ResetValues(Board *B) {
   BestFirst = 0;
   SortNodes = 0;
   memset(History, 0, sizeof History);
+  // The quiet-move record carries over from the last search, at half weight.
+  for (auto &side : QuietHistory)
+    for (auto &from : side)
+      for (int &h : from) h /= 2;
   for (int ply = 0; ply < MAX_PLY; ply++) {
     Killer1[ply] = NO_MOVE;
     Killer2[ply] = NO_MOVE;

@@ -34,6 +34,7 @@ int IsCap[MAX_PLY];
 MOVE Killer1[MAX_PLY];
 MOVE Killer2[MAX_PLY];
 int History[64][64];
+int QuietHistory[2][64][64];
 int TopPlyMoveno = 0;
 int SortNodes = 0, SortNodesPly[MAX_PLY];
 int BestFirst = 0, BestFirstPly[MAX_PLY];
@@ -70,6 +71,16 @@ constexpr int FUTILITY_MAX_DEPTH = 2 * 8;     // one or two plies left
 constexpr int STATIC_NULL_MAX_DEPTH = 3 * 8;  // up to three plies left
 constexpr int LMP_MAX_DEPTH = 3 * 8;
 constexpr int LMR_MIN_DEPTH = 3 * 8;
+
+// The quiet-move history: a cut-off adds the square of the plies left, each
+// quiet move tried before it loses as much, and every update pulls the entry
+// back towards zero in proportion to its size, so entries stay within
+// +/- QUIET_HISTORY_MAX and old evidence fades.
+constexpr int QUIET_HISTORY_MAX = 16384;
+constexpr int QUIET_HISTORY_BONUS_MAX = 400;
+constexpr int QUIET_HISTORY_ORDER_SHIFT = 3;  // +/- 2048: quiet moves stay below killers
+constexpr int QUIET_HISTORY_PER_EIGHTH = 2048;  // history worth an eighth of a ply of reduction
+constexpr int MAX_TRIED_QUIET = 64;
 
 // Late-move reductions in eighths of a ply, by plies left and move number:
 // they grow with the logarithm of both, up to two plies.
@@ -108,6 +119,22 @@ inline int KillerBonus(MOVE m, int ply) {
   if (m == Killer1[ply]) return ORDER_KILLER1;
   if (m == Killer2[ply]) return ORDER_KILLER2;
   return 0;
+}
+
+inline bool QuietHistoryOn() { return person.use_quiet_history && Skill == SKILL_FULL; }
+
+inline void UpdateQuietHistory(int &entry, int bonus) {
+  entry += bonus - entry * std::abs(bonus) / QUIET_HISTORY_MAX;
+}
+
+// A quiet move cut off at a node with `depth` left: it gains, the quiet moves
+// searched before it there lose.
+void RewardQuietCutoff(int side, MOVE m, int depth, const MOVE *tried, int ntried) {
+  const int plies = depth / ONE_PLY;
+  const int bonus = std::min(plies * plies + 1, QUIET_HISTORY_BONUS_MAX);
+  UpdateQuietHistory(QuietHistory[side][MoveFrom(m)][MoveTo(m)], bonus);
+  for (int k = 0; k < ntried; k++)
+    UpdateQuietHistory(QuietHistory[side][MoveFrom(tried[k])][MoveTo(tried[k])], -bonus);
 }
 
 inline void CountCutoff(int ply, int legal) {
@@ -270,6 +297,9 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   const bool lmp = prunable && person.use_lmp && depth <= LMP_MAX_DEPTH;
   const int lmpLimit = person.lmp_moves + (depth / ONE_PLY) * (depth / ONE_PLY) - 1;
   const bool late = futile || lmp || lmr;  // any step that treats quiet moves apart
+  const bool quietHistory = QuietHistoryOn();
+  MOVE triedQuiet[MAX_TRIED_QUIET];
+  int ntriedQuiet = 0;
 
   int legal = 0;
   bool pv = false;
@@ -362,9 +392,13 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     // Measured: WAC 289 of 300 at 1 s against 291-292 without; a deeper form that also
     // reduced main-line moves scored -20.5 +/- 86.8 Elo over 34 games. Not shipped.
     int reduce = 0;
-    if (lmr && quiet && legal > person.lmr_moves && newdepth > ONE_PLY)
-      reduce = std::min<int>(kLmrTable[std::min(depth / ONE_PLY, 63)][std::min(legal, 63)],
-                             newdepth - ONE_PLY);
+    if (lmr && quiet && legal > person.lmr_moves && newdepth > ONE_PLY) {
+      reduce = kLmrTable[std::min(depth / ONE_PLY, 63)][std::min(legal, 63)];
+      // A move with a good record is reduced less, one with a bad record more.
+      if (quietHistory)
+        reduce = std::max(0, reduce - QuietHistory[side][from][to] / QUIET_HISTORY_PER_EIGHTH);
+      reduce = std::min(reduce, newdepth - ONE_PLY);
+    }
 
     // Child search: the first legal move with the full window, the rest with
     // a null window and a re-search when they land inside.
@@ -391,6 +425,8 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
         if (v >= beta) {
           BestMoveRet = m;
           CountCutoff(ply, legal);
+          if (quietHistory && !IsCap[ply] && MovePromote(m) == 0)
+            RewardQuietCutoff(side, m, depth, triedQuiet, ntriedQuiet);
           HashUpdate(B, v, m, depth, HASH_LOWER, threat, ply);
           return v;
         }
@@ -407,6 +443,9 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
         PrintThinking(v, B);
       }
     }
+
+    if (quietHistory && !IsCap[ply] && MovePromote(m) == 0 && ntriedQuiet < MAX_TRIED_QUIET)
+      triedQuiet[ntriedQuiet++] = m;
 
     // Time and input
     if (AbortFlag == 0 && (GlobalDepth > Params.depth || PonderState == PONDER_ON) &&
@@ -575,6 +614,7 @@ int FilterMovelist(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply
   const int side = B->side;
   const bool killers = person.use_killers && Skill > SKILL_NO_HASH_MOVE;
   const bool history = person.use_history && Skill > SKILL_NO_NULL;
+  const bool quietHistory = QuietHistoryOn();
   for (MOVE *p = begin; p < end; p++) {
     const MOVE m = *p;
     const int from = MoveFrom(m), to = MoveTo(m);
@@ -604,7 +644,10 @@ int FilterMovelist(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply
     }
     if (killers) score += KillerBonus(m, ply);
     if (score == 0) score = ORDER_QUIET;
-    if (history) score += History[from][to];
+    if (quietHistory && victim == EMPTY && promoted == 0 && m != hashmove)
+      score += QuietHistory[side][from][to] >> QUIET_HISTORY_ORDER_SHIFT;
+    else if (history)
+      score += History[from][to];
     if (Skill < SKILL_FULL) score += RandomBelow(8 * (SKILL_FULL - Skill));
     entries[count++] = {m, score};
   }

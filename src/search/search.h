@@ -26,6 +26,7 @@ extern int IsCap[MAX_PLY];      // the move being searched at that ply captures
 extern MOVE Killer1[MAX_PLY];
 extern MOVE Killer2[MAX_PLY];
 extern int History[64][64];     // alpha raises by from and to square
+extern int QuietHistory[2][64][64];  // full-skill quiet-move record by side, from and to
 extern int TopPlyMoveno;        // index of the root move being searched
 extern int SortNodes, SortNodesPly[MAX_PLY];    // cut-offs
 extern int BestFirst, BestFirstPly[MAX_PLY];    // cut-offs by the first legal move

@@ -59,6 +59,7 @@ class SearchTest : public testing::Test {
     Nodecount = Qnodes = 0;
     SortNodes = BestFirst = 0;
     std::memset(History, 0, sizeof History);
+    std::memset(QuietHistory, 0, sizeof QuietHistory);
     for (int i = 0; i < MAX_PLY; i++) {
       Killer1[i] = Killer2[i] = NO_MOVE;
       SortNodesPly[i] = BestFirstPly[i] = 0;
@@ -318,6 +319,35 @@ TEST_F(SearchTest, AddedPruningActsOnlyAtFullSkillAndSavesNodes) {
   }
 }
 
+// The quiet-move record: it acts at full skill only, and however long the
+// search its entries stay within the bound the ordering scores rely on (a
+// quiet move must never climb above a killer or a capture).
+TEST_F(SearchTest, QuietHistoryActsOnlyAtFullSkillAndStaysBounded) {
+  for (int skill : {9, 10}) {
+    uint64_t nodes[2];
+    for (int on : {0, 1}) {
+      person = savedPerson;
+      person.use_quiet_history = on;
+      Start(ITALIAN, skill);
+      Deepen(7);
+      nodes[on] = Nodecount + Qnodes;
+    }
+    if (skill == 9) {
+      EXPECT_EQ(nodes[0], nodes[1]);
+    } else {
+      EXPECT_NE(nodes[0], nodes[1]);
+    }
+  }
+  int nonzero = 0;
+  for (const auto &side : QuietHistory)
+    for (const auto &from : side)
+      for (int h : from) {
+        ASSERT_LE(std::abs(h), 16384);
+        nonzero += h != 0;
+      }
+  EXPECT_GT(nonzero, 0);
+}
+
 // With every added step on, the search still finds shots that need a quiet
 // move or a sacrifice, and mates keep their distance.
 TEST_F(SearchTest, AddedPruningKeepsTacticsAndMates) {
@@ -334,6 +364,7 @@ TEST_F(SearchTest, AddedPruningKeepsTacticsAndMates) {
   for (const auto &c : cases) {
     person = savedPerson;
     person.use_lmr = person.use_futility = person.use_static_null = person.use_lmp = 1;
+    person.use_quiet_history = 1;
     Start(c.fen);
     Deepen(c.plies);
     EXPECT_EQ(RootMove(), c.best) << c.fen;
