@@ -6,6 +6,7 @@
 #include "board/tables.h"
 #include "eval/king.h"
 #include "eval/pawns.h"
+#include "pers/pers.h"
 
 namespace {
 
@@ -134,6 +135,39 @@ int MinorMobility(const Board *b, BITBOARD knights, BITBOARD bishops) {
     if (m <= 3) score -= LOW_MOBILITY;
   }
   return score;
+}
+
+// Rooks and queens: so many points per square they reach that holds no man
+// of their own and no enemy pawn guards, counted from the square count of
+// an average square (7 for a rook, 13 for a queen), so that a rook or a
+// queen on a typical square adds nothing to its material value.
+constexpr int ROOK_MOBILITY_CENTRE = 7;
+constexpr int QUEEN_MOBILITY_CENTRE = 13;
+
+int HeavyMobility(const Board *b, BITBOARD rooks, BITBOARD queens, BITBOARD own,
+                  BITBOARD enemyPawnAttacks) {
+  const BITBOARD safe = ~own & ~enemyPawnAttacks;
+  int score = 0;
+  if (person.rook_mobility) {
+    for (; rooks; rooks &= rooks - 1)
+      score += person.rook_mobility *
+               (Count(AttacksFrom(b, FirstPiece(rooks)) & safe) - ROOK_MOBILITY_CENTRE);
+  }
+  if (person.queen_mobility) {
+    for (; queens; queens &= queens - 1)
+      score += person.queen_mobility *
+               (Count(AttacksFrom(b, FirstPiece(queens)) & safe) - QUEEN_MOBILITY_CENTRE);
+  }
+  return score;
+}
+
+int HeavyMobility(const Board *b) {
+  const BITBOARD notA = ~FileMask[0], notH = ~FileMask[7];
+  const BITBOARD wp = b->WhitePawns, bp = b->BlackPawns;
+  const BITBOARD whiteGuards = ((wp >> 9) & notH) | ((wp >> 7) & notA);
+  const BITBOARD blackGuards = ((bp << 7) & notH) | ((bp << 9) & notA);
+  return HeavyMobility(b, b->WhiteRooks, b->WhiteQueens, b->WhitePieces, blackGuards) -
+         HeavyMobility(b, b->BlackRooks, b->BlackQueens, b->BlackPieces, whiteGuards);
 }
 
 // A one-coloured bishop wants the pawns on the other colour (npw > 0 means
@@ -278,6 +312,7 @@ int my_eval(const Board *b) {
 
   score += Rooks(b);
   if (stage <= 3) score += SeventhRank(b);
+  if ((person.rook_mobility || person.queen_mobility) && Skill == 10) score += HeavyMobility(b);
   return score;
 }
 

@@ -129,7 +129,9 @@ const PersonalityParam phunk_extra[PERSON_EXTRA + 1] = {
     {"person.use_lmp", 112, 0, 0, 1},
     {"person.lmp_moves", 113, 4, 2, 30},
     {"person.use_quiet_history", 114, 0, 0, 1},
-    {nullptr, 115, 0, 0, 0},
+    {"person.rook_mobility", 115, 0, 0, 10},
+    {"person.queen_mobility", 116, 0, 0, 10},
+    {nullptr, 117, 0, 0, 0},
 };
 
 namespace {
@@ -244,6 +246,7 @@ constexpr int Personality::*kExtraFields[PERSON_EXTRA] = {
     &Personality::use_clock_plan,  &Personality::use_lmr,         &Personality::lmr_moves,
     &Personality::use_futility,    &Personality::futility_margin, &Personality::use_static_null,
     &Personality::use_lmp,         &Personality::lmp_moves,       &Personality::use_quiet_history,
+    &Personality::rook_mobility,   &Personality::queen_mobility,
 };
 
 constexpr int FIRST_EXTRA_ID = 106;

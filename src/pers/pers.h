@@ -10,7 +10,7 @@ constexpr int PERSON_COUNT = 102;  // parameters, without the end row
 // Parameters added for playing strength, after the 102 above, in their own
 // table phunk_extra. Each is off in its default, so the defaults play as
 // before; they act at full skill (10) only.
-constexpr int PERSON_EXTRA = 9;
+constexpr int PERSON_EXTRA = 11;
 
 // ---------------------------------------------------------------- records
 
@@ -129,6 +129,8 @@ struct Personality {
   int use_lmp;           // late quiet moves skipped near the leaves
   int lmp_moves;         // quiet moves kept at one ply left
   int use_quiet_history; // quiet moves ordered by depth-weighted cut-offs and failures
+  int rook_mobility;     // per safe square a rook reaches, 0 = not scored
+  int queen_mobility;    // per safe square a queen reaches, 0 = not scored
 };
 
 // A row of phunk_list. `id` selects the field (1-37 and 40-104); the end row

@@ -6,6 +6,7 @@
 #include "eval/king.h"
 #include "eval/passed.h"
 #include "eval/pawns.h"
+#include "pers/pers.h"
 #include "positional_util.h"
 
 namespace {
@@ -158,6 +159,45 @@ TEST(Positional, MirroredPositionsScoreExactNegatives) {
     Board m = Position(mirror.c_str());
     EXPECT_EQ(EvalMain(&b, -100000000, 100000000), -EvalMain(&m, -100000000, 100000000)) << fen;
   }
+}
+
+// The added rook and queen mobility: weight x (safe squares - 7 for a rook,
+// - 13 for a queen), where a safe square holds no man of the mover and no
+// enemy pawn guards it; nothing below full skill; the mirror scores the negative.
+TEST(Positional, HeavyPieceMobility) {
+  const Personality saved = person;
+  const int savedSkill = Skill;
+  const struct {
+    const char *fen;
+    int rook, queen;  // weights
+    int expected;     // my_eval with the weights minus without
+    const char *why;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/R3K3 w - -", 2, 0, 2 * (10 - 7), "a-file 7, b1-d1 3, own king e1 not counted"},
+      {"4k3/8/8/8/8/1p6/8/R3K3 w - -", 2, 0, 2 * (9 - 7), "b3 pawn guards a2 (Black pawns take downwards)"},
+      {"4k3/8/8/8/8/8/1P6/R3K3 w - -", 2, 0, 2 * (10 - 7), "own b2 pawn guards no square against the rook"},
+      {"r3k3/1P6/8/8/8/8/8/4K3 w - -", 2, 0, -2 * (9 - 7), "Black rook a8: a7-a1 7, b8-d8 3; the White b7 pawn guards c8 (White pawns take upwards)"},
+      {"4k3/8/8/8/3Q4/8/8/4K3 w - -", 0, 3, 3 * (27 - 13), "queen d4 on an empty board sees 27"},
+      {"4k3/8/2p5/8/3Q4/8/8/4K3 w - -", 3, 0, 0, "a rook weight leaves a queen alone"},
+  };
+  for (const auto &c : cases) {
+    const std::string mirror = MirrorFen(c.fen);
+    for (const char *fen : {c.fen, mirror.c_str()}) {
+      const int sign = fen == c.fen ? 1 : -1;
+      Board b = Position(fen, 3);
+      person = saved;
+      person.rook_mobility = person.queen_mobility = 0;
+      const int off = my_eval(&b);
+      person.rook_mobility = c.rook;
+      person.queen_mobility = c.queen;
+      Skill = 10;
+      EXPECT_EQ(my_eval(&b) - off, sign * c.expected) << fen << ": " << c.why;
+      Skill = 9;
+      EXPECT_EQ(my_eval(&b), off) << fen;
+    }
+  }
+  person = saved;
+  Skill = savedSkill;
 }
 
 // The centre-pawn rule tests White's blocked e-pawn first and skips
