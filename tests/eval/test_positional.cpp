@@ -173,10 +173,14 @@ TEST(Positional, HeavyPieceMobility) {
     int expected;     // my_eval with the weights minus without
     const char *why;
   } cases[] = {
-      {"4k3/8/8/8/8/8/8/R3K3 w - -", 2, 0, 2 * (10 - 7), "a-file 7, b1-d1 3, own king e1 not counted"},
-      {"4k3/8/8/8/8/1p6/8/R3K3 w - -", 2, 0, 2 * (9 - 7), "b3 pawn guards a2 (Black pawns take downwards)"},
-      {"4k3/8/8/8/8/8/1P6/R3K3 w - -", 2, 0, 2 * (10 - 7), "own b2 pawn guards no square against the rook"},
-      {"r3k3/1P6/8/8/8/8/8/4K3 w - -", 2, 0, -2 * (9 - 7), "Black rook a8: a7-a1 7, b8-d8 3; the White b7 pawn guards c8 (White pawns take upwards)"},
+      {"4k3/8/8/8/8/8/8/R3K3 w - -", 2, 0, 2 * (10 - 7),
+       "a-file 7, b1-d1 3, own king e1 not counted"},
+      {"4k3/8/8/8/8/1p6/8/R3K3 w - -", 2, 0, 2 * (9 - 7),
+       "b3 pawn guards a2 (Black pawns take downwards)"},
+      {"4k3/8/8/8/8/8/1P6/R3K3 w - -", 2, 0, 2 * (10 - 7),
+       "the rook's own b2 pawn takes no square off it"},
+      {"r3k3/1P6/8/8/8/8/8/4K3 w - -", 2, 0, -2 * (9 - 7),
+       "Black rook a8: a7-a1 7, b8-d8 3; the White b7 pawn guards c8 (White pawns take upwards)"},
       {"4k3/8/8/8/3Q4/8/8/4K3 w - -", 0, 3, 3 * (27 - 13), "queen d4 on an empty board sees 27"},
       {"4k3/8/2p5/8/3Q4/8/8/4K3 w - -", 3, 0, 0, "a rook weight leaves a queen alone"},
   };
