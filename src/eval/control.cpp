@@ -141,6 +141,8 @@ int MinorMobility(const Board *b, BITBOARD knights, BITBOARD bishops) {
 // of their own and no enemy pawn guards, counted from the square count of
 // an average square (7 for a rook, 13 for a queen), so that a rook or a
 // queen on a typical square adds nothing to its material value.
+// Measured (rook 2, queen 1, with the shipped search additions): +3.6 +/- 40.0 Elo,
+// 192 games; not shipped.
 constexpr int ROOK_MOBILITY_CENTRE = 7;
 constexpr int QUEEN_MOBILITY_CENTRE = 13;
 
