@@ -72,12 +72,12 @@ constexpr int STATIC_NULL_MAX_DEPTH = 3 * 8;  // up to three plies left
 constexpr int LMP_MAX_DEPTH = 3 * 8;
 constexpr int LMR_MIN_DEPTH = 3 * 8;
 
-// Measured with futility, static null move and reductions: +67.8 +/- 43.7 Elo,
-// LOS 99.9%, 166 games; shipped.
 // The quiet-move history: a cut-off adds the square of the plies left, each
 // quiet move tried before it loses as much, and every update pulls the entry
 // back towards zero in proportion to its size, so entries stay within
 // +/- QUIET_HISTORY_MAX and old evidence fades.
+// Measured with futility, static null move and reductions: +67.8 +/- 43.7 Elo,
+// LOS 99.9%, 166 games; shipped.
 constexpr int QUIET_HISTORY_MAX = 16384;
 constexpr int QUIET_HISTORY_BONUS_MAX = 400;
 constexpr int QUIET_HISTORY_ORDER_SHIFT = 3;  // +/- 2048: quiet moves stay below killers
