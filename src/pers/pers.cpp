@@ -131,7 +131,9 @@ const PersonalityParam phunk_extra[PERSON_EXTRA + 1] = {
     {"person.use_quiet_history", 114, 0, 0, 1},
     {"person.rook_mobility", 115, 0, 0, 10},
     {"person.queen_mobility", 116, 0, 0, 10},
-    {nullptr, 117, 0, 0, 0},
+    {"person.use_deep_null", 117, 0, 0, 1},
+    {"person.use_countermove", 118, 0, 0, 1},
+    {nullptr, 119, 0, 0, 0},
 };
 
 namespace {
@@ -247,6 +249,7 @@ constexpr int Personality::*kExtraFields[PERSON_EXTRA] = {
     &Personality::use_futility,    &Personality::futility_margin, &Personality::use_static_null,
     &Personality::use_lmp,         &Personality::lmp_moves,       &Personality::use_quiet_history,
     &Personality::rook_mobility,   &Personality::queen_mobility,
+    &Personality::use_deep_null,   &Personality::use_countermove,
 };
 
 constexpr int FIRST_EXTRA_ID = 106;

@@ -2,6 +2,7 @@
 // reports around it, resignation, and the analysis session.
 #include "search/comp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -346,6 +347,7 @@ void ResetValues(Board *B) {
   BestFirst = 0;
   SortNodes = 0;
   memset(History, 0, sizeof History);
+  std::fill_n(&CounterMove[0][0][0], sizeof CounterMove / sizeof(MOVE), NO_MOVE);
   // The quiet-move record carries over from the last search, at half weight.
   for (auto &side : QuietHistory)
     for (auto &from : side)

@@ -35,6 +35,7 @@ MOVE Killer1[MAX_PLY];
 MOVE Killer2[MAX_PLY];
 int History[64][64];
 int QuietHistory[2][64][64];
+MOVE CounterMove[2][64][64];
 int TopPlyMoveno = 0;
 int SortNodes = 0, SortNodesPly[MAX_PLY];
 int BestFirst = 0, BestFirstPly[MAX_PLY];
@@ -83,6 +84,8 @@ constexpr int QUIET_HISTORY_BONUS_MAX = 400;
 constexpr int QUIET_HISTORY_ORDER_SHIFT = 3;  // +/- 2048: quiet moves stay below killers
 constexpr int QUIET_HISTORY_PER_EIGHTH = 2048;  // history worth an eighth of a ply of reduction
 constexpr int MAX_TRIED_QUIET = 64;
+// Just above every quiet move the history can lift.
+constexpr int ORDER_COUNTER = ORDER_QUIET + (QUIET_HISTORY_MAX >> QUIET_HISTORY_ORDER_SHIFT) + 1;
 
 // Late-move reductions in eighths of a ply, by plies left and move number:
 // they grow with the logarithm of both, up to two plies.
@@ -124,6 +127,13 @@ inline int KillerBonus(MOVE m, int ply) {
 }
 
 inline bool QuietHistoryOn() { return person.use_quiet_history && Skill == SKILL_FULL; }
+inline bool DeepNullOn() { return person.use_deep_null && Skill == SKILL_FULL; }
+inline bool CounterMoveOn() { return person.use_countermove && Skill == SKILL_FULL; }
+
+// The reply that refuted the opponent's last move, by its from and to squares.
+inline MOVE &CounterTo(int side, MOVE lastmove) {
+  return CounterMove[side][MoveFrom(lastmove)][MoveTo(lastmove)];
+}
 
 inline void UpdateQuietHistory(int &entry, int bonus) {
   entry += bonus - entry * std::abs(bonus) / QUIET_HISTORY_MAX;
@@ -207,22 +217,26 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   const bool pvnode = beta - alpha > 1;
   const bool prunable = Skill == SKILL_FULL && !pvnode && !incheck && ply > 0 &&
                         alpha > -MATE_BOUND && beta < MATE_BOUND;
+  const bool nullTry = person.use_null && ply >= 2 && nullok && !incheck && Skill > SKILL_NO_NULL;
+  const bool nullGate = nullTry && DeepNullOn();
   const bool wantStatic =
-      prunable && ((person.use_static_null && depth <= STATIC_NULL_MAX_DEPTH) ||
-                   (person.use_futility && depth <= FUTILITY_MAX_DEPTH));
+      nullGate || (prunable && ((person.use_static_null && depth <= STATIC_NULL_MAX_DEPTH) ||
+                                (person.use_futility && depth <= FUTILITY_MAX_DEPTH)));
   const int staticEval = wantStatic ? Eval(B, alpha, beta) : 0;
 
   // Static null move: so far above beta with little depth left that the
   // opponent's quiet replies will not bring it back.
   // Measured with futility, reductions and the quiet history: +67.8 +/- 43.7 Elo,
   // LOS 99.9%, 166 games; shipped.
-  if (wantStatic && person.use_static_null && depth <= STATIC_NULL_MAX_DEPTH &&
+  if (prunable && wantStatic && person.use_static_null && depth <= STATIC_NULL_MAX_DEPTH &&
       staticEval - person.futility_margin * (depth / ONE_PLY) >= beta)
     return staticEval;
 
   // Null move: give the opponent a free move; if we still reach beta, the
   // node is not worth a full search. The key stays, the side picks the table.
-  if (person.use_null && ply >= 2 && nullok && !incheck && Skill > SKILL_NO_NULL) {
+  // The deeper reduction is tried only where the static score already
+  // reaches beta.
+  if (nullTry && (!nullGate || staticEval >= beta)) {
     const int R = NullOK(B, depth);
     if (R != 0) {
       const int savedep = B->ep;
@@ -271,6 +285,17 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   BestMoveRet = NO_MOVE;
   if (n == 0) return DrawScore(B);
 
+  // The counter move is tried right after the killers, ahead of every other quiet move.
+  const bool counter = CounterMoveOn() && lastmove != NO_MOVE;
+  if (counter) {
+    const MOVE cm = CounterTo(side, lastmove);
+    for (int i = 0; cm != NO_MOVE && i < n; i++) {
+      if (entries[i].move == cm && entries[i].score < ORDER_COUNTER && cm != hashmove &&
+          TypeOn(B, MoveTo(cm)) == EMPTY && !IsEnPassant(cm) && MovePromote(cm) == 0)
+        entries[i].score = ORDER_COUNTER;
+    }
+  }
+
   // Extensions common to all moves
   int base = 0;
   if (threat) {
@@ -295,7 +320,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   const bool topply = ply == 0 && depth == ONE_PLY * GlobalDepth;
   const bool lmr = person.use_lmr && Skill == SKILL_FULL && !incheck && !pvnode && ply > 0 &&
                    depth >= LMR_MIN_DEPTH;
-  const bool futile = wantStatic && person.use_futility && depth <= FUTILITY_MAX_DEPTH &&
+  const bool futile = prunable && wantStatic && person.use_futility && depth <= FUTILITY_MAX_DEPTH &&
                       staticEval + person.futility_margin * (depth / ONE_PLY) <= alpha;
   const bool lmp = prunable && person.use_lmp && depth <= LMP_MAX_DEPTH;
   const int lmpLimit = person.lmp_moves + (depth / ONE_PLY) * (depth / ONE_PLY) - 1;
@@ -431,6 +456,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
           CountCutoff(ply, legal);
           if (quietHistory && !IsCap[ply] && MovePromote(m) == 0)
             RewardQuietCutoff(side, m, depth, triedQuiet, ntriedQuiet);
+          if (counter && !IsCap[ply] && MovePromote(m) == 0) CounterTo(side, lastmove) = m;
           HashUpdate(B, v, m, depth, HASH_LOWER, threat, ply);
           return v;
         }
@@ -582,6 +608,8 @@ int NullOK(Board *B, int depth) {
   const bool white = B->side == WHITE;
   if ((white ? B->WhiteMaterial : B->BlackMaterial) < person.avoid_null_mat) return fallback;
   if (Count(white ? B->WhitePieces : B->BlackPieces) < person.avoid_null_pieces) return fallback;
+  // Two plies and a quarter of the depth left, on top of the ply the move takes.
+  if (DeepNullOn()) return 2 * ONE_PLY + depth / 4;
   if (Skill > SKILL_NO_IID) {
     int R = depth > 64 ? 16 : depth / ONE_PLY + ONE_PLY;
     if (depth > ONE_PLY) R += 4;

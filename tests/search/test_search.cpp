@@ -2,6 +2,7 @@
 // the state the root driver prepares.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -60,6 +61,7 @@ class SearchTest : public testing::Test {
     SortNodes = BestFirst = 0;
     std::memset(History, 0, sizeof History);
     std::memset(QuietHistory, 0, sizeof QuietHistory);
+    std::fill_n(&CounterMove[0][0][0], sizeof CounterMove / sizeof(MOVE), NO_MOVE);
     for (int i = 0; i < MAX_PLY; i++) {
       Killer1[i] = Killer2[i] = NO_MOVE;
       SortNodesPly[i] = BestFirstPly[i] = 0;
@@ -319,25 +321,44 @@ TEST_F(SearchTest, AddedPruningActsOnlyAtFullSkillAndSavesNodes) {
   }
 }
 
-// The quiet-move record: it acts at full skill only, and however long the
-// search its entries stay within the bound the ordering scores rely on (a
-// quiet move must never climb above a killer or a capture).
-TEST_F(SearchTest, QuietHistoryActsOnlyAtFullSkillAndStaysBounded) {
-  for (int skill : {9, 10}) {
-    uint64_t nodes[2];
-    for (int on : {0, 1}) {
-      person = savedPerson;
-      person.use_quiet_history = on;
-      Start(ITALIAN, skill);
-      Deepen(7);
-      nodes[on] = Nodecount + Qnodes;
-    }
-    if (skill == 9) {
-      EXPECT_EQ(nodes[0], nodes[1]);
-    } else {
-      EXPECT_NE(nodes[0], nodes[1]);
+// The added search switches act at full skill only: below it the tree is
+// the same node for node.
+TEST_F(SearchTest, AddedSwitchesActOnlyAtFullSkill) {
+  const struct {
+    const char *name;
+    int Personality::*field;
+  } switches[] = {
+      {"use_quiet_history", &Personality::use_quiet_history},
+      {"use_deep_null", &Personality::use_deep_null},
+      {"use_countermove", &Personality::use_countermove},
+  };
+  for (const auto &sw : switches) {
+    for (int skill : {9, 10}) {
+      uint64_t nodes[2];
+      for (int on : {0, 1}) {
+        person = savedPerson;
+        person.*sw.field = on;
+        Start(ITALIAN, skill);
+        Deepen(7);
+        nodes[on] = Nodecount + Qnodes;
+      }
+      if (skill == 9) {
+        EXPECT_EQ(nodes[0], nodes[1]) << sw.name;
+      } else {
+        EXPECT_NE(nodes[0], nodes[1]) << sw.name;
+      }
     }
   }
+}
+
+// However long the search, the quiet-move record stays within the bound
+// the ordering scores rely on (a quiet move must never climb above a killer
+// or a capture).
+TEST_F(SearchTest, QuietHistoryStaysBounded) {
+  person = savedPerson;
+  person.use_quiet_history = 1;
+  Start(ITALIAN);
+  Deepen(7);
   int nonzero = 0;
   for (const auto &side : QuietHistory)
     for (const auto &from : side)
@@ -364,7 +385,7 @@ TEST_F(SearchTest, AddedPruningKeepsTacticsAndMates) {
   for (const auto &c : cases) {
     person = savedPerson;
     person.use_lmr = person.use_futility = person.use_static_null = person.use_lmp = 1;
-    person.use_quiet_history = 1;
+    person.use_quiet_history = person.use_deep_null = person.use_countermove = 1;
     Start(c.fen);
     Deepen(c.plies);
     EXPECT_EQ(RootMove(), c.best) << c.fen;
