@@ -133,7 +133,8 @@ const PersonalityParam phunk_extra[PERSON_EXTRA + 1] = {
     {"person.queen_mobility", 116, 0, 0, 10},
     {"person.use_deep_null", 117, 0, 0, 1},
     {"person.use_countermove", 118, 0, 0, 1},
-    {nullptr, 119, 0, 0, 0},
+    {"person.input_poll_nodes", 119, 0, 0, 65536},
+    {nullptr, 120, 0, 0, 0},
 };
 
 namespace {
@@ -249,7 +250,7 @@ constexpr int Personality::*kExtraFields[PERSON_EXTRA] = {
     &Personality::use_futility,    &Personality::futility_margin, &Personality::use_static_null,
     &Personality::use_lmp,         &Personality::lmp_moves,       &Personality::use_quiet_history,
     &Personality::rook_mobility,   &Personality::queen_mobility,
-    &Personality::use_deep_null,   &Personality::use_countermove,
+    &Personality::use_deep_null,   &Personality::use_countermove, &Personality::input_poll_nodes,
 };
 
 constexpr int FIRST_EXTRA_ID = 106;

@@ -128,6 +128,20 @@ inline int KillerBonus(MOVE m, int ply) {
 
 inline bool QuietHistoryOn() { return person.use_quiet_history && Skill == SKILL_FULL; }
 inline bool DeepNullOn() { return person.use_deep_null && Skill == SKILL_FULL; }
+// Looking at the input is a system call; at full skill the personality may
+// space the looks away from the root by a number of nodes. The clock is
+// still read at every poll, so time and node limits stay exact.
+uint64_t LastInputPoll = 0;
+bool InputDue(int ply) {
+  if (ply == 0 || person.input_poll_nodes == 0 || Skill != SKILL_FULL) return true;
+  // The node count starts again from zero with each search.
+  if (Nodecount >= LastInputPoll &&
+      Nodecount - LastInputPoll < static_cast<uint64_t>(person.input_poll_nodes))
+    return false;
+  LastInputPoll = Nodecount;
+  return true;
+}
+
 inline bool CounterMoveOn() { return person.use_countermove && Skill == SKILL_FULL; }
 
 // The reply that refuted the opponent's last move, by its from and to squares.
@@ -481,7 +495,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     if (AbortFlag == 0 && (GlobalDepth > Params.depth || PonderState == PONDER_ON) &&
         (ply <= 1 || depth > POLL_MIN_DEPTH)) {
       if (!AnalyseMode && PonderState != PONDER_ON) AbortFlag = CheckTime(ply, v);
-      if (AbortFlag == 0) AbortFlag = CheckUserInput();
+      if (AbortFlag == 0 && InputDue(ply)) AbortFlag = CheckUserInput();
       if (AbortFlag) break;
     }
   }

@@ -1034,6 +1034,30 @@ TEST_F(PlayTest, ForceAndQuitWithdrawTheMoveOnlyInAnXBoardGame) {
   PendingRequest = REQUEST_NONE;
 }
 
+// Spacing the looks at the input must not starve it: a line that arrives
+// during a search still stops it, also after a long search has left the
+// node count of its last look far above the next search's count.
+TEST_F(PlayTest, InputStopsTheSearchWithTheLooksSpaced) {
+  StdinPipe in;
+  for (int spacing : {0, 65536}) {
+    person.input_poll_nodes = spacing;
+    FreeHash();
+    Params.depth = 2;  // the input is looked at from the third iteration on
+    Params.movetime = 0.5f;
+    Output([] { Comp(); });
+    in.Write("?\n");
+    Params.movetime = 60.0f;
+    const TimeStamp began = ReadClock();
+    MOVE m = NO_MOVE;
+    Output([&] { m = Comp(); });
+    const TimeStamp ended = ReadClock();
+    const int64_t ms = (ended.time - began.time) * 1000 + (ended.millitm - began.millitm);
+    EXPECT_NE(m, NO_MOVE) << spacing;
+    EXPECT_LT(ms, 20000) << spacing;
+    EXPECT_EQ(Bioskey(), 0) << spacing;  // the line was read
+  }
+}
+
 TEST_F(PlayTest, AnalysisLinesAreClassified) {
   struct Case {
     const char *line;
