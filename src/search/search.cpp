@@ -88,13 +88,13 @@ constexpr int MAX_TRIED_QUIET = 64;
 constexpr int ORDER_COUNTER = ORDER_QUIET + (QUIET_HISTORY_MAX >> QUIET_HISTORY_ORDER_SHIFT) + 1;
 
 // Late-move reductions in eighths of a ply, by plies left and move number:
-// they grow with the logarithm of both, up to two plies.
+// they grow with the logarithm of both, up to person.lmr_max_plies.
 const auto kLmrTable = [] {
   std::array<std::array<int8_t, 64>, 64> t{};
   for (int d = 1; d < 64; ++d)
     for (int m = 1; m < 64; ++m)
       t[d][m] = static_cast<int8_t>(std::min(
-          16.0, 8.0 * (0.25 + std::log(static_cast<double>(d)) * std::log(static_cast<double>(m)) / 3.0)));
+          64.0, 8.0 * (0.25 + std::log(static_cast<double>(d)) * std::log(static_cast<double>(m)) / 3.0)));
   return t;
 }();
 
@@ -436,7 +436,8 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     // Elo, LOS 99.9%, 166 games; shipped. Reducing main-line moves too lost tactics.
     int reduce = 0;
     if (lmr && quiet && legal > person.lmr_moves && newdepth > ONE_PLY) {
-      reduce = kLmrTable[std::min(depth / ONE_PLY, 63)][std::min(legal, 63)];
+      reduce = std::min<int>(kLmrTable[std::min(depth / ONE_PLY, 63)][std::min(legal, 63)],
+                             person.lmr_max_plies * ONE_PLY);
       // A move with a good record is reduced less, one with a bad record more.
       if (quietHistory)
         reduce = std::max(0, reduce - QuietHistory[side][from][to] / QUIET_HISTORY_PER_EIGHTH);
