@@ -135,7 +135,8 @@ const PersonalityParam phunk_extra[PERSON_EXTRA + 1] = {
     {"person.use_countermove", 118, 0, 0, 1},
     {"person.input_poll_nodes", 119, 0, 0, 65536},
     {"person.lmr_max_plies", 120, 2, 1, 6},
-    {nullptr, 121, 0, 0, 0},
+    {"person.use_iir", 121, 0, 0, 1},
+    {nullptr, 122, 0, 0, 0},
 };
 
 namespace {
@@ -252,7 +253,7 @@ constexpr int Personality::*kExtraFields[PERSON_EXTRA] = {
     &Personality::use_lmp,         &Personality::lmp_moves,       &Personality::use_quiet_history,
     &Personality::rook_mobility,   &Personality::queen_mobility,
     &Personality::use_deep_null,   &Personality::use_countermove, &Personality::input_poll_nodes,
-    &Personality::lmr_max_plies,
+    &Personality::lmr_max_plies,   &Personality::use_iir,
 };
 
 constexpr int FIRST_EXTRA_ID = 106;

@@ -10,7 +10,7 @@ constexpr int PERSON_COUNT = 102;  // parameters, without the end row
 // Parameters added for playing strength, after the 102 above, in their own
 // table phunk_extra. Each is off in its default, so the defaults play as
 // before; they act at full skill (10) only.
-constexpr int PERSON_EXTRA = 15;
+constexpr int PERSON_EXTRA = 16;
 
 // ---------------------------------------------------------------- records
 
@@ -135,6 +135,7 @@ struct Personality {
   int use_countermove;   // the quiet reply that last refuted the opponent's move tried early
   int input_poll_nodes;  // nodes between looks at the input away from the root, 0 = every poll
   int lmr_max_plies;     // the largest late-move reduction
+  int use_iir;           // off the main line, no table move: a ply shallower instead of a first search
 };
 
 // A row of phunk_list. `id` selects the field (1-37 and 40-104); the end row

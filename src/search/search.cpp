@@ -142,6 +142,7 @@ bool InputDue(int ply) {
   return true;
 }
 
+inline bool IirOn() { return person.use_iir && Skill == SKILL_FULL; }
 inline bool CounterMoveOn() { return person.use_countermove && Skill == SKILL_FULL; }
 
 // The reply that refuted the opponent's last move, by its from and to squares.
@@ -281,9 +282,13 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     }
   }
 
-  // Internal iterative deepening: find a move to try first.
-  if (person.use_iid && hashmove == NO_MOVE && nullok && depth > IID_MIN_DEPTH &&
-      Skill > SKILL_NO_IID) {
+  // Internal iterative reduction: off the main line, a node the table knows
+  // no move for is searched a ply shallower instead of being searched twice.
+  if (IirOn() && !pvnode && hashmove == NO_MOVE && depth > IID_MIN_DEPTH) {
+    depth -= ONE_PLY;
+  } else if (person.use_iid && hashmove == NO_MOVE && nullok && depth > IID_MIN_DEPTH &&
+             Skill > SKILL_NO_IID) {
+    // Internal iterative deepening: find a move to try first.
     const int v = Search(B, alpha, beta, depth - IID_REDUCTION, ply, incheck, 0, 1, lastmove);
     if (v <= alpha)
       Search(B, -INFINITY_SCORE, alpha + 1, depth - IID_REDUCTION, ply, incheck, 0, 1, lastmove);

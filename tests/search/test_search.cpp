@@ -331,6 +331,7 @@ TEST_F(SearchTest, AddedSwitchesActOnlyAtFullSkill) {
       {"use_quiet_history", &Personality::use_quiet_history},
       {"use_deep_null", &Personality::use_deep_null},
       {"use_countermove", &Personality::use_countermove},
+      {"use_iir", &Personality::use_iir},
   };
   for (const auto &sw : switches) {
     for (int skill : {9, 10}) {
@@ -386,6 +387,7 @@ TEST_F(SearchTest, AddedPruningKeepsTacticsAndMates) {
     person = savedPerson;
     person.use_lmr = person.use_futility = person.use_static_null = person.use_lmp = 1;
     person.use_quiet_history = person.use_deep_null = person.use_countermove = 1;
+    person.use_iir = 1;
     Start(c.fen);
     Deepen(c.plies);
     EXPECT_EQ(RootMove(), c.best) << c.fen;
