@@ -130,7 +130,9 @@ inline bool QuietHistoryOn() { return person.use_quiet_history && Skill == SKILL
 inline bool DeepNullOn() { return person.use_deep_null && Skill == SKILL_FULL; }
 // Looking at the input is a system call; at full skill the personality may
 // space the looks away from the root by a number of nodes. The clock is
-// still read at every poll, so time and node limits stay exact.
+// still read at every poll, so time and node limits stay exact. Every 2048
+// nodes: about 15% less time per node; in a match with the deeper null move
+// and the counter move, -4.4 +/- 42.4 Elo over 158 games; not shipped.
 uint64_t LastInputPoll = 0;
 bool InputDue(int ply) {
   if (ply == 0 || person.input_poll_nodes == 0 || Skill != SKILL_FULL) return true;
@@ -250,7 +252,9 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   // Null move: give the opponent a free move; if we still reach beta, the
   // node is not worth a full search. The key stays, the side picks the table.
   // The deeper reduction is tried only where the static score already
-  // reaches beta.
+  // reaches beta. Measured with the counter move and the spaced input looks:
+  // -4.4 +/- 42.4 Elo, 158 games; not shipped. Without the verification
+  // search the null move lost -92.8 +/- 84.3 Elo over 46 games.
   if (nullTry && (!nullGate || staticEval >= beta)) {
     const int R = NullOK(B, depth);
     if (R != 0) {
@@ -305,6 +309,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   if (n == 0) return DrawScore(B);
 
   // The counter move is tried right after the killers, ahead of every other quiet move.
+  // Measured with the deeper null move: -4.4 +/- 42.4 Elo, 158 games; not shipped.
   const bool counter = CounterMoveOn() && lastmove != NO_MOVE;
   if (counter) {
     const MOVE cm = CounterTo(side, lastmove);
@@ -428,7 +433,8 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     }
 
     // Late-move pruning: near the leaves, quiet moves this late are skipped.
-    // Measured: 7 fewer WAC positions at 1 s (285 of 300); not shipped.
+    // Measured: 7 fewer WAC positions at 1 s (285 of 300); with the quiet history
+    // +6.8 +/- 54.7 Elo, LOS 59.7%, 102 games; not shipped.
     if (lmp && quiet && legal > lmpLimit) {
       UndoMove(B, m, undo);
       continue;
