@@ -288,6 +288,8 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
 
   // Internal iterative reduction: off the main line, a node the table knows
   // no move for is searched a ply shallower instead of being searched twice.
+  // Measured: 26-56% fewer nodes to 12 plies, but -13.0 +/- 46.6 Elo, LOS 29.2%,
+  // 134 games; not shipped.
   if (IirOn() && !pvnode && hashmove == NO_MOVE && depth > IID_MIN_DEPTH) {
     depth -= ONE_PLY;
   } else if (person.use_iid && hashmove == NO_MOVE && nullok && depth > IID_MIN_DEPTH &&
