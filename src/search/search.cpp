@@ -128,6 +128,14 @@ inline int KillerBonus(MOVE m, int ply) {
 
 inline bool QuietHistoryOn() { return person.use_quiet_history && Skill == SKILL_FULL; }
 inline bool DeepNullOn() { return person.use_deep_null && Skill == SKILL_FULL; }
+inline bool IirOn() { return person.use_iir && Skill == SKILL_FULL; }
+inline bool CounterMoveOn() { return person.use_countermove && Skill == SKILL_FULL; }
+
+// The reply that refuted the opponent's last move, by its from and to squares.
+inline MOVE &CounterTo(int side, MOVE lastmove) {
+  return CounterMove[side][MoveFrom(lastmove)][MoveTo(lastmove)];
+}
+
 // Looking at the input is a system call; at full skill the personality may
 // space the looks away from the root by a number of nodes. The clock is
 // still read at every poll, so time and node limits stay exact. Every 2048
@@ -142,14 +150,6 @@ bool InputDue(int ply) {
     return false;
   LastInputPoll = Nodecount;
   return true;
-}
-
-inline bool IirOn() { return person.use_iir && Skill == SKILL_FULL; }
-inline bool CounterMoveOn() { return person.use_countermove && Skill == SKILL_FULL; }
-
-// The reply that refuted the opponent's last move, by its from and to squares.
-inline MOVE &CounterTo(int side, MOVE lastmove) {
-  return CounterMove[side][MoveFrom(lastmove)][MoveTo(lastmove)];
 }
 
 inline void UpdateQuietHistory(int &entry, int bonus) {
@@ -636,7 +636,7 @@ int NullOK(Board *B, int depth) {
   const bool white = B->side == WHITE;
   if ((white ? B->WhiteMaterial : B->BlackMaterial) < person.avoid_null_mat) return fallback;
   if (Count(white ? B->WhitePieces : B->BlackPieces) < person.avoid_null_pieces) return fallback;
-  // Two plies and a quarter of the depth left, on top of the ply the move takes.
+  // Two plies and a quarter of the depth less, on top of the ply the move takes.
   if (DeepNullOn()) return 2 * ONE_PLY + depth / 4;
   if (Skill > SKILL_NO_IID) {
     int R = depth > 64 ? 16 : depth / ONE_PLY + ONE_PLY;
