@@ -89,6 +89,8 @@ constexpr int ORDER_COUNTER = ORDER_QUIET + (QUIET_HISTORY_MAX >> QUIET_HISTORY_
 
 // Late-move reductions in eighths of a ply, by plies left and move number:
 // they grow with the logarithm of both, up to person.lmr_max_plies.
+// Measured: a cap of 3 plies instead of 2, -73.5 +/- 82.9 Elo, LOS 3.9%,
+// 48 games; the shipped files keep 2.
 const auto kLmrTable = [] {
   std::array<std::array<int8_t, 64>, 64> t{};
   for (int d = 1; d < 64; ++d)
