@@ -140,9 +140,10 @@ inline MOVE &CounterTo(int side, MOVE lastmove) {
 
 // Looking at the input is a system call; at full skill the personality may
 // space the looks away from the root by a number of nodes. The clock is
-// still read at every poll, so time and node limits stay exact. Every 2048
-// nodes: about 15% less time per node; in a match with the deeper null move
-// and the counter move, -4.4 +/- 42.4 Elo over 158 games; not shipped.
+// still read at every poll, so time and node limits stay exact.
+// Measured, every 2048 nodes: about 15% less time per node, +49.3 +/- 46.5 Elo,
+// LOS 98.1%, 142 games; shipped. (With the deeper null move and the counter
+// move: -4.4 +/- 42.4 Elo, 158 games.)
 uint64_t LastInputPoll = 0;
 bool InputDue(int ply) {
   if (ply == 0 || person.input_poll_nodes == 0 || Skill != SKILL_FULL) return true;
