@@ -141,8 +141,8 @@ inline MOVE &CounterTo(int side, MOVE lastmove) {
 // Looking at the input is a system call; at full skill the personality may
 // space the looks away from the root by a number of nodes. The clock is
 // still read at every poll, so time and node limits stay exact.
-// Measured, every 2048 nodes: about 15% less time per node, +49.3 +/- 46.5 Elo,
-// LOS 98.1%, 142 games; shipped. (With the deeper null move and the counter
+// Measured, every 2048 nodes: about 15% less time per node, +47.9 +/- 45.7 Elo,
+// LOS 98.0%, 146 games; shipped. (With the deeper null move and the counter
 // move: -4.4 +/- 42.4 Elo, 158 games.)
 uint64_t LastInputPoll = 0;
 bool InputDue(int ply) {
