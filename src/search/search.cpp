@@ -142,8 +142,10 @@ inline MOVE &CounterTo(int side, MOVE lastmove) {
 // space the looks away from the root by a number of nodes. The clock is
 // still read at every poll, so time and node limits stay exact.
 // Measured, every 2048 nodes: about 15% less time per node, +47.9 +/- 45.7 Elo,
-// LOS 98.0%, 146 games; shipped. (With the deeper null move and the counter
-// move: -4.4 +/- 42.4 Elo, 158 games.)
+// LOS 98.0%, 146 games; but against Sjeng 28-7-5 (76%) on the 40 openings
+// where the settings without it scored 88.8%, so not shipped until that is
+// settled. (With the deeper null move and the counter move: -4.4 +/- 42.4 Elo,
+// 158 games.)
 uint64_t LastInputPoll = 0;
 bool InputDue(int ply) {
   if (ply == 0 || person.input_poll_nodes == 0 || Skill != SKILL_FULL) return true;
