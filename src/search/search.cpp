@@ -250,7 +250,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   // opponent's quiet replies will not bring it back.
   // Measured with futility, reductions and the quiet history: +67.8 +/- 43.7 Elo,
   // LOS 99.9%, 166 games; shipped.
-  if (prunable && wantStatic && person.use_static_null && depth <= STATIC_NULL_MAX_DEPTH &&
+  if (prunable && person.use_static_null && depth <= STATIC_NULL_MAX_DEPTH &&
       staticEval - person.futility_margin * (depth / ONE_PLY) >= beta)
     return staticEval;
 
@@ -320,10 +320,12 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   const bool counter = CounterMoveOn() && lastmove != NO_MOVE;
   if (counter) {
     const MOVE cm = CounterTo(side, lastmove);
-    for (int i = 0; cm != NO_MOVE && i < n; i++) {
-      if (entries[i].move == cm && entries[i].score < ORDER_COUNTER && cm != hashmove &&
-          TypeOn(B, MoveTo(cm)) == EMPTY && !IsEnPassant(cm) && MovePromote(cm) == 0)
-        entries[i].score = ORDER_COUNTER;
+    const bool quietCounter = cm != NO_MOVE && cm != hashmove && TypeOn(B, MoveTo(cm)) == EMPTY &&
+                              !IsEnPassant(cm) && MovePromote(cm) == 0;
+    for (int i = 0; quietCounter && i < n; i++) {
+      if (entries[i].move != cm) continue;
+      entries[i].score = std::max(entries[i].score, ORDER_COUNTER);
+      break;
     }
   }
 
@@ -351,7 +353,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   const bool topply = ply == 0 && depth == ONE_PLY * GlobalDepth;
   const bool lmr = person.use_lmr && Skill == SKILL_FULL && !incheck && !pvnode && ply > 0 &&
                    depth >= LMR_MIN_DEPTH;
-  const bool futile = prunable && wantStatic && person.use_futility && depth <= FUTILITY_MAX_DEPTH &&
+  const bool futile = prunable && person.use_futility && depth <= FUTILITY_MAX_DEPTH &&
                       staticEval + person.futility_margin * (depth / ONE_PLY) <= alpha;
   const bool lmp = prunable && person.use_lmp && depth <= LMP_MAX_DEPTH;
   const int lmpLimit = person.lmp_moves + (depth / ONE_PLY) * (depth / ONE_PLY) - 1;
