@@ -63,6 +63,10 @@ sys.exit(1 if faults else 0)
 PY
 echo "statistics ok"
 
+# The usage text holds a percent sign, which argparse would read as a format.
+help=$("$top/scripts/match" --help 2>&1) && [[ "$help" == *"likelihood of superiority"* ]] \
+    || { echo "FAULT: scripts/match --help fails:"; echo "$help" | tail -n 3; exit 1; }
+
 # Two personalities of Caldrix, each in its own directory: the shipped one
 # and one that switches the clock plan off.
 work=$(mktemp -d "${TMPDIR:-/tmp}/caldrix-match-test.XXXXXX")
