@@ -4,33 +4,15 @@
 
 #include "board/board.h"
 #include "board/tables.h"
+#include "eval/eval.h"
 #include "eval/king.h"
 #include "eval/pawns.h"
 #include "pers/pers.h"
 
 namespace {
 
-// Material imbalance of pieces (not pawns).
-constexpr int LONE_QUEEN = 80;
-constexpr int EXTRA_PIECE = 160;
-// Early middlegame.
-constexpr int TRAPPED_BISHOP = 180;
-constexpr int UNDEVELOPED_MINOR = 17;
-constexpr int QUEEN_BEHIND_PAWN = 12;
-constexpr int BLOCKED_C_PAWN = 20;
-constexpr int BLOCKED_CENTRE_PAWN = 25;
-// Endgame: material ahead wants the kings close.
-constexpr int KING_APPROACH = 16;
-// Minor pieces.
-constexpr int LOW_MOBILITY = 15;
-constexpr int BISHOP_PAIR = 11;
-constexpr int BISHOP_PAWN_COLOUR = 2;
-constexpr int WINGED_BISHOP = 30;
-// Heavy pieces.
-constexpr int QUEEN_ONLY_ONE = 25;
-constexpr int DOUBLED_ROOK = 10;
-constexpr int SEVENTH_RANK = 27;
-constexpr int SEVENTH_RANK_PAIR = 40;
+// The weights are Terms (eval.h): imbalance, early middlegame, the kings'
+// distance in the endgame, minor and heavy pieces.
 
 // Square n from a file letter and a rank digit: Sq('e', 4) is e4.
 constexpr int Sq(char file, int rank) { return 8 * (8 - rank) + (file - 'a'); }
@@ -42,19 +24,19 @@ constexpr BITBOARD Bit(char file, int rank) { return BITBOARD{1} << Sq(file, ran
 int Imbalance() {
   if (wmin == bmin) {
     if (wmaj == bmaj) {
-      if (whqueen && !bkqueen) return LONE_QUEEN;
-      if (bkqueen && !whqueen) return -LONE_QUEEN;
+      if (whqueen && !bkqueen) return Terms.lone_queen;
+      if (bkqueen && !whqueen) return -Terms.lone_queen;
       return 0;
     }
-    return wmaj > bmaj ? EXTRA_PIECE : -EXTRA_PIECE;
+    return wmaj > bmaj ? Terms.extra_piece : -Terms.extra_piece;
   }
-  if (wmaj == bmaj) return wmin > bmin ? EXTRA_PIECE : -EXTRA_PIECE;
+  if (wmaj == bmaj) return wmin > bmin ? Terms.extra_piece : -Terms.extra_piece;
   // With unequal major pieces too, only a minor-piece surplus larger than
   // the major-piece gap counts, and only for gaps of one or two.
   const int gap = wmaj > bmaj ? wmaj - bmaj : bmaj - wmaj;
   if (gap > 2) return 0;
-  if (wmin > bmin + gap) return EXTRA_PIECE;
-  if (bmin > wmin + gap) return -EXTRA_PIECE;
+  if (wmin > bmin + gap) return Terms.extra_piece;
+  if (bmin > wmin + gap) return -Terms.extra_piece;
   return 0;
 }
 
@@ -62,15 +44,15 @@ int TrappedBishops(const Board *b) {
   int score = 0;
   if (b->WhiteBishops & (Bit('a', 7) | Bit('h', 7))) {
     if ((b->WhiteBishops & Bit('a', 7)) && (b->BlackPawns & Bit('b', 6)))
-      score -= TRAPPED_BISHOP;
+      score -= Terms.trapped_bishop;
     else if ((b->WhiteBishops & Bit('h', 7)) && (b->BlackPawns & Bit('g', 6)))
-      score -= TRAPPED_BISHOP;
+      score -= Terms.trapped_bishop;
   }
   if (b->BlackBishops & (Bit('a', 2) | Bit('h', 2))) {
     if ((b->BlackBishops & Bit('a', 2)) && (b->WhitePawns & Bit('b', 3)))
-      score += TRAPPED_BISHOP;
+      score += Terms.trapped_bishop;
     else if ((b->BlackBishops & Bit('h', 2)) && (b->WhitePawns & Bit('g', 3)))
-      score += TRAPPED_BISHOP;
+      score += Terms.trapped_bishop;
   }
   return score;
 }
@@ -78,31 +60,31 @@ int TrappedBishops(const Board *b) {
 int Development(const Board *b) {
   int score = 0;
   int n = Count((b->WhiteKnights | b->WhiteBishops) & Rank1Mask);
-  score -= UNDEVELOPED_MINOR * n;
+  score -= Terms.undeveloped_minor * n;
   if (n > 0 && b->WhiteQueens &&
       (b->WhitePawns & FileDownMask[FirstPiece(b->WhiteQueens)]))
-    score -= QUEEN_BEHIND_PAWN;
+    score -= Terms.queen_behind_pawn;
   n = Count((b->BlackKnights | b->BlackBishops) & Rank8Mask);
-  score += UNDEVELOPED_MINOR * n;
+  score += Terms.undeveloped_minor * n;
   if (n > 0 && b->BlackQueens &&
       (b->BlackPawns & FileUpMask[FirstPiece(b->BlackQueens)]))
-    score += QUEEN_BEHIND_PAWN;
+    score += Terms.queen_behind_pawn;
 
   if (AllPawns & (Bit('d', 4) | Bit('d', 5))) {
-    if (b->WhitePawns & (Bit('c', 2) | Bit('c', 3))) score -= BLOCKED_C_PAWN;
-    if (b->BlackPawns & (Bit('c', 7) | Bit('c', 6))) score += BLOCKED_C_PAWN;
+    if (b->WhitePawns & (Bit('c', 2) | Bit('c', 3))) score -= Terms.blocked_c_pawn;
+    if (b->BlackPawns & (Bit('c', 7) | Bit('c', 6))) score += Terms.blocked_c_pawn;
   }
 
   // Each file's Black test is only made when White's did not apply.
   if (AllPawns & UnpushedCentrals) {
     if ((b->WhitePawns & Bit('e', 2)) && (b->All & Bit('e', 3)))
-      score -= BLOCKED_CENTRE_PAWN;
+      score -= Terms.blocked_centre_pawn;
     else if ((b->BlackPawns & Bit('e', 7)) && (b->All & Bit('e', 6)))
-      score += BLOCKED_CENTRE_PAWN;
+      score += Terms.blocked_centre_pawn;
     if ((b->WhitePawns & Bit('d', 2)) && (b->All & Bit('d', 3)))
-      score -= BLOCKED_CENTRE_PAWN;
+      score -= Terms.blocked_centre_pawn;
     else if ((b->BlackPawns & Bit('d', 7)) && (b->All & Bit('d', 6)))
-      score += BLOCKED_CENTRE_PAWN;
+      score += Terms.blocked_centre_pawn;
   }
   return score;
 }
@@ -113,26 +95,27 @@ int KingActivity(const Board *b) {
   // Two kings never share a square; the test only shields a broken board.
   const int distance = Distance[wksq][bksq];
   if (distance > 0)
-    score += KING_APPROACH * (b->WhiteMaterial - b->BlackMaterial) / distance;
+    score += Terms.king_approach * (b->WhiteMaterial - b->BlackMaterial) / distance;
   return score;
 }
 
-// Knights count one per attacked square, bishops one and a half.
+// Knights count one per attacked square, bishops one and a half (the
+// weights are in half-points).
 int MinorMobility(const Board *b, BITBOARD knights, BITBOARD bishops) {
   int score = 0;
   while (knights) {
     const int sq = FirstPiece(knights);
     knights &= knights - 1;
     const int m = Count(AttacksFrom(b, sq));
-    score += m;
-    if (m <= 3) score -= LOW_MOBILITY;
+    score += Terms.knight_mobility * m / 2;
+    if (m <= 3) score -= Terms.low_mobility;
   }
   while (bishops) {
     const int sq = FirstPiece(bishops);
     bishops &= bishops - 1;
     const int m = Count(AttacksFrom(b, sq));
-    score += 3 * m / 2;
-    if (m <= 3) score -= LOW_MOBILITY;
+    score += Terms.bishop_mobility * m / 2;
+    if (m <= 3) score -= Terms.low_mobility;
   }
   return score;
 }
@@ -181,20 +164,20 @@ int Bishops(const Board *b) {
     const bool light = b->WhiteBishops & WhiteMask;
     const bool dark = b->WhiteBishops & BlackMask;
     if (light && dark) {
-      score += BISHOP_PAIR;
+      score += Terms.bishop_pair;
     } else {
-      score += light ? -BISHOP_PAWN_COLOUR * npw : BISHOP_PAWN_COLOUR * npw;
-      if (wpiecetot <= 6 && !b->BlackBishops && both_wings) score += WINGED_BISHOP;
+      score += light ? -Terms.bishop_pawn_colour * npw : Terms.bishop_pawn_colour * npw;
+      if (wpiecetot <= 6 && !b->BlackBishops && both_wings) score += Terms.winged_bishop;
     }
   }
   if (b->BlackBishops) {
     const bool light = b->BlackBishops & WhiteMask;
     const bool dark = b->BlackBishops & BlackMask;
     if (light && dark) {
-      score -= BISHOP_PAIR;
+      score -= Terms.bishop_pair;
     } else {
-      score += light ? BISHOP_PAWN_COLOUR * npw : -BISHOP_PAWN_COLOUR * npw;
-      if (bpiecetot <= 6 && !b->WhiteBishops && both_wings) score -= WINGED_BISHOP;
+      score += light ? Terms.bishop_pawn_colour * npw : -Terms.bishop_pawn_colour * npw;
+      if (bpiecetot <= 6 && !b->WhiteBishops && both_wings) score -= Terms.winged_bishop;
     }
   }
   return score;
@@ -204,11 +187,11 @@ int Rooks(const Board *b) {
   int score = 0;
   if (whrooks > 1) {
     for (BITBOARD r = b->WhiteRooks; r; r &= r - 1)
-      if (b->WhiteRooks & FileUpMask[FirstPiece(r)]) score += DOUBLED_ROOK;
+      if (b->WhiteRooks & FileUpMask[FirstPiece(r)]) score += Terms.doubled_rook;
   }
   if (bkrooks > 1) {
     for (BITBOARD r = b->BlackRooks; r; r &= r - 1)
-      if (b->BlackRooks & FileDownMask[FirstPiece(r)]) score -= DOUBLED_ROOK;
+      if (b->BlackRooks & FileDownMask[FirstPiece(r)]) score -= Terms.doubled_rook;
   }
   return score;
 }
@@ -217,13 +200,13 @@ int SeventhRank(const Board *b) {
   int score = 0;
   const BITBOARD white = (b->WhiteRooks | b->WhiteQueens) & Rank7Mask;
   if (white) {
-    score += SEVENTH_RANK * (wmaj - 1);
-    if (Count(white) >= 2) score += SEVENTH_RANK_PAIR;
+    score += Terms.seventh_rank * (wmaj - 1);
+    if (Count(white) >= 2) score += Terms.seventh_rank_pair;
   }
   const BITBOARD black = (b->BlackRooks | b->BlackQueens) & Rank2Mask;
   if (black) {
-    score -= SEVENTH_RANK * (bmaj - 1);
-    if (Count(black) >= 2) score -= SEVENTH_RANK_PAIR;
+    score -= Terms.seventh_rank * (bmaj - 1);
+    if (Count(black) >= 2) score -= Terms.seventh_rank_pair;
   }
   return score;
 }
@@ -309,8 +292,8 @@ int my_eval(const Board *b) {
   score -= MinorMobility(b, b->BlackKnights, b->BlackBishops);
   score += Bishops(b);
 
-  if (whqueen && !bkqueen) score += QUEEN_ONLY_ONE;
-  if (bkqueen && !whqueen) score -= QUEEN_ONLY_ONE;
+  if (whqueen && !bkqueen) score += Terms.queen_only_one;
+  if (bkqueen && !whqueen) score -= Terms.queen_only_one;
 
   score += Rooks(b);
   if (stage <= 3) score += SeventhRank(b);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/board.h"
 #include "board/tables.h"
@@ -16,6 +17,21 @@ int EvalCuts = 0;
 BITBOARD PassedMask = 0;
 
 namespace {
+
+// The Skill and personality that the weights in force were chosen for.
+int TermsSkill = -1;
+unsigned TermsVersion = 0;
+
+// The weights as they were fixed before the personality could set them: the
+// defaults of the person.w_* rows, which follow EvalTerms' order.
+EvalTerms FixedTerms() {
+  EvalTerms t;
+  int *w = reinterpret_cast<int *>(&t);
+  for (int i = 0; i < EVAL_TERM_COUNT; ++i) w[i] = phunk_extra[PERSON_EXTRA - EVAL_TERM_COUNT + i].def;
+  return t;
+}
+
+const EvalTerms kFixedTerms = FixedTerms();
 
 // Points of both sides in the starting position: the trade-down term is
 // zero there and grows for the side ahead as material comes off.
@@ -34,6 +50,18 @@ bool CannotWin(int points, BITBOARD minors) {
 
 }  // namespace
 
+EvalTerms Terms = kFixedTerms;
+
+void UseEvalTerms() {
+  // Until a personality is set, `person` holds no weights at all.
+  const EvalTerms &want = Skill == 10 && PersonalityVersion > 0 ? person.terms : kFixedTerms;
+  TermsSkill = Skill;
+  TermsVersion = PersonalityVersion;
+  if (std::memcmp(&Terms, &want, sizeof Terms) == 0) return;
+  Terms = want;
+  ClearPawnCache();
+}
+
 int Eval(Board *b, int alpha, int beta) {
   ++Evalcount;
   if (b->side == WHITE) return EvalMain(b, alpha, beta);
@@ -41,6 +69,7 @@ int Eval(Board *b, int alpha, int beta) {
 }
 
 int EvalMain(Board *b, int alpha, int beta) {
+  if (Skill != TermsSkill || PersonalityVersion != TermsVersion) UseEvalTerms();
   // Bare kings or a lone minor piece: a draw, valued for the side to move
   // at the root of the search (the game position), in White's view.
   const int total = b->WhiteMaterial + b->BlackMaterial;
@@ -127,6 +156,7 @@ void Analyse(Board b) {
   }
   printf(")\n");
 
+  UseEvalTerms();
   int score = 0;
   const bool from_tablebase = TBON && ProbeEGTB(&b, &score, 0);
   if (!from_tablebase) score = Eval(&b, -WIDE_WINDOW, WIDE_WINDOW);

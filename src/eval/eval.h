@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "caldrix.h"
+#include "pers/pers.h"
 
 // ---------------------------------------------------------------- constants
 
@@ -17,9 +18,17 @@ constexpr int WON_GAME_SCORE = 10000;  // bare king against decisive material
 extern uint64_t Evalcount;   // Eval calls since the last search reset
 extern int EvalCuts;         // lazy-evaluation cut-offs since the last reset
 extern BITBOARD PassedMask;  // passed pawns found by the last LazyEval
+// The positional weights the evaluation scores with: the personality's
+// person.w_* rows at full skill, their defaults below it (UseEvalTerms).
+extern EvalTerms Terms;
 
 // ---------------------------------------------------------------- functions
 
+// Puts the weights for the current Skill and personality in force (and
+// forgets the pawn scores made with other weights). Called before each
+// search; EvalMain itself notices a change of Skill and a personality
+// loaded or reset, so only a direct change of a weight needs this call.
+void UseEvalTerms();
 // Score of `b` for its side to move; alpha and beta in that same view.
 int Eval(Board *b, int alpha, int beta);
 // White's view, window in White's view.

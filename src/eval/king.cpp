@@ -8,33 +8,14 @@
 #include "board/board.h"
 #include "board/tables.h"
 #include "eval/control.h"
+#include "eval/eval.h"
 
 namespace {
 
 // A king is only worth judging while the enemy keeps this much material.
 constexpr int ATTACK_MATERIAL = 8;
-
-constexpr int SNUG_KING = 13;
-constexpr int NO_ESCAPE = 12;
-constexpr int SHELTERED = 23;
-// Castling and shut-in rooks.
-constexpr int UNCASTLED = 25;
-constexpr int LOST_CASTLING = 110;        // per enemy queen + 1
-constexpr int LOST_CASTLING_BASE = 35;
-constexpr int ONE_RIGHT_LEFT = 45;
-constexpr int SHUT_IN_ROOK_LATE = 35;
-constexpr int SHUT_IN_ROOK = 25;
-// Pawn shelter.
-constexpr int MISSING_SHIELD = 45;        // per missing pawn, twice for an open file
-constexpr int ADVANCED_SHIELD = 8;        // * enemy strength * rows advanced
-constexpr int PAWN_STORM = 19;
-constexpr int QUEEN_AWAY = 17;
-constexpr int OPEN_KING_FILE = 15;
-// A king that has left its back rank.
-constexpr int KING_UP_BASE = 20;
-constexpr int KING_UP_ROW = 2;
-constexpr int COVER_NEAR = 16;
-constexpr int COVER_FAR = 8;
+// The weights are Terms (eval.h): the king's square, castling and shut-in
+// rooks, the pawn shelter, a king that has left its back rank.
 
 constexpr BITBOARD Bit(char file, int rank) { return BITBOARD{1} << (8 * (8 - rank) + (file - 'a')); }
 
@@ -42,7 +23,7 @@ constexpr BITBOARD Bit(char file, int rank) { return BITBOARD{1} << (8 * (8 - ra
 constexpr int PieceVal[13] = {-10000, -900, -300, -300, -500, -100, 0,
                               100,    500,  300,  300,  900,  10000};
 
-int LostCastling(int enemy_queens) { return LOST_CASTLING * (enemy_queens + 1) + LOST_CASTLING_BASE; }
+int LostCastling(int enemy_queens) { return Terms.lost_castling * (enemy_queens + 1) + Terms.lost_castling_base; }
 
 // 11 - threat shrinks as the enemy's heavy pieces grow; with a huge heavy
 // army it would reach zero or below, and then every man counts in full.
@@ -72,22 +53,22 @@ int WhiteKing(const Board *b) {
   int score = 0, weak = 0;
   bool sheltered = false;
 
-  if (SnugSqs & Mask[k]) score += SNUG_KING;
+  if (SnugSqs & Mask[k]) score += Terms.snug_king;
 
   if (row == 7) {
-    if ((b->All & EscapeSqsW[file]) == EscapeSqsW[file]) score -= NO_ESCAPE;
+    if ((b->All & EscapeSqsW[file]) == EscapeSqsW[file]) score -= Terms.no_escape;
     if (stage <= 1 && (file == 3 || file == 4)) {
-      score -= UNCASTLED;
+      score -= Terms.uncastled;
       const int rights = b->castle & 3;
       if (rights == 0) {
         score -= LostCastling(bkqueen);
       } else if (rights != 3) {
         const bool king_side = rights == 1;
-        score -= ONE_RIGHT_LEFT;
+        score -= Terms.one_right_left;
         if (Count(b->WhitePawns & (king_side ? ksw : qsw)) <= 1) {
-          score -= ONE_RIGHT_LEFT;
+          score -= Terms.one_right_left;
           if (king_side ? !WingClosed(FileGMask, FileHMask) : !WingClosed(FileAMask, FileBMask))
-            score -= ONE_RIGHT_LEFT;
+            score -= Terms.one_right_left;
         }
       }
     } else if ((file >= 4 && file <= 6 && (b->WhiteRooks & kr_trapw)) ||
@@ -96,17 +77,17 @@ int WhiteKing(const Board *b) {
       const BITBOARD f1 = king_side ? FileGMask : FileAMask;
       const BITBOARD f2 = king_side ? FileHMask : FileBMask;
       if (stage >= 2) {
-        score -= SHUT_IN_ROOK_LATE;
+        score -= Terms.shut_in_rook_late;
       } else if (b->castle & 3) {
-        score -= SHUT_IN_ROOK;
+        score -= Terms.shut_in_rook;
       } else {
         score -= LostCastling(bkqueen);
         weak++;
       }
       if (black_heavy && (!(b->WhitePawns & f1) || !(b->WhitePawns & f2))) {
         weak++;
-        score -= MISSING_SHIELD;
-        if (!WingClosed(f1, f2)) score -= MISSING_SHIELD;
+        score -= Terms.missing_shield;
+        if (!WingClosed(f1, f2)) score -= Terms.missing_shield;
       }
     } else {
       sheltered = true;
@@ -115,9 +96,9 @@ int WhiteKing(const Board *b) {
     weak++;
     if (stage <= 1) score -= LostCastling(bkqueen);
     if (!(Mask[k] & (Bit('a', 2) | Bit('b', 2) | Bit('g', 2) | Bit('h', 2))))
-      score += KING_UP_ROW * (7 - row) - KING_UP_BASE;
-    score += COVER_FAR * Count(b->WhitePawns & KingSafetyMask[k] & ~KingMoves[k]);
-    score += COVER_NEAR * Count(b->WhitePawns & KingMoves[k]);
+      score += Terms.king_up_row * (7 - row) - Terms.king_up_base;
+    score += Terms.cover_far * Count(b->WhitePawns & KingSafetyMask[k] & ~KingMoves[k]);
+    score += Terms.cover_near * Count(b->WhitePawns & KingMoves[k]);
   }
 
   // Enemy men close to the king, weighted by the enemy's heavy pieces.
@@ -130,12 +111,12 @@ int WhiteKing(const Board *b) {
   }
 
   if (!(b->WhitePawns & FileMask[file]) && black_heavy) {
-    score -= OPEN_KING_FILE;
-    if (!(b->BlackPawns & FileMask[file])) score -= OPEN_KING_FILE;
+    score -= Terms.open_king_file;
+    if (!(b->BlackPawns & FileMask[file])) score -= Terms.open_king_file;
   }
 
   if (sheltered) {
-    score += SHELTERED;
+    score += Terms.sheltered;
     const bool king_side = file >= 5;
     const BITBOARD f1 = king_side ? FileHMask : FileAMask;  // examined first
     const BITBOARD f2 = king_side ? FileGMask : FileBMask;
@@ -144,8 +125,8 @@ int WhiteKing(const Board *b) {
       for (BITBOARD f : {f1, f2}) {
         if (b->WhitePawns & f) continue;
         weak++;
-        score -= MISSING_SHIELD;
-        if (!(AllPawns & f)) score -= MISSING_SHIELD;
+        score -= Terms.missing_shield;
+        if (!(AllPawns & f)) score -= Terms.missing_shield;
       }
       if (Count(b->WhitePawns & (king_side ? ksw : qsw)) <= 1) {
         if (king_side) weak++;
@@ -158,12 +139,12 @@ int WhiteKing(const Board *b) {
                             (!(b->BlackBishops & BlackMask) || (b->WhiteBishops & Bit('b', 2)));
         if (!fianchetto) {
           if (!king_side) weak++;
-          score -= ADVANCED_SHIELD * bstrength * AdvancedShield(b->WhitePawns & wkingside, true);
+          score -= Terms.advanced_shield * bstrength * AdvancedShield(b->WhitePawns & wkingside, true);
         }
       }
     }
-    score -= PAWN_STORM * Count(b->BlackPawns & (king_side ? FilesFGH : FilesABC) & Ranks234);
-    if (weak && (b->WhiteQueens & (king_side ? FilesABC : FilesFGH))) score -= QUEEN_AWAY;
+    score -= Terms.pawn_storm * Count(b->BlackPawns & (king_side ? FilesFGH : FilesABC) & Ranks234);
+    if (weak && (b->WhiteQueens & (king_side ? FilesABC : FilesFGH))) score -= Terms.queen_away;
   }
   return score;
 }
@@ -176,24 +157,24 @@ int BlackKing(const Board *b) {
   int score = 0, weak = 0;
   bool sheltered = false;
 
-  if (SnugSqs & Mask[k]) score -= SNUG_KING;
+  if (SnugSqs & Mask[k]) score -= Terms.snug_king;
 
   if (row == 0) {
-    if ((b->All & EscapeSqsB[file]) == EscapeSqsB[file]) score += NO_ESCAPE;
+    if ((b->All & EscapeSqsB[file]) == EscapeSqsB[file]) score += Terms.no_escape;
     if (stage <= 1 && (file == 3 || file == 4)) {
       // Unlike White's, the uncastled term only comes with both rights, the
       // lost-castling term lacks it, and the open-wing test is not nested.
       const int rights = b->castle & 12;
       if (rights == 12) {
-        score += UNCASTLED;
+        score += Terms.uncastled;
       } else if (rights == 0) {
-        score += LOST_CASTLING * whqueen + LOST_CASTLING + LOST_CASTLING_BASE;
+        score += Terms.lost_castling * whqueen + Terms.lost_castling + Terms.lost_castling_base;
       } else {
         const bool king_side = rights == 4;
-        score += ONE_RIGHT_LEFT;
-        if (Count(b->BlackPawns & (king_side ? ksb : qsb)) <= 1) score += ONE_RIGHT_LEFT;
+        score += Terms.one_right_left;
+        if (Count(b->BlackPawns & (king_side ? ksb : qsb)) <= 1) score += Terms.one_right_left;
         if (king_side ? !WingClosed(FileGMask, FileHMask) : !WingClosed(FileAMask, FileBMask))
-          score += ONE_RIGHT_LEFT;
+          score += Terms.one_right_left;
       }
     } else if ((file >= 4 && file <= 6 && (b->BlackRooks & kr_trapb)) ||
                (file >= 1 && file <= 3 && (b->BlackRooks & qr_trapb))) {
@@ -201,17 +182,17 @@ int BlackKing(const Board *b) {
       const BITBOARD f1 = king_side ? FileGMask : FileAMask;
       const BITBOARD f2 = king_side ? FileHMask : FileBMask;
       if (stage >= 2) {
-        score += SHUT_IN_ROOK_LATE;
+        score += Terms.shut_in_rook_late;
       } else if (b->castle & 12) {
-        score += SHUT_IN_ROOK;
+        score += Terms.shut_in_rook;
       } else {
         score += LostCastling(whqueen);
         weak++;
       }
       // Unlike White's, a missing shield pawn here counts no weakness.
       if (white_heavy && (!(b->BlackPawns & f1) || !(b->BlackPawns & f2))) {
-        score += MISSING_SHIELD;
-        if (!WingClosed(f1, f2)) score += MISSING_SHIELD;
+        score += Terms.missing_shield;
+        if (!WingClosed(f1, f2)) score += Terms.missing_shield;
       }
     } else {
       sheltered = true;
@@ -221,9 +202,9 @@ int BlackKing(const Board *b) {
     if (stage <= 1) score += LostCastling(whqueen);
     // Unlike White's, the farther the king has walked the larger the term.
     if (!(Mask[k] & (Bit('a', 7) | Bit('b', 7) | Bit('g', 7) | Bit('h', 7))))
-      score += KING_UP_BASE + KING_UP_ROW * row;
-    score -= COVER_FAR * Count(b->BlackPawns & KingSafetyMask[k] & ~KingMoves[k]);
-    score -= COVER_NEAR * Count(b->BlackPawns & KingMoves[k]);
+      score += Terms.king_up_base + Terms.king_up_row * row;
+    score -= Terms.cover_far * Count(b->BlackPawns & KingSafetyMask[k] & ~KingMoves[k]);
+    score -= Terms.cover_near * Count(b->BlackPawns & KingMoves[k]);
   }
 
   BITBOARD near = b->WhitePieces & KingSafetyMask[k];
@@ -235,12 +216,12 @@ int BlackKing(const Board *b) {
   }
 
   if (!(b->BlackPawns & FileMask[file]) && white_heavy) {
-    score += OPEN_KING_FILE;
-    if (!(b->WhitePawns & FileMask[file])) score += OPEN_KING_FILE;
+    score += Terms.open_king_file;
+    if (!(b->WhitePawns & FileMask[file])) score += Terms.open_king_file;
   }
 
   if (sheltered) {
-    score -= SHELTERED;
+    score -= Terms.sheltered;
     const bool king_side = file >= 5;
     const BITBOARD f1 = king_side ? FileHMask : FileAMask;
     const BITBOARD f2 = king_side ? FileGMask : FileBMask;
@@ -249,8 +230,8 @@ int BlackKing(const Board *b) {
       for (BITBOARD f : {f1, f2}) {
         if (b->BlackPawns & f) continue;
         weak++;
-        score += MISSING_SHIELD;
-        if (!(AllPawns & f)) score += MISSING_SHIELD;
+        score += Terms.missing_shield;
+        if (!(AllPawns & f)) score += Terms.missing_shield;
       }
       if (Count(b->BlackPawns & (king_side ? ksb : qsb)) <= 1) {
         weak++;
@@ -260,11 +241,11 @@ int BlackKing(const Board *b) {
                       : (b->BlackPawns & Bit('b', 6)) &&
                             (!(b->WhiteBishops & WhiteMask) || (b->BlackBishops & Bit('b', 7)));
         if (!fianchetto)
-          score += ADVANCED_SHIELD * wstrength * AdvancedShield(b->BlackPawns & bkingside, false);
+          score += Terms.advanced_shield * wstrength * AdvancedShield(b->BlackPawns & bkingside, false);
       }
     }
-    score += PAWN_STORM * Count(b->WhitePawns & (king_side ? FilesFGH : FilesABC) & Ranks567);
-    if (weak && (b->BlackQueens & (king_side ? FilesABC : FilesFGH))) score += QUEEN_AWAY;
+    score += Terms.pawn_storm * Count(b->WhitePawns & (king_side ? FilesFGH : FilesABC) & Ranks567);
+    if (weak && (b->BlackQueens & (king_side ? FilesABC : FilesFGH))) score += Terms.queen_away;
   }
   return score;
 }

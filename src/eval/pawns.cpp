@@ -15,29 +15,8 @@
 namespace {
 
 constexpr int NO_PAWNS = 25;
-constexpr int DOUBLED = 6;        // per pawn on a doubled file
-constexpr int ISOLATED = 6;       // per pawn
-constexpr int BLOCKED = 2;
-constexpr int PHALANX = 6;
-constexpr int ONE_DEFENDER = 6;
-constexpr int TWO_DEFENDERS = 3;
-constexpr int ADVANCE = 2;        // per row, pawns away from the king's wing
-constexpr int ISLAND = 20;
-constexpr int CENTRE_PAWN = 5;
-constexpr int NO_CENTRE_PAWN = 6;
-constexpr int UNMOVED_CENTRE = 8;
-// Rooks on files without own pawns.
-constexpr int OPEN_FILE_ROOK = 24;
-constexpr int HALF_OPEN_FILE_ROOK = 6;
-constexpr int ROOKS_TOGETHER = 35;
-// Passed pawns from stage 3 on.
-constexpr int ROOK_BEHIND = 19;
-constexpr int KING_NEAR = 33;
-constexpr int KING_NEARER = 15;
-constexpr int PASSER_BLOCKED = 6;
-constexpr int CONNECTED_DEFENDED = 10;  // per row advanced
-constexpr int CONNECTED_AHEAD = 5;
-constexpr int PASSER_ADVANCE = 6;
+// The weights are Terms (eval.h): the pawn structure, rooks on files
+// without own pawns, passed pawns from stage 3 on.
 
 constexpr BITBOARD Bit(char file, int rank) { return BITBOARD{1} << (8 * (8 - rank) + (file - 'a')); }
 
@@ -59,8 +38,8 @@ int SquareColour(int sq) { return (((sq >> 3) ^ sq) & 1) ? -1 : 1; }
 int RookFile(BITBOARD rooks, BITBOARD enemy_pawns, BITBOARD file) {
   if (!(rooks & file)) return 0;
   const int c = Count(rooks & file);
-  int score = (enemy_pawns & file) ? HALF_OPEN_FILE_ROOK * c : OPEN_FILE_ROOK * c;
-  if (c >= 2) score += ROOKS_TOGETHER;
+  int score = (enemy_pawns & file) ? Terms.half_open_file_rook * c : Terms.open_file_rook * c;
+  if (c >= 2) score += Terms.rooks_together;
   return score;
 }
 
@@ -69,28 +48,28 @@ int RookFile(BITBOARD rooks, BITBOARD enemy_pawns, BITBOARD file) {
 int WhitePasser(const Board *b, int s) {
   const int advance = 7 - (s >> 3);
   const BITBOARD own = b->WhitePawns;
-  int score = PASSER_ADVANCE * advance;
-  if ((b->WhiteRooks | b->WhiteQueens) & FileDownMask[s]) score += ROOK_BEHIND;
-  if (Distance[wksq][s] == 1 && wksq != s - 8) score += KING_NEAR;
-  if (Distance[bksq][s] == 1) score -= KING_NEAR;
-  if (Distance[wksq][s] < Distance[bksq][s]) score += KING_NEARER;
-  if (s >= 8 && (b->All & Mask[s - 8])) score -= PASSER_BLOCKED;
+  int score = Terms.passer_advance * advance;
+  if ((b->WhiteRooks | b->WhiteQueens) & FileDownMask[s]) score += Terms.rook_behind;
+  if (Distance[wksq][s] == 1 && wksq != s - 8) score += Terms.king_near;
+  if (Distance[bksq][s] == 1) score -= Terms.king_near;
+  if (Distance[wksq][s] < Distance[bksq][s]) score += Terms.king_nearer;
+  if (s >= 8 && (b->All & Mask[s - 8])) score -= Terms.passer_blocked;
   if (own & Connected[s])
-    score += (own & PP_ConnectedW[s] ? CONNECTED_DEFENDED : CONNECTED_AHEAD) * advance;
+    score += (own & PP_ConnectedW[s] ? Terms.connected_defended : Terms.connected_ahead) * advance;
   return score;
 }
 
 int BlackPasser(const Board *b, int s) {
   const int advance = s >> 3;
   const BITBOARD own = b->BlackPawns;
-  int score = -PASSER_ADVANCE * advance;
-  if ((b->BlackRooks | b->BlackQueens) & FileUpMask[s]) score -= ROOK_BEHIND;
-  if (Distance[wksq][s] == 1) score += KING_NEAR;
-  if (Distance[bksq][s] == 1 && bksq != s + 8) score -= KING_NEAR;
-  if (Distance[bksq][s] < Distance[wksq][s]) score -= KING_NEARER;
-  if (s < 56 && (b->All & Mask[s + 8])) score += PASSER_BLOCKED;
+  int score = -Terms.passer_advance * advance;
+  if ((b->BlackRooks | b->BlackQueens) & FileUpMask[s]) score -= Terms.rook_behind;
+  if (Distance[wksq][s] == 1) score += Terms.king_near;
+  if (Distance[bksq][s] == 1 && bksq != s + 8) score -= Terms.king_near;
+  if (Distance[bksq][s] < Distance[wksq][s]) score -= Terms.king_nearer;
+  if (s < 56 && (b->All & Mask[s + 8])) score += Terms.passer_blocked;
   if (own & Connected[s])
-    score -= (own & PP_ConnectedB[s] ? CONNECTED_DEFENDED : CONNECTED_AHEAD) * advance;
+    score -= (own & PP_ConnectedB[s] ? Terms.connected_defended : Terms.connected_ahead) * advance;
   return score;
 }
 
@@ -108,8 +87,12 @@ constexpr int PAWN_CACHE_BITS = 14;
 PawnEntry PawnCache[1 << PAWN_CACHE_BITS];
 
 // No real position has a pawn on every square: an entry never filled.
-const bool kPawnCacheEmpty = [] {
+void EmptyPawnCache() {
   for (PawnEntry &e : PawnCache) e.wp = e.bp = ~BITBOARD{0};
+}
+
+const bool kPawnCacheEmpty = [] {
+  EmptyPawnCache();
   return true;
 }();
 
@@ -152,20 +135,20 @@ PawnEntry ScorePawnStructure(BITBOARD wp, BITBOARD bp) {
   for (BITBOARD set = wp; set; set &= set - 1) {
     const int s = FirstPiece(set);
     if (wp & Phalanx[s]) {
-      e.score += PHALANX;
+      e.score += Terms.phalanx;
     } else {
       const BITBOARD defenders = wp & ProtectedW[s];  // two squares at most
-      if (defenders) e.score += (defenders & (defenders - 1)) ? TWO_DEFENDERS : ONE_DEFENDER;
+      if (defenders) e.score += (defenders & (defenders - 1)) ? Terms.two_defenders : Terms.one_defender;
     }
     e.npw += SquareColour(s);
   }
   for (BITBOARD set = bp; set; set &= set - 1) {
     const int s = FirstPiece(set);
     if (bp & Phalanx[s]) {
-      e.score -= PHALANX;
+      e.score -= Terms.phalanx;
     } else {
       const BITBOARD defenders = bp & ProtectedB[s];
-      if (defenders) e.score -= (defenders & (defenders - 1)) ? TWO_DEFENDERS : ONE_DEFENDER;
+      if (defenders) e.score -= (defenders & (defenders - 1)) ? Terms.two_defenders : Terms.one_defender;
     }
     e.npw += SquareColour(s);
   }
@@ -173,23 +156,23 @@ PawnEntry ScorePawnStructure(BITBOARD wp, BITBOARD bp) {
   for (int f = 0; f < 8; f++) {
     const unsigned neighbours = (f > 0 ? 1u << (f - 1) : 0) | (f < 7 ? 1u << (f + 1) : 0);
     const int nW = Count(wp & FileMask[f]), nB = Count(bp & FileMask[f]);
-    if (nW >= 2) e.score -= DOUBLED * nW;
-    if (nB >= 2) e.score += DOUBLED * nB;
-    if (!(wfiles & neighbours)) e.score -= ISOLATED * nW;
-    if (!(bfiles & neighbours)) e.score += ISOLATED * nB;
+    if (nW >= 2) e.score -= Terms.doubled * nW;
+    if (nB >= 2) e.score += Terms.doubled * nB;
+    if (!(wfiles & neighbours)) e.score -= Terms.isolated * nW;
+    if (!(bfiles & neighbours)) e.score += Terms.isolated * nB;
   }
-  e.score += ISLAND * (Islands(bfiles) - Islands(wfiles));
-  if (wp & (Bit('d', 2) | Bit('e', 2))) e.score -= UNMOVED_CENTRE;
-  if (bp & (Bit('d', 7) | Bit('e', 7))) e.score += UNMOVED_CENTRE;
+  e.score += Terms.island * (Islands(bfiles) - Islands(wfiles));
+  if (wp & (Bit('d', 2) | Bit('e', 2))) e.score -= Terms.unmoved_centre;
+  if (bp & (Bit('d', 7) | Bit('e', 7))) e.score += Terms.unmoved_centre;
 
   const bool wd = wp & FileDMask, we = wp & FileEMask;
-  if (wd) e.centre += CENTRE_PAWN;
-  if (we) e.centre += CENTRE_PAWN;
-  if (!wd && !we) e.centre -= NO_CENTRE_PAWN;
+  if (wd) e.centre += Terms.centre_pawn;
+  if (we) e.centre += Terms.centre_pawn;
+  if (!wd && !we) e.centre -= Terms.no_centre_pawn;
   const bool bd = bp & FileDMask, be = bp & FileEMask;
-  if (bd) e.centre -= CENTRE_PAWN;
-  if (be) e.centre -= CENTRE_PAWN;
-  if (!bd && !be) e.centre += NO_CENTRE_PAWN;
+  if (bd) e.centre -= Terms.centre_pawn;
+  if (be) e.centre -= Terms.centre_pawn;
+  if (!bd && !be) e.centre += Terms.no_centre_pawn;
   return e;
 }
 
@@ -204,13 +187,20 @@ int RookFiles(BITBOARD rooks, unsigned own_files, BITBOARD enemy_pawns) {
 const PawnEntry &LookUp(BITBOARD wp, BITBOARD bp) {
   const uint64_t key = (wp * 0x9E3779B97F4A7C15ull) ^ (bp * 0xC2B2AE3D27D4EB4Full);
   PawnEntry &e = PawnCache[key >> (64 - PAWN_CACHE_BITS)];
-  if (e.wp != wp || e.bp != bp) e = ScorePawnStructure(wp, bp);
+  if (e.wp != wp || e.bp != bp) {
+    // The lazy score asks for the passed pawns before the full evaluation
+    // has ever run: the masks the structure is scored with must exist.
+    if (firsttime) InitEval();
+    e = ScorePawnStructure(wp, bp);
+  }
   return e;
 }
 
 }  // namespace
 
 int npw;
+
+void ClearPawnCache() { EmptyPawnCache(); }
 
 BITBOARD PassedPawns(BITBOARD wp, BITBOARD bp) { return LookUp(wp, bp).passed; }
 
@@ -221,12 +211,12 @@ int ScorePawns(const Board *b) {
   int score = e.score;
   if (b->gamestage <= 1) score += e.centre;
   // Pawns with a man on the square ahead.
-  score -= BLOCKED * Count(wp & (b->All << 8));
-  score += BLOCKED * Count(bp & (b->All >> 8));
+  score -= Terms.blocked * Count(wp & (b->All << 8));
+  score += Terms.blocked * Count(bp & (b->All >> 8));
   // Pawns away from their king's wing, per row advanced.
   for (int r = 0; r < 8; ++r) {
-    score -= ADVANCE * (7 - r) * Count(wp & ~wkingside & RankMask[r]);
-    score += ADVANCE * r * Count(bp & ~bkingside & RankMask[r]);
+    score -= Terms.advance * (7 - r) * Count(wp & ~wkingside & RankMask[r]);
+    score += Terms.advance * r * Count(bp & ~bkingside & RankMask[r]);
   }
   if (b->gamestage >= 3) {
     for (BITBOARD set = wp & PassedMask; set; set &= set - 1) score += WhitePasser(b, FirstPiece(set));

@@ -14,6 +14,9 @@ extern int npw;
 
 // The passed pawns of both sides: no enemy pawn ahead on the own or a
 // neighbouring file.
+// Empties the cache of pawn-structure scores.
+void ClearPawnCache();
+
 BITBOARD PassedPawns(BITBOARD wp, BITBOARD bp);
 
 // White minus Black. Needs the counts of my_eval and the king wings of

@@ -10,9 +10,133 @@ constexpr int PERSON_COUNT = 102;  // parameters, without the end row
 // Parameters added for playing strength, after the 102 above, in their own
 // table phunk_extra. Each is off in its default, so the defaults play as
 // before; they act at full skill (10) only.
-constexpr int PERSON_EXTRA = 16;
+// The last EVAL_TERM_COUNT of them are the evaluation's weights (EvalTerms).
+constexpr int EVAL_TERM_COUNT = 57;
+constexpr int PERSON_EXTRA = 16 + EVAL_TERM_COUNT;
 
 // ---------------------------------------------------------------- records
+
+// Weights of the positional evaluation, settable from the personality (rows
+// person.w_*, in this order). Their defaults are the evaluation's fixed
+// weights; the evaluation scores with the personality's values at full
+// skill only.
+struct EvalTerms {
+  int lone_queen;  // a queen against none when the armies are otherwise equal
+
+  int extra_piece;  // a piece more than the other army
+
+  int trapped_bishop;  // a bishop shut in on a7/h7 (a2/h2) by a pawn
+
+  int undeveloped_minor;  // per minor piece on its back rank, early
+
+  int queen_behind_pawn;  // the queen behind its own pawn while minors sleep
+
+  int blocked_c_pawn;  // a c-pawn held back while a d-pawn stands in the centre
+
+  int blocked_centre_pawn;  // an unmoved d- or e-pawn with a man on the square ahead
+
+  int king_approach;  // endgame: material ahead over the kings' distance
+
+  int low_mobility;  // a minor piece reaching three squares or fewer
+
+  int knight_mobility;  // half-points per square a knight attacks
+
+  int bishop_mobility;  // half-points per square a bishop attacks
+
+  int bishop_pair;  // both bishops
+
+  int bishop_pawn_colour;  // a lone bishop, per pawn of the balance on its colour
+
+  int winged_bishop;  // a lone bishop against no bishop with pawns on both wings
+
+  int queen_only_one;  // the only queen on the board
+
+  int doubled_rook;  // rooks doubled on a file
+
+  int seventh_rank;  // heavy pieces on the seventh, per heavy piece beyond the first
+
+  int seventh_rank_pair;  // two heavy pieces on the seventh
+
+  int doubled;  // per pawn on a file with two or more
+
+  int isolated;  // per pawn without a neighbour file's pawn
+
+  int blocked;  // per pawn with a man on the square ahead
+
+  int phalanx;  // a pawn with a neighbour beside it
+
+  int one_defender;  // a pawn guarded by one pawn
+
+  int two_defenders;  // a pawn guarded by two pawns
+
+  int advance;  // per row, pawns away from their king's wing
+
+  int island;  // per pawn island
+
+  int centre_pawn;  // a pawn on the d- or e-file, early
+
+  int no_centre_pawn;  // neither a d- nor an e-pawn, early
+
+  int unmoved_centre;  // a d- or e-pawn still on its start square
+
+  int open_file_rook;  // a rook on a file without pawns
+
+  int half_open_file_rook;  // a rook on a file with only enemy pawns
+
+  int rooks_together;  // two rooks on such a file
+
+  int rook_behind;  // a heavy piece behind its passed pawn
+
+  int king_near;  // a king beside a passed pawn
+
+  int king_nearer;  // the own king nearer the passed pawn than the enemy king
+
+  int passer_blocked;  // a passed pawn with a man ahead
+
+  int connected_defended;  // per row, a passed pawn with a pawn beside or behind
+
+  int connected_ahead;  // per row, a passed pawn with a pawn only ahead of it
+
+  int passer_advance;  // per row a passed pawn has advanced
+
+  int snug_king;  // the king on b1/g1 (b8/g8)
+
+  int no_escape;  // the king's escape squares all taken
+
+  int sheltered;  // the king behind a closed wing
+
+  int uncastled;  // the king on its start square without castling rights
+
+  int lost_castling;  // rights lost with the king at home, per enemy queen and one
+
+  int lost_castling_base;  // added to the above
+
+  int one_right_left;  // one castling right left, for each way it is worse
+
+  int shut_in_rook_late;  // a rook shut in by the king, later on
+
+  int shut_in_rook;  // a rook shut in by the king
+
+  int missing_shield;  // per missing shield pawn, twice on an open file
+
+  int advanced_shield;  // per row a shield pawn advanced, times the enemy strength
+
+  int pawn_storm;  // per enemy pawn storming the king's wing
+
+  int queen_away;  // the queen on the other wing of a weak king
+
+  int open_king_file;  // a file next to the king without own pawns, twice without any
+
+  int king_up_base;  // a king that has left its back rank
+
+  int king_up_row;  // per row such a king stands back
+
+  int cover_near;  // per own pawn next to such a king
+
+  int cover_far;  // per own pawn further in its zone
+
+};
+static_assert(sizeof(EvalTerms) == EVAL_TERM_COUNT * sizeof(int), "one int per term");
 
 // One field per row of phunk_list, in the same order; the keyword
 // "person.window" sets the field `window`.
@@ -136,6 +260,7 @@ struct Personality {
   int input_poll_nodes;  // nodes between looks at the input away from the root, 0 = every poll
   int lmr_max_plies;     // the largest late-move reduction
   int use_iir;           // off the main line, no table move: a ply shallower instead of a first search
+  EvalTerms terms;       // the rows person.w_*
 };
 
 // A row of phunk_list. `id` selects the field (1-37 and 40-104); the end row
@@ -151,6 +276,9 @@ struct PersonalityParam {
 // ---------------------------------------------------------------- globals
 
 extern Personality person;  // zero until LoadPersonalityFile
+// Counts the loads and resets of `person`, so that what is derived from it
+// can tell when to derive it again.
+extern unsigned PersonalityVersion;
 extern const PersonalityParam phunk_list[PERSON_COUNT + 1];
 extern const PersonalityParam phunk_extra[PERSON_EXTRA + 1];
 

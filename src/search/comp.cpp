@@ -366,6 +366,7 @@ void ResetValues(Board *B) {
 
   // The level of the side to move rules this search, its time share included.
   Skill = B->side == WHITE ? Params.wskill : Params.bskill;
+  UseEvalTerms();
 
   InitialScore = PreviousScore = Eval(B, NO_SCORE, -NO_SCORE);
   if (ClocksRule()) {

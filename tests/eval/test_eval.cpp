@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "board/board.h"
@@ -251,6 +252,38 @@ TEST_F(EvalTest, ReportTexts) {
   }
   // The amount does not depend on who moves.
   EXPECT_EQ(Report(cases[0].fen), Report(cases[1].fen));
+}
+
+// The positional weights come from the personality at full skill only, a
+// file read takes effect without further calls, and a changed weight is not
+// hidden by pawn scores cached under the old one.
+TEST_F(EvalTest, PersonalityWeightsActAtFullSkillOnly) {
+  const int saved_skill = Skill;
+  init_personality();
+  Board b = FromFen("4k3/pp6/8/8/8/P7/P7/4K3 w - -");  // White's a-pawns doubled
+  Skill = 10;
+  const int base = EvalMain(&b, -WIDE, WIDE);
+
+  person.terms.doubled += 10;  // two doubled pawns: 20 more against White
+  UseEvalTerms();
+  EXPECT_EQ(EvalMain(&b, -WIDE, WIDE), base - 20);
+  Skill = 9;
+  EXPECT_EQ(EvalMain(&b, -WIDE, WIDE), base);
+  Skill = 10;
+  EXPECT_EQ(EvalMain(&b, -WIDE, WIDE), base - 20);
+
+  FILE *f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  std::fputs("36 person.w_doubled\n", f);  // 30 more per pawn than the default
+  std::rewind(f);
+  EXPECT_EQ(read_person(f), 1);
+  std::fclose(f);
+  EXPECT_EQ(EvalMain(&b, -WIDE, WIDE), base - 60);
+
+  init_personality();
+  EXPECT_EQ(EvalMain(&b, -WIDE, WIDE), base);
+  Skill = saved_skill;
+  UseEvalTerms();
 }
 
 }  // namespace
