@@ -167,6 +167,8 @@ int ParseCommandLine(int argc, char **argv) {
     // (a "=" before the number is allowed).
     if (sw.find("TUNE=") != std::string::npos) CopyName(TuneArgs.pgn, value, valueLen);
     if (sw.find("TUNEOUT=") != std::string::npos) CopyName(TuneArgs.out, value, valueLen);
+    // "TUNETERMS": the positional weights are tuned too.
+    if (sw.find("TUNETERMS") != std::string::npos) TuneArgs.terms = 1;
     const struct {
       const char *name;
       int *setting;

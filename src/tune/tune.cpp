@@ -19,7 +19,7 @@
 #include "search/search.h"
 #include "shell/shell.h"
 
-TuneSettings TuneArgs = {"", "tuned.per", TUNE_PASSES, TUNE_POSITIONS, TUNE_SKIP_PLIES};
+TuneSettings TuneArgs = {"", "tuned.per", TUNE_PASSES, TUNE_POSITIONS, TUNE_SKIP_PLIES, 0};
 volatile std::sig_atomic_t TuneInterrupted = 0;
 
 // Every parameter the evaluation reads as a weight. Left out: the lazy
@@ -34,6 +34,8 @@ const char *const TUNED_PARAMS[] = {
     "person.queen_score",    "person.dangerous_pp",   "person.v_dangerous_pp",
     "person.unstoppable_pp", "person.king_safety",    nullptr,
 };
+
+const char *const TUNED_EXTRA_PARAMS[] = {"person.rook_mobility", "person.queen_mobility", nullptr};
 
 namespace {
 
@@ -145,18 +147,27 @@ void TakePositions(const std::vector<MOVE> &moves, int winner, int skip, int lim
   }
 }
 
-// The weights of TUNED_PARAMS that the table knows, each with its first step.
-std::vector<Weight> TunedWeights() {
+// The weights of TUNED_PARAMS that the table knows, each with its first
+// step; with `terms` also those of TUNED_EXTRA_PARAMS and the person.w_* rows.
+std::vector<Weight> TunedWeights(bool terms) {
   std::vector<Weight> weights;
+  auto add = [&weights](const PersonalityParam *row) {
+    int *field = PersonalityField(&person, row);
+    if (field == nullptr) return;
+    const int step = (row->max - row->min) / FIRST_STEP_DIVISOR;
+    weights.push_back({row, field, step > 0 ? step : 1, *field});
+  };
   for (int i = 0; TUNED_PARAMS[i] != nullptr; ++i) {
     for (const PersonalityParam *row = phunk_list; row->name != nullptr; ++row) {
-      if (strcmp(row->name, TUNED_PARAMS[i]) != 0) continue;
-      int *field = PersonalityField(&person, row);
-      if (field == nullptr) break;
-      const int step = (row->max - row->min) / FIRST_STEP_DIVISOR;
-      weights.push_back({row, field, step > 0 ? step : 1, *field});
-      break;
+      if (strcmp(row->name, TUNED_PARAMS[i]) == 0) add(row);
     }
+  }
+  if (!terms) return weights;
+  for (const PersonalityParam *row = phunk_extra; row->name != nullptr; ++row) {
+    bool listed = strncmp(row->name, "person.w_", 9) == 0;
+    for (int i = 0; !listed && TUNED_EXTRA_PARAMS[i] != nullptr; ++i)
+      listed = strcmp(row->name, TUNED_EXTRA_PARAMS[i]) == 0;
+    if (listed) add(row);
   }
   return weights;
 }
@@ -285,6 +296,7 @@ bool ReadTunePositions(const char *pgn, int skip, int limit, std::vector<PackedP
 // so each call sees the weights in force at that moment.
 double TuneError(const std::vector<PackedPosition> &positions, double k) {
   if (positions.empty()) return 0.0;
+  UseEvalTerms();  // the weights were just written into `person`
   Board b;
   double sum = 0.0;
   for (const PackedPosition &p : positions) {
@@ -298,6 +310,7 @@ double TuneError(const std::vector<PackedPosition> &positions, double k) {
 double FitScale(const std::vector<PackedPosition> &positions) {
   // The scores do not depend on k: evaluate once, then search k on them.
   std::vector<int> scores(positions.size());
+  UseEvalTerms();
   Board b;
   for (size_t i = 0; i < positions.size(); ++i) {
     UnpackPosition(positions[i], &b);
@@ -337,6 +350,10 @@ double FitScale(const std::vector<PackedPosition> &positions) {
 int RunTuner(const TuneSettings &s) {
   void (*previous)(int) = std::signal(SIGINT, OnInterrupt);
   const Personality start = person;
+  // The evaluation scores with the personality's positional weights at full
+  // skill only.
+  const int skill = Skill;
+  Skill = SKILL_FULL;
   const auto began = std::chrono::steady_clock::now();
   int written = 0;
 
@@ -360,7 +377,7 @@ int RunTuner(const TuneSettings &s) {
 
     const double k = FitScale(positions);
     printf("Scaling constant K: %.4f\n", k);
-    std::vector<Weight> weights = TunedWeights();
+    std::vector<Weight> weights = TunedWeights(s.terms != 0);
     const double before = TuneError(positions, k);
     double error = before;
     printf("Error before: %.7f\n", before);
@@ -385,6 +402,8 @@ int RunTuner(const TuneSettings &s) {
   }
 
   person = start;
+  Skill = skill;
+  UseEvalTerms();
   std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
   TuneInterrupted = 0;
   return written;

@@ -29,6 +29,7 @@ struct TuneSettings {
   int passes;
   int positions;
   int skip;
+  int terms;  // also the positional weights (person.w_*) and the heavy pieces' mobility
 };
 
 // A position in 32 bytes: the occupied squares, then one nibble per man in
@@ -64,6 +65,9 @@ extern volatile std::sig_atomic_t TuneInterrupted;  // set by SIGINT during a ru
 
 // The weights a tuning run adjusts, as keywords of phunk_list, ending in null.
 extern const char *const TUNED_PARAMS[];
+// With the terms switch also these rows of phunk_extra, and every
+// person.w_* row.
+extern const char *const TUNED_EXTRA_PARAMS[];
 
 // False when the position holds more than 32 men.
 bool PackPosition(const Board *b, uint8_t result, PackedPosition *p);

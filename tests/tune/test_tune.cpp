@@ -184,11 +184,45 @@ TEST_F(Tuner, ScaleMinimisesTheErrorAndTunedFileLowersIt) {
   }
   EXPECT_EQ(loaded.window, 40);
   EXPECT_EQ(loaded.use_null, 0);
+  EXPECT_EQ(std::memcmp(&loaded.terms, &start.terms, sizeof loaded.terms), 0)
+      << "positional weights tuned without the terms switch";
 
   // With the learnt weights in force the same positions are predicted better.
   const double after = TuneError(positions, k);
   EXPECT_LT(after, before);
   std::remove(out.c_str());
+}
+
+// The terms switch tunes the positional weights as well, and they lower
+// the error further than the specified weights alone.
+TEST_F(Tuner, TermsSwitchTunesThePositionalWeights) {
+  std::vector<PackedPosition> positions;
+  TuneCounts counts;
+  ASSERT_TRUE(ReadTunePositions(GAMES.c_str(), TUNE_SKIP_PLIES, TUNE_POSITIONS, positions, &counts));
+  const Personality start = person;
+  const double k = FitScale(positions);
+  double after[2];
+  Personality loaded[2];
+  for (int terms = 0; terms < 2; ++terms) {
+    const std::string out = Scratch("terms.per");
+    TuneSettings s = Settings(GAMES, out, 2);
+    s.terms = terms;
+    int written = 0;
+    const std::string log = Tune(s, &written);
+    ASSERT_EQ(written, 1) << log;
+    FILE *f = fopen(out.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    init_personality();
+    read_person(f);
+    fclose(f);
+    loaded[terms] = person;
+    after[terms] = TuneError(positions, k);
+    person = start;
+    std::remove(out.c_str());
+  }
+  EXPECT_NE(std::memcmp(&loaded[1].terms, &start.terms, sizeof start.terms), 0);
+  EXPECT_LT(after[1], after[0]);
+  UseEvalTerms();
 }
 
 TEST_F(Tuner, FailuresWriteNothing) {
@@ -240,7 +274,7 @@ TEST_F(Tuner, FailedWriteKeepsTheOldFile) {
 TEST_F(Tuner, CommandLineSwitches) {
   const TuneSettings saved = TuneArgs;
   const char *args[] = {"caldrix", "tune=Games.pgn", "tuneout=My.per", "tunepasses=7",
-                        "TunePositions5000", "tuneskip 4", "st3"};
+                        "TunePositions5000", "tuneskip 4", "tuneterms", "st3"};
   std::vector<char *> argv;
   for (const char *a : args) argv.push_back(const_cast<char *>(a));
   const int saved_time = testtime;
@@ -252,6 +286,7 @@ TEST_F(Tuner, CommandLineSwitches) {
   EXPECT_EQ(TuneArgs.passes, 7);
   EXPECT_EQ(TuneArgs.positions, 5000);
   EXPECT_EQ(TuneArgs.skip, 4);
+  EXPECT_EQ(TuneArgs.terms, 1);
   EXPECT_EQ(testtime, 3);  // the other switches read as before
   testtime = saved_time;
   TuneArgs = saved;
