@@ -200,6 +200,8 @@ TEST_F(Tuner, TermsSwitchTunesThePositionalWeights) {
   TuneCounts counts;
   ASSERT_TRUE(ReadTunePositions(GAMES.c_str(), TUNE_SKIP_PLIES, TUNE_POSITIONS, positions, &counts));
   const Personality start = person;
+  const int saved_skill = Skill;
+  Skill = 10;  // the weights act at full skill only
   const double k = FitScale(positions);
   double after[2];
   Personality loaded[2];
@@ -222,6 +224,7 @@ TEST_F(Tuner, TermsSwitchTunesThePositionalWeights) {
   }
   EXPECT_NE(std::memcmp(&loaded[1].terms, &start.terms, sizeof start.terms), 0);
   EXPECT_LT(after[1], after[0]);
+  Skill = saved_skill;
   UseEvalTerms();
 }
 
