@@ -27,7 +27,8 @@ unsigned TermsVersion = 0;
 EvalTerms FixedTerms() {
   EvalTerms t;
   int *w = reinterpret_cast<int *>(&t);
-  for (int i = 0; i < EVAL_TERM_COUNT; ++i) w[i] = phunk_extra[PERSON_EXTRA - EVAL_TERM_COUNT + i].def;
+  const PersonalityParam *rows = phunk_extra + (PERSON_EXTRA - EVAL_TERM_COUNT);
+  for (int i = 0; i < EVAL_TERM_COUNT; ++i) w[i] = rows[i].def;
   return t;
 }
 

@@ -23,7 +23,9 @@ constexpr BITBOARD Bit(char file, int rank) { return BITBOARD{1} << (8 * (8 - ra
 constexpr int PieceVal[13] = {-10000, -900, -300, -300, -500, -100, 0,
                               100,    500,  300,  300,  900,  10000};
 
-int LostCastling(int enemy_queens) { return Terms.lost_castling * (enemy_queens + 1) + Terms.lost_castling_base; }
+int LostCastling(int enemy_queens) {
+  return Terms.lost_castling * (enemy_queens + 1) + Terms.lost_castling_base;
+}
 
 // 11 - threat shrinks as the enemy's heavy pieces grow; with a huge heavy
 // army it would reach zero or below, and then every man counts in full.
@@ -139,7 +141,8 @@ int WhiteKing(const Board *b) {
                             (!(b->BlackBishops & BlackMask) || (b->WhiteBishops & Bit('b', 2)));
         if (!fianchetto) {
           if (!king_side) weak++;
-          score -= Terms.advanced_shield * bstrength * AdvancedShield(b->WhitePawns & wkingside, true);
+          score -= Terms.advanced_shield * bstrength *
+                   AdvancedShield(b->WhitePawns & wkingside, true);
         }
       }
     }
@@ -241,7 +244,8 @@ int BlackKing(const Board *b) {
                       : (b->BlackPawns & Bit('b', 6)) &&
                             (!(b->WhiteBishops & WhiteMask) || (b->BlackBishops & Bit('b', 7)));
         if (!fianchetto)
-          score += Terms.advanced_shield * wstrength * AdvancedShield(b->BlackPawns & bkingside, false);
+          score += Terms.advanced_shield * wstrength *
+                   AdvancedShield(b->BlackPawns & bkingside, false);
       }
     }
     score += Terms.pawn_storm * Count(b->WhitePawns & (king_side ? FilesFGH : FilesABC) & Ranks567);

@@ -87,12 +87,8 @@ constexpr int PAWN_CACHE_BITS = 14;
 PawnEntry PawnCache[1 << PAWN_CACHE_BITS];
 
 // No real position has a pawn on every square: an entry never filled.
-void EmptyPawnCache() {
-  for (PawnEntry &e : PawnCache) e.wp = e.bp = ~BITBOARD{0};
-}
-
 const bool kPawnCacheEmpty = [] {
-  EmptyPawnCache();
+  ClearPawnCache();
   return true;
 }();
 
@@ -138,7 +134,8 @@ PawnEntry ScorePawnStructure(BITBOARD wp, BITBOARD bp) {
       e.score += Terms.phalanx;
     } else {
       const BITBOARD defenders = wp & ProtectedW[s];  // two squares at most
-      if (defenders) e.score += (defenders & (defenders - 1)) ? Terms.two_defenders : Terms.one_defender;
+      if (defenders)
+        e.score += (defenders & (defenders - 1)) ? Terms.two_defenders : Terms.one_defender;
     }
     e.npw += SquareColour(s);
   }
@@ -148,7 +145,8 @@ PawnEntry ScorePawnStructure(BITBOARD wp, BITBOARD bp) {
       e.score -= Terms.phalanx;
     } else {
       const BITBOARD defenders = bp & ProtectedB[s];
-      if (defenders) e.score -= (defenders & (defenders - 1)) ? Terms.two_defenders : Terms.one_defender;
+      if (defenders)
+        e.score -= (defenders & (defenders - 1)) ? Terms.two_defenders : Terms.one_defender;
     }
     e.npw += SquareColour(s);
   }
@@ -200,7 +198,9 @@ const PawnEntry &LookUp(BITBOARD wp, BITBOARD bp) {
 
 int npw;
 
-void ClearPawnCache() { EmptyPawnCache(); }
+void ClearPawnCache() {
+  for (PawnEntry &e : PawnCache) e.wp = e.bp = ~BITBOARD{0};
+}
 
 BITBOARD PassedPawns(BITBOARD wp, BITBOARD bp) { return LookUp(wp, bp).passed; }
 
