@@ -99,7 +99,7 @@ int KingActivity(const Board *b) {
   return score;
 }
 
-// Knights count one per attacked square, bishops one and a half (the
+// By default knights count one per attacked square, bishops one and a half (the
 // weights are in half-points).
 int MinorMobility(const Board *b, BITBOARD knights, BITBOARD bishops) {
   int score = 0;
