@@ -27,7 +27,7 @@ unsigned TermsVersion = 0;
 EvalTerms FixedTerms() {
   EvalTerms t;
   int *w = reinterpret_cast<int *>(&t);
-  const PersonalityParam *rows = phunk_extra + (PERSON_EXTRA - EVAL_TERM_COUNT);
+  const PersonalityParam *rows = phunk_extra + SEARCH_EXTRA_COUNT;
   for (int i = 0; i < EVAL_TERM_COUNT; ++i) w[i] = rows[i].def;
   return t;
 }

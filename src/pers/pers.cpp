@@ -195,7 +195,16 @@ const PersonalityParam phunk_extra[PERSON_EXTRA + 1] = {
     {"person.w_king_up_row", 176, 2, 0, 40},
     {"person.w_cover_near", 177, 16, 0, 64},
     {"person.w_cover_far", 178, 8, 0, 40},
-    {nullptr, 179, 0, 0, 0},
+    {"person.w_tempo", 179, 0, 0, 60},
+    {"person.w_king_attack_minor", 180, 0, 0, 60},
+    {"person.w_king_attack_rook", 181, 0, 0, 60},
+    {"person.w_king_attack_queen", 182, 0, 0, 60},
+    {"person.w_pawn_threat", 183, 0, 0, 200},
+    {"person.w_minor_threat", 184, 0, 0, 200},
+    {"person.w_hanging", 185, 0, 0, 200},
+    {"person.w_outpost", 186, 0, 0, 80},
+    {"person.use_qchecks", 187, 0, 0, 1},
+    {nullptr, 188, 0, 0, 0},
 };
 
 namespace {
@@ -307,7 +316,8 @@ constexpr int Personality::*kFields[PERSON_COUNT] = {
 };
 
 constexpr int FIRST_EXTRA_ID = 106;
-constexpr int FIRST_TERM_ID = FIRST_EXTRA_ID + PERSON_EXTRA - EVAL_TERM_COUNT;
+constexpr int FIRST_TERM_ID = FIRST_EXTRA_ID + SEARCH_EXTRA_COUNT;
+constexpr int FIRST_LATE_ID = FIRST_TERM_ID + EVAL_TERM_COUNT;
 
 constexpr int Personality::*kExtraFields[FIRST_TERM_ID - FIRST_EXTRA_ID] = {
     &Personality::use_clock_plan,  &Personality::use_lmr,         &Personality::lmr_moves,
@@ -318,6 +328,10 @@ constexpr int Personality::*kExtraFields[FIRST_TERM_ID - FIRST_EXTRA_ID] = {
     &Personality::lmr_max_plies,   &Personality::use_iir,
 };
 
+constexpr int Personality::*kLateFields[LATE_EXTRA_COUNT] = {
+    &Personality::use_qchecks,
+};
+
 static_assert(sizeof(Personality) == (PERSON_COUNT + PERSON_EXTRA) * sizeof(int),
               "one int per parameter");
 
@@ -326,6 +340,8 @@ static_assert(sizeof(Personality) == (PERSON_COUNT + PERSON_EXTRA) * sizeof(int)
 int *FieldById(int id) {
   if (id >= FIRST_TERM_ID && id < FIRST_TERM_ID + EVAL_TERM_COUNT)
     return reinterpret_cast<int *>(&person.terms) + (id - FIRST_TERM_ID);
+  if (id >= FIRST_LATE_ID && id < FIRST_LATE_ID + LATE_EXTRA_COUNT)
+    return &(person.*kLateFields[id - FIRST_LATE_ID]);
   if (id >= FIRST_EXTRA_ID && id < FIRST_TERM_ID)
     return &(person.*kExtraFields[id - FIRST_EXTRA_ID]);
   int index = id <= 37 ? id - 1 : id - 3;

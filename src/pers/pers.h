@@ -10,9 +10,13 @@ constexpr int PERSON_COUNT = 102;  // parameters, without the end row
 // Parameters added for playing strength, after the 102 above, in their own
 // table phunk_extra. Each is off in its default, so the defaults play as
 // before; they act at full skill (10) only.
-// The last EVAL_TERM_COUNT of them are the evaluation's weights (EvalTerms).
-constexpr int EVAL_TERM_COUNT = 57;
-constexpr int PERSON_EXTRA = 16 + EVAL_TERM_COUNT;
+// The first SEARCH_EXTRA_COUNT are search switches and settings, the next
+// EVAL_TERM_COUNT the evaluation's weights (EvalTerms), the last
+// LATE_EXTRA_COUNT switches added after those.
+constexpr int SEARCH_EXTRA_COUNT = 16;
+constexpr int EVAL_TERM_COUNT = 65;
+constexpr int LATE_EXTRA_COUNT = 1;
+constexpr int PERSON_EXTRA = SEARCH_EXTRA_COUNT + EVAL_TERM_COUNT + LATE_EXTRA_COUNT;
 
 // ---------------------------------------------------------------- records
 
@@ -134,6 +138,23 @@ struct EvalTerms {
   int cover_near;  // per own pawn next to such a king
 
   int cover_far;  // per own pawn further in its zone
+
+  // Activity and threats (all 0 by default: the evaluation skips them then).
+  int tempo;  // the side to move
+
+  int king_attack_minor;  // per square next to the enemy king a knight or bishop attacks
+
+  int king_attack_rook;  // the same for a rook
+
+  int king_attack_queen;  // the same for a queen
+
+  int pawn_threat;  // a piece an enemy pawn attacks
+
+  int minor_threat;  // a rook or queen an enemy knight or bishop attacks
+
+  int hanging;  // a piece attacked and not defended
+
+  int outpost;  // a knight or bishop on the enemy half, pawn-guarded, out of enemy pawns' reach
 
 };
 static_assert(sizeof(EvalTerms) == EVAL_TERM_COUNT * sizeof(int), "one int per term");
@@ -261,6 +282,7 @@ struct Personality {
   int lmr_max_plies;     // the largest late-move reduction
   int use_iir;           // off the main line, no table move: a ply shallower instead of a first search
   EvalTerms terms;       // the rows person.w_*
+  int use_qchecks;       // quiescence's first ply also tries quiet checks
 };
 
 // A row of phunk_list. `id` selects the field (1-37 and 40-104); the end row

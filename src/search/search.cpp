@@ -132,6 +132,7 @@ inline bool QuietHistoryOn() { return person.use_quiet_history && Skill == SKILL
 inline bool DeepNullOn() { return person.use_deep_null && Skill == SKILL_FULL; }
 inline bool IirOn() { return person.use_iir && Skill == SKILL_FULL; }
 inline bool CounterMoveOn() { return person.use_countermove && Skill == SKILL_FULL; }
+inline bool QChecksOn() { return person.use_qchecks && Skill == SKILL_FULL; }
 
 // The reply that refuted the opponent's last move, by its from and to squares.
 inline MOVE &CounterTo(int side, MOVE lastmove) {
@@ -359,6 +360,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   const int lmpLimit = person.lmp_moves + (depth / ONE_PLY) * (depth / ONE_PLY) - 1;
   const bool late = futile || lmp || lmr;  // any step that treats quiet moves apart
   const bool quietHistory = QuietHistoryOn();
+  const int qchecks = QChecksOn() ? 1 : 0;
   MOVE triedQuiet[MAX_TRIED_QUIET];
   int ntriedQuiet = 0;
 
@@ -468,7 +470,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     // a null window and a re-search when they land inside.
     int v;
     if (newdepth < ONE_PLY) {
-      v = -Quiesce(B, -beta, -alpha, ply + 1, newfifty, gc);
+      v = -Quiesce(B, -beta, -alpha, ply + 1, newfifty, gc, qchecks);
     } else if (legal == 1) {
       v = -Search(B, -beta, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
     } else {
@@ -541,7 +543,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   return best;
 }
 
-int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
+int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck, int checks) {
   Qnodes++;
   if (ply >= MAX_PLY - 1) return Eval(B, NO_SCORE, beta);
   MOVE bestmove = NO_MOVE;
@@ -630,6 +632,45 @@ int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
         }
         alpha = best;
         pv = true;
+      }
+    }
+  }
+
+  // Quiet checks that do not lose the piece: the reply must be an evasion,
+  // so threats of mate and forks by check show up one ply earlier.
+  if (checks && !incheck) {
+    MOVE quiet[MAX_MOVES];
+    MOVE *qend = GenerateMoves(B, side, quiet);
+    for (MOVE *p = quiet; p < qend; p++) {
+      const MOVE m = *p;
+      const int from = MoveFrom(m), to = MoveTo(m);
+      if (B->Squares[to] != EMPTY || IsEnPassant(m) || MovePromote(m) != 0 || IsCastle(m))
+        continue;
+      const UNDO undo = DoMove(B, m);
+      const int gc = InCheck(B, side) ? 0 : GivesCheck(B, m);
+      UndoMove(B, m, undo);
+      if (!gc || SEE(B, from, to, 0) < 0) continue;
+      const int newfifty = TypeOn(B, from) == PAWN ? 0 : fifty + 1;
+      const UNDO again = DoMove(B, m);
+      HashPrefetch(B);
+      if (InCM(B, gc)) {
+        UndoMove(B, m, again);
+        if (QStore) HashUpdate(B, CMSCORE - ply, m, 1, HASH_EXACT, 0, ply);
+        return CMSCORE - ply;
+      }
+      const int v = -Quiesce(B, -beta, -alpha, ply + 1, newfifty, gc);
+      UndoMove(B, m, again);
+      if (v > best) {
+        best = v;
+        bestmove = m;
+        if (v > alpha) {
+          if (v >= beta) {
+            if (QStore) HashUpdate(B, best, m, 1, HASH_LOWER, 0, ply);
+            return best;
+          }
+          alpha = best;
+          pv = true;
+        }
       }
     }
   }

@@ -44,7 +44,9 @@ extern int QStoreAll;           // quiescence stores every finished node
 
 int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int fifty,
            int nullok, MOVE lastmove);
-int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck);
+// With `checks` (at full skill only) quiet moves that give check are tried
+// after the captures, their replies searched as evasions.
+int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck, int checks = 0);
 
 // 0 when no null move may be tried, else the extra reduction in eighths.
 int NullOK(Board *B, int depth);

@@ -332,6 +332,7 @@ TEST_F(SearchTest, AddedSwitchesActOnlyAtFullSkill) {
       {"use_deep_null", &Personality::use_deep_null},
       {"use_countermove", &Personality::use_countermove},
       {"use_iir", &Personality::use_iir},
+      {"use_qchecks", &Personality::use_qchecks},
   };
   for (const auto &sw : switches) {
     for (int skill : {9, 10}) {
@@ -438,6 +439,23 @@ TEST_F(SearchTest, QuiescenceInCheckSearchesEvasionsOnlyAtItsFirstPly) {
   const int deeper = Quiesce(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 1, 0, 0);
   EXPECT_LT(evading, standpat - 500);
   EXPECT_EQ(deeper, standpat);
+}
+
+TEST_F(SearchTest, QuiescenceChecksFindAForkAndSkipALosingCheck) {
+  // Nc7+ forks king and rook; Ne7+ would give the knight away to the king.
+  Start("r3k3/7p/8/3N4/8/8/P7/6K1 w - - 0 1");
+  QStore = QStoreAll = 0;
+  GlobalDepth = 1;
+  const int standpat = Eval(&Current_Board, NO_SCORE, INFINITY_SCORE);
+  const int plain = Quiesce(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 1, 0, 0);
+  const int checks = Quiesce(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 1, 0, 0, 1);
+  EXPECT_EQ(plain, standpat);
+  EXPECT_GT(checks, standpat + 400);
+  // Only the losing check is left: the score stays the stand-pat one.
+  Start("r3k3/7p/8/8/3N4/8/P7/6K1 w - - 0 1");
+  QStore = QStoreAll = 0;
+  EXPECT_EQ(Quiesce(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 1, 0, 0, 1),
+            Eval(&Current_Board, NO_SCORE, INFINITY_SCORE));
 }
 
 TEST_F(SearchTest, QuiescenceStopsBeyondItsPlyLimit) {
