@@ -305,6 +305,10 @@ const auto kOutpostReach = [] {
 constexpr BITBOARD WHITE_OUTPOST_ROWS = 0x000000FFFFFF0000ULL;  // ranks 4 to 6
 
 // One side's threats, king pressure and outposts, for that side.
+// Measured, the weights learnt from the master games together with the rest
+// (tempo 4, king pressure 18/10/57, threats 39/47, hanging 27, outposts 34):
+// -24.2 +/- 67.1 Elo, 72 games; the king pressure alone: -31.7 +/- 60.7 Elo,
+// LOS 15.1%, 88 games; not shipped.
 int ActivityOf(const Board *b, bool white, const SideAttacks &own, const SideAttacks &enemy) {
   const BITBOARD knights = white ? b->WhiteKnights : b->BlackKnights;
   const BITBOARD bishops = white ? b->WhiteBishops : b->BlackBishops;
