@@ -638,7 +638,7 @@ int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck, int 
 
   // Quiet checks that do not lose the piece: the reply must be an evasion,
   // so threats of mate and forks by check show up one ply earlier.
-  // Measured: +3.8 +/- 58.4 Elo, LOS 55.1%, 92 games; not shipped.
+  // Measured: 59-65-62 over 186 games, -11.2 +/- 41 Elo; not shipped.
   if (checks && !incheck) {
     MOVE quiet[MAX_MOVES];
     MOVE *qend = GenerateMoves(B, side, quiet);
