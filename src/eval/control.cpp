@@ -149,11 +149,16 @@ int HeavyMobility(const Board *b, BITBOARD rooks, BITBOARD queens, BITBOARD own,
   return score;
 }
 
-int HeavyMobility(const Board *b) {
+// The squares one side's pawns attack.
+BITBOARD PawnAttacks(BITBOARD pawns, bool white) {
   const BITBOARD notA = ~FileMask[0], notH = ~FileMask[7];
-  const BITBOARD wp = b->WhitePawns, bp = b->BlackPawns;
-  const BITBOARD whiteGuards = ((wp >> 9) & notH) | ((wp >> 7) & notA);
-  const BITBOARD blackGuards = ((bp << 7) & notH) | ((bp << 9) & notA);
+  return white ? ((pawns >> 9) & notH) | ((pawns >> 7) & notA)
+               : ((pawns << 7) & notH) | ((pawns << 9) & notA);
+}
+
+int HeavyMobility(const Board *b) {
+  const BITBOARD whiteGuards = PawnAttacks(b->WhitePawns, true);
+  const BITBOARD blackGuards = PawnAttacks(b->BlackPawns, false);
   return HeavyMobility(b, b->WhiteRooks, b->WhiteQueens, b->WhitePieces, blackGuards) -
          HeavyMobility(b, b->BlackRooks, b->BlackQueens, b->BlackPieces, whiteGuards);
 }
@@ -262,10 +267,7 @@ constexpr int ATTACKER_SCALE[5] = {0, 0, 2, 3, 4};
 
 SideAttacks AttacksOf(const Board *b, bool white) {
   SideAttacks s;
-  const BITBOARD notA = ~FileMask[0], notH = ~FileMask[7];
-  const BITBOARD pawns = white ? b->WhitePawns : b->BlackPawns;
-  s.pawns = white ? ((pawns >> 9) & notH) | ((pawns >> 7) & notA)
-                  : ((pawns << 7) & notH) | ((pawns << 9) & notA);
+  s.pawns = PawnAttacks(white ? b->WhitePawns : b->BlackPawns, white);
   const int enemyKing = white ? b->BlackKingSquare : b->WhiteKingSquare;
   const BITBOARD zone = KingMoves[enemyKing] | Mask[enemyKing];
   auto add = [&](BITBOARD men, int weight, bool minor) {
