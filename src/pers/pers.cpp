@@ -204,7 +204,9 @@ const PersonalityParam phunk_extra[PERSON_EXTRA + 1] = {
     {"person.w_hanging", 185, 0, 0, 200},
     {"person.w_outpost", 186, 0, 0, 80},
     {"person.use_qchecks", 187, 0, 0, 1},
-    {nullptr, 188, 0, 0, 0},
+    {"person.use_see_prune", 188, 0, 0, 1},
+    {"person.use_pv_lmr", 189, 0, 0, 1},
+    {nullptr, 190, 0, 0, 0},
 };
 
 namespace {
@@ -330,6 +332,8 @@ constexpr int Personality::*kExtraFields[FIRST_TERM_ID - FIRST_EXTRA_ID] = {
 
 constexpr int Personality::*kLateFields[LATE_EXTRA_COUNT] = {
     &Personality::use_qchecks,
+    &Personality::use_see_prune,
+    &Personality::use_pv_lmr,
 };
 
 static_assert(sizeof(Personality) == (PERSON_COUNT + PERSON_EXTRA) * sizeof(int),

@@ -72,6 +72,7 @@ constexpr int FUTILITY_MAX_DEPTH = 2 * 8;     // one or two plies left
 constexpr int STATIC_NULL_MAX_DEPTH = 3 * 8;  // up to three plies left
 constexpr int LMP_MAX_DEPTH = 3 * 8;
 constexpr int LMR_MIN_DEPTH = 3 * 8;
+constexpr int SEE_PRUNE_MAX_DEPTH = 4 * 8;
 
 // The quiet-move history: a cut-off adds the square of the plies left, each
 // quiet move tried before it loses as much, and every update pulls the entry
@@ -133,6 +134,12 @@ inline bool DeepNullOn() { return person.use_deep_null && Skill == SKILL_FULL; }
 inline bool IirOn() { return person.use_iir && Skill == SKILL_FULL; }
 inline bool CounterMoveOn() { return person.use_countermove && Skill == SKILL_FULL; }
 inline bool QChecksOn() { return person.use_qchecks && Skill == SKILL_FULL; }
+inline bool PvLmrOn() { return person.use_pv_lmr && Skill == SKILL_FULL; }
+
+// The material (in pawns) a move may lose by exchange and still be searched
+// with `plies` left: captures twice the plies, quiet moves half their square.
+inline int SeeCaptureLimit(int plies) { return -2 * plies; }
+inline int SeeQuietLimit(int plies) { return -(plies * plies) / 2; }
 
 // The reply that refuted the opponent's last move, by its from and to squares.
 inline MOVE &CounterTo(int side, MOVE lastmove) {
@@ -352,8 +359,9 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   // Far beyond the iteration depth the extensions count half.
   const bool halve = ply > GlobalDepth + std::max(person.max_extend, GlobalDepth);
   const bool topply = ply == 0 && depth == ONE_PLY * GlobalDepth;
-  const bool lmr = person.use_lmr && Skill == SKILL_FULL && !incheck && !pvnode && ply > 0 &&
-                   depth >= LMR_MIN_DEPTH;
+  const bool lmr = person.use_lmr && Skill == SKILL_FULL && !incheck && (!pvnode || PvLmrOn()) &&
+                   ply > 0 && depth >= LMR_MIN_DEPTH;
+  const bool seePrune = prunable && person.use_see_prune && depth <= SEE_PRUNE_MAX_DEPTH;
   const bool futile = prunable && person.use_futility && depth <= FUTILITY_MAX_DEPTH &&
                       staticEval + person.futility_margin * (depth / ONE_PLY) <= alpha;
   const bool lmp = prunable && person.use_lmp && depth <= LMP_MAX_DEPTH;
@@ -373,6 +381,15 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     const int from = MoveFrom(m), to = MoveTo(m);
     const int mover = TypeOn(B, from);
     const int victim = TypeOn(B, to);
+
+    // The exchange test needs the board before the move.
+    bool seeLoses = false;
+    if (seePrune && legal > 0 && m != hashmove) {
+      const int plies = depth / ONE_PLY;
+      const bool capture = victim != EMPTY || IsEnPassant(m);
+      const int limit = capture ? SeeCaptureLimit(plies) : SeeQuietLimit(plies);
+      seeLoses = SEE(B, from, to, PromotePiece[MovePromote(m)]) < limit;
+    }
 
     const UNDO undo = DoMove(B, m);
     if (!incheck && InCheck(B, side)) {
@@ -443,6 +460,15 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       continue;
     }
 
+    // Exchange pruning: near the leaves, a move that does not check and
+    // loses more material than the depth left could win back is skipped.
+    // Measured: 14% fewer nodes to 9 plies, but 30-34-38 over 102 games,
+    // -13.6 +/- 53.9 Elo, LOS 30.9%; not shipped.
+    if (seeLoses && !gc && ext == 0) {
+      UndoMove(B, m, undo);
+      continue;
+    }
+
     // Late-move pruning: near the leaves, quiet moves this late are skipped.
     // Measured: 7 fewer WAC positions at 1 s (285 of 300); with the quiet history
     // +6.8 +/- 54.7 Elo, LOS 59.7%, 102 games; not shipped.
@@ -460,6 +486,8 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     if (lmr && quiet && legal > person.lmr_moves && newdepth > ONE_PLY) {
       reduce = std::min<int>(kLmrTable[std::min(depth / ONE_PLY, 63)][std::min(legal, 63)],
                              person.lmr_max_plies * ONE_PLY);
+      // On the main line a ply less.
+      if (pvnode) reduce = std::max(0, reduce - ONE_PLY);
       // A move with a good record is reduced less, one with a bad record more.
       if (quietHistory)
         reduce = std::max(0, reduce - QuietHistory[side][from][to] / QUIET_HISTORY_PER_EIGHTH);

@@ -327,18 +327,22 @@ TEST_F(SearchTest, AddedSwitchesActOnlyAtFullSkill) {
   const struct {
     const char *name;
     int Personality::*field;
+    int Personality::*needs;  // a switch it refines, on in both runs
   } switches[] = {
-      {"use_quiet_history", &Personality::use_quiet_history},
-      {"use_deep_null", &Personality::use_deep_null},
-      {"use_countermove", &Personality::use_countermove},
-      {"use_iir", &Personality::use_iir},
-      {"use_qchecks", &Personality::use_qchecks},
+      {"use_quiet_history", &Personality::use_quiet_history, nullptr},
+      {"use_deep_null", &Personality::use_deep_null, nullptr},
+      {"use_countermove", &Personality::use_countermove, nullptr},
+      {"use_iir", &Personality::use_iir, nullptr},
+      {"use_qchecks", &Personality::use_qchecks, nullptr},
+      {"use_see_prune", &Personality::use_see_prune, nullptr},
+      {"use_pv_lmr", &Personality::use_pv_lmr, &Personality::use_lmr},
   };
   for (const auto &sw : switches) {
     for (int skill : {9, 10}) {
       uint64_t nodes[2];
       for (int on : {0, 1}) {
         person = savedPerson;
+        if (sw.needs) person.*sw.needs = 1;
         person.*sw.field = on;
         Start(ITALIAN, skill);
         Deepen(7);
