@@ -91,7 +91,9 @@ constexpr int ORDER_COUNTER = ORDER_QUIET + (QUIET_HISTORY_MAX >> QUIET_HISTORY_
 // Late-move reductions in eighths of a ply, by plies left and move number:
 // they grow with the logarithm of both, up to person.lmr_max_plies.
 // Measured: a cap of 3 plies instead of 2, -73.5 +/- 82.9 Elo, LOS 3.9%,
-// 48 games; the shipped files keep 2.
+// 48 games; the shipped files keep 2. Reducing from the third move on
+// (person.lmr_moves 2) with the main-line reductions: -26.1 +/- 62.1 Elo,
+// LOS 20.3%, 80 games; the shipped files keep 3.
 const auto kLmrTable = [] {
   std::array<std::array<int8_t, 64>, 64> t{};
   for (int d = 1; d < 64; ++d)
