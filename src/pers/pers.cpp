@@ -206,6 +206,7 @@ const PersonalityParam phunk_extra[PERSON_EXTRA + 1] = {
     {"person.use_qchecks", 187, 0, 0, 1},
     {"person.use_see_prune", 188, 0, 0, 1},
     {"person.use_pv_lmr", 189, 0, 0, 1},
+    {"person.use_cont_history", 190, 0, 0, 1},
     {nullptr, 190, 0, 0, 0},
 };
 
@@ -334,6 +335,7 @@ constexpr int Personality::*kLateFields[LATE_EXTRA_COUNT] = {
     &Personality::use_qchecks,
     &Personality::use_see_prune,
     &Personality::use_pv_lmr,
+    &Personality::use_cont_history,
 };
 
 static_assert(sizeof(Personality) == (PERSON_COUNT + PERSON_EXTRA) * sizeof(int),

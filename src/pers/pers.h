@@ -15,7 +15,7 @@ constexpr int PERSON_COUNT = 102;  // parameters, without the end row
 // LATE_EXTRA_COUNT switches added after those.
 constexpr int SEARCH_EXTRA_COUNT = 16;
 constexpr int EVAL_TERM_COUNT = 65;
-constexpr int LATE_EXTRA_COUNT = 3;
+constexpr int LATE_EXTRA_COUNT = 4;
 constexpr int PERSON_EXTRA = SEARCH_EXTRA_COUNT + EVAL_TERM_COUNT + LATE_EXTRA_COUNT;
 
 // ---------------------------------------------------------------- records
@@ -285,6 +285,7 @@ struct Personality {
   int use_qchecks;       // quiescence's first ply also tries quiet checks
   int use_see_prune;     // near the leaves, moves that lose material by exchange are skipped
   int use_pv_lmr;        // late quiet moves on the main line are reduced too, a ply less
+  int use_cont_history;  // quiet moves also ordered by their record after the last two moves
 };
 
 // A row of phunk_list. `id` selects the field (1-37 and 40-104); the end row

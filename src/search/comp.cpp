@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "board/board.h"
 #include "book/book.h"
@@ -352,6 +353,9 @@ void ResetValues(Board *B) {
   for (auto &side : QuietHistory)
     for (auto &from : side)
       for (int &h : from) h /= 2;
+  if (person.use_cont_history)
+    for (int16_t &h : std::span(&ContHistory[0][0][0][0], sizeof ContHistory / sizeof(int16_t)))
+      h = static_cast<int16_t>(h / 2);
   for (int ply = 0; ply < MAX_PLY; ply++) {
     Killer1[ply] = NO_MOVE;
     Killer2[ply] = NO_MOVE;

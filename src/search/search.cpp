@@ -36,6 +36,8 @@ MOVE Killer2[MAX_PLY];
 int History[64][64];
 int QuietHistory[2][64][64];
 MOVE CounterMove[2][64][64];
+int16_t ContHistory[2][2][CONT_KEYS][CONT_KEYS];
+int ContKey[MAX_PLY];
 int TopPlyMoveno = 0;
 int SortNodes = 0, SortNodesPly[MAX_PLY];
 int BestFirst = 0, BestFirstPly[MAX_PLY];
@@ -137,6 +139,19 @@ inline bool IirOn() { return person.use_iir && Skill == SKILL_FULL; }
 inline bool CounterMoveOn() { return person.use_countermove && Skill == SKILL_FULL; }
 inline bool QChecksOn() { return person.use_qchecks && Skill == SKILL_FULL; }
 inline bool PvLmrOn() { return person.use_pv_lmr && Skill == SKILL_FULL; }
+inline bool ContHistoryOn() { return person.use_cont_history && QuietHistoryOn(); }
+
+inline int ContKeyOf(int type, int to) { return type * 64 + to; }
+
+// A quiet move's whole record at this ply: its own history and what it did
+// after the same move one and two plies back.
+inline int QuietRecord(int side, int ply, int mover, int from, int to) {
+  int record = QuietHistory[side][from][to];
+  const int key = ContKeyOf(mover, to);
+  if (ply >= 1 && ContKey[ply - 1]) record += ContHistory[0][side][ContKey[ply - 1]][key];
+  if (ply >= 2 && ContKey[ply - 2]) record += ContHistory[1][side][ContKey[ply - 2]][key];
+  return record;
+}
 
 // The material (in pawns) a move may lose by exchange and still be searched
 // with `plies` left: captures twice the plies, quiet moves half their square.
@@ -179,6 +194,24 @@ void RewardQuietCutoff(int side, MOVE m, int depth, const MOVE *tried, int ntrie
   UpdateQuietHistory(QuietHistory[side][MoveFrom(m)][MoveTo(m)], bonus);
   for (int k = 0; k < ntried; k++)
     UpdateQuietHistory(QuietHistory[side][MoveFrom(tried[k])][MoveTo(tried[k])], -bonus);
+}
+
+// The same reward and penalties in the records after the last two moves.
+void RewardContCutoff(const Board *B, int side, int ply, MOVE m, int depth, const MOVE *tried,
+                      int ntried) {
+  const int plies = depth / ONE_PLY;
+  const int bonus = std::min(plies * plies + 1, QUIET_HISTORY_BONUS_MAX);
+  for (int back = 0; back < 2; back++) {
+    if (ply < back + 1 || ContKey[ply - back - 1] == 0) continue;
+    int16_t *row = ContHistory[back][side][ContKey[ply - back - 1]];
+    auto update = [&](MOVE q, int b) {
+      int entry = row[ContKeyOf(TypeOn(B, MoveFrom(q)), MoveTo(q))];
+      UpdateQuietHistory(entry, b);
+      row[ContKeyOf(TypeOn(B, MoveFrom(q)), MoveTo(q))] = static_cast<int16_t>(entry);
+    };
+    update(m, bonus);
+    for (int k = 0; k < ntried; k++) update(tried[k], -bonus);
+  }
 }
 
 inline void CountCutoff(int ply, int legal) {
@@ -276,6 +309,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       const int savedep = B->ep;
       B->ep = -1;
       B->side ^= 1;
+      ContKey[ply] = 0;
       const int dnull = depth - (R + ONE_PLY);
       int v;
       if (dnull < ONE_PLY)
@@ -370,6 +404,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   const int lmpLimit = person.lmp_moves + (depth / ONE_PLY) * (depth / ONE_PLY) - 1;
   const bool late = futile || lmp || lmr;  // any step that treats quiet moves apart
   const bool quietHistory = QuietHistoryOn();
+  const bool contHistory = ContHistoryOn();
   const int qchecks = QChecksOn() ? 1 : 0;
   MOVE triedQuiet[MAX_TRIED_QUIET];
   int ntriedQuiet = 0;
@@ -400,6 +435,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     }
     legal++;
     HashPrefetch(B);
+    ContKey[ply] = ContKeyOf(TypeOn(B, to), to);
     const int gc = GivesCheck(B, m);
 
     // Mate: no need to look further.
@@ -492,7 +528,10 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       // 115-85-100 over 300 games, +34.9 +/- 32.3 Elo, LOS 98.3%; shipped.
       if (pvnode) reduce = std::max(0, reduce - ONE_PLY);
       // A move with a good record is reduced less, one with a bad record more.
-      if (quietHistory)
+      if (contHistory)
+        reduce = std::max(0, reduce - QuietRecord(side, ply, mover, from, to) /
+                                          (2 * QUIET_HISTORY_PER_EIGHTH));
+      else if (quietHistory)
         reduce = std::max(0, reduce - QuietHistory[side][from][to] / QUIET_HISTORY_PER_EIGHTH);
       reduce = std::min(reduce, newdepth - ONE_PLY);
     }
@@ -524,6 +563,8 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
           CountCutoff(ply, legal);
           if (quietHistory && !IsCap[ply] && MovePromote(m) == 0)
             RewardQuietCutoff(side, m, depth, triedQuiet, ntriedQuiet);
+          if (contHistory && !IsCap[ply] && MovePromote(m) == 0)
+            RewardContCutoff(B, side, ply, m, depth, triedQuiet, ntriedQuiet);
           if (counter && !IsCap[ply] && MovePromote(m) == 0) CounterTo(side, lastmove) = m;
           HashUpdate(B, v, m, depth, HASH_LOWER, threat, ply);
           return v;
@@ -755,6 +796,7 @@ int FilterMovelist(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply
   const bool killers = person.use_killers && Skill > SKILL_NO_HASH_MOVE;
   const bool history = person.use_history && Skill > SKILL_NO_NULL;
   const bool quietHistory = QuietHistoryOn();
+  const bool contHistory = ContHistoryOn();
   for (MOVE *p = begin; p < end; p++) {
     const MOVE m = *p;
     const int from = MoveFrom(m), to = MoveTo(m);
@@ -784,7 +826,9 @@ int FilterMovelist(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply
     }
     if (killers) score += KillerBonus(m, ply);
     if (score == 0) score = ORDER_QUIET;
-    if (quietHistory && victim == EMPTY && promoted == 0 && m != hashmove)
+    if (contHistory && victim == EMPTY && promoted == 0 && m != hashmove)
+      score += QuietRecord(side, ply, mover, from, to) >> (QUIET_HISTORY_ORDER_SHIFT + 1);
+    else if (quietHistory && victim == EMPTY && promoted == 0 && m != hashmove)
       score += QuietHistory[side][from][to] >> QUIET_HISTORY_ORDER_SHIFT;
     else if (history)
       score += History[from][to];

@@ -28,6 +28,11 @@ extern MOVE Killer2[MAX_PLY];
 extern int History[64][64];     // alpha raises by from and to square
 extern int QuietHistory[2][64][64];  // full-skill quiet-move record by side, from and to
 extern MOVE CounterMove[2][64][64];  // full-skill refutation of the opponent's move, by its from and to
+// Full-skill quiet-move record after the move one ply back [0] and two plies
+// back [1]: by side to move, that move's piece and square, this move's.
+constexpr int CONT_KEYS = 7 * 64;  // piece type (1-6) x destination square; 0 = no move
+extern int16_t ContHistory[2][2][CONT_KEYS][CONT_KEYS];
+extern int ContKey[MAX_PLY];       // the key of the move being searched at that ply
 extern int TopPlyMoveno;        // index of the root move being searched
 extern int SortNodes, SortNodesPly[MAX_PLY];    // cut-offs
 extern int BestFirst, BestFirstPly[MAX_PLY];    // cut-offs by the first legal move

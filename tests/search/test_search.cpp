@@ -336,6 +336,7 @@ TEST_F(SearchTest, AddedSwitchesActOnlyAtFullSkill) {
       {"use_qchecks", &Personality::use_qchecks, nullptr},
       {"use_see_prune", &Personality::use_see_prune, nullptr},
       {"use_pv_lmr", &Personality::use_pv_lmr, &Personality::use_lmr},
+      {"use_cont_history", &Personality::use_cont_history, &Personality::use_quiet_history},
   };
   for (const auto &sw : switches) {
     for (int skill : {9, 10}) {
