@@ -204,9 +204,10 @@ void RewardContCutoff(const Board *B, int side, int ply, MOVE m, int depth, cons
     if (ply < back + 1 || ContKey[ply - back - 1] == 0) continue;
     int16_t *row = ContHistory[back][side][ContKey[ply - back - 1]];
     auto update = [&](MOVE q, int b) {
-      int entry = row[ContKeyOf(TypeOn(B, MoveFrom(q)), MoveTo(q))];
+      int16_t &cell = row[ContKeyOf(TypeOn(B, MoveFrom(q)), MoveTo(q))];
+      int entry = cell;  // the shared update works on int
       UpdateQuietHistory(entry, b);
-      row[ContKeyOf(TypeOn(B, MoveFrom(q)), MoveTo(q))] = static_cast<int16_t>(entry);
+      cell = static_cast<int16_t>(entry);
     };
     update(m, bonus);
     for (int k = 0; k < ntried; k++) update(tried[k], -bonus);
