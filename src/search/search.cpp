@@ -144,7 +144,9 @@ inline bool ContHistoryOn() { return person.use_cont_history && QuietHistoryOn()
 inline int ContKeyOf(int type, int to) { return type * 64 + to; }
 
 // A quiet move's whole record at this ply: its own history and what it did
-// after the same move one and two plies back.
+// after the same move one and two plies back (person.use_cont_history).
+// Measured: nodes to 9 plies -1.4%, to 10 plies +1.6%; 31-37-54 over 122
+// games, -17.1 +/- 46.3 Elo, LOS 23.3%; not shipped.
 inline int QuietRecord(int side, int ply, int mover, int from, int to) {
   int record = QuietHistory[side][from][to];
   const int key = ContKeyOf(mover, to);
