@@ -187,11 +187,16 @@ inline void UpdateQuietHistory(int &entry, int bonus) {
   entry += bonus - entry * std::abs(bonus) / QUIET_HISTORY_MAX;
 }
 
+// What a quiet cut-off with `depth` left is worth to the records.
+inline int CutoffBonus(int depth) {
+  const int plies = depth / ONE_PLY;
+  return std::min(plies * plies + 1, QUIET_HISTORY_BONUS_MAX);
+}
+
 // A quiet move cut off at a node with `depth` left: it gains, the quiet moves
 // searched before it there lose.
 void RewardQuietCutoff(int side, MOVE m, int depth, const MOVE *tried, int ntried) {
-  const int plies = depth / ONE_PLY;
-  const int bonus = std::min(plies * plies + 1, QUIET_HISTORY_BONUS_MAX);
+  const int bonus = CutoffBonus(depth);
   UpdateQuietHistory(QuietHistory[side][MoveFrom(m)][MoveTo(m)], bonus);
   for (int k = 0; k < ntried; k++)
     UpdateQuietHistory(QuietHistory[side][MoveFrom(tried[k])][MoveTo(tried[k])], -bonus);
@@ -200,8 +205,7 @@ void RewardQuietCutoff(int side, MOVE m, int depth, const MOVE *tried, int ntrie
 // The same reward and penalties in the records after the last two moves.
 void RewardContCutoff(const Board *B, int side, int ply, MOVE m, int depth, const MOVE *tried,
                       int ntried) {
-  const int plies = depth / ONE_PLY;
-  const int bonus = std::min(plies * plies + 1, QUIET_HISTORY_BONUS_MAX);
+  const int bonus = CutoffBonus(depth);
   for (int back = 0; back < 2; back++) {
     if (ply < back + 1 || ContKey[ply - back - 1] == 0) continue;
     int16_t *row = ContHistory[back][side][ContKey[ply - back - 1]];
