@@ -17,6 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 XBOARD=${XBOARD:-/usr/games/xboard}
 FAIRYMAX=${FAIRYMAX:-/usr/games/fairymax}
+export FAIRYMAX   # read by fairymax-filtered, which XBoard starts
 POLYGLOT=${POLYGLOT:-/usr/games/polyglot}
 MATCH_LIMIT=${MATCH_LIMIT:-150}   # seconds for one XBoard run (one match)
 HANDSHAKE_MS=${HANDSHAKE_MS:-1000}  # from "xboard" to the engine's "feature ... done=1"
@@ -94,7 +95,7 @@ run_match() {
   env -u EGTBPATH -u BOOKFILE -u PERSONALITYFILE DISPLAY=":$display" HOME="$work/home" \
     setsid timeout -k 5 "$MATCH_LIMIT" "$XBOARD" -noGUI -mg "$games" \
       -fcp "$engine" -fd "$work/caldrix" -fn Caldrix "${first[@]}" \
-      -scp "$FAIRYMAX" -sd "$work/fairymax" \
+      -scp "$here/fairymax-filtered" -sd "$work/fairymax" \
       -xponder -autoCallFlag true -testClaims true -adjudicateDrawMoves 60 \
       -matchPause 100 -xexit -saveSettingsOnExit false \
       -sgf "$pgn" -debug -nameOfDebugFile "$log" "$@" >"$work/$name.out" 2>&1 &
