@@ -9,9 +9,15 @@
 
 Board Current_Board;
 
-// Reads a FEN text into b and forgets the game so far. Never reads past the
-// end of the text and never places a man outside the rank being read.
+// Reads a FEN text into b and forgets the game so far.
 void SetBoard(Board *b, const char *fen) {
+  ReadFEN(b, fen);
+  ClearRecord();
+}
+
+// Never reads past the end of the text and never places a man outside the
+// rank being read.
+void ReadFEN(Board *b, const char *fen) {
   const size_t len = strlen(fen);
   size_t p = 0;
   auto at = [&](size_t i) -> char { return i < len ? fen[i] : '\0'; };
@@ -112,11 +118,6 @@ void SetBoard(Board *b, const char *fen) {
   // Moves keep the key up to date from here on, and taking one back restores
   // the key it found: it must be right from the start.
   GenerateHashKey(b);
-
-  // A new position starts a new game record.
-  mvno = 0;
-  for (int i = 0; i < MAX_GAME; i++) MoveHistory[i] = NO_MOVE;
-  RecordStart = Current_Board;
 }
 
 void BoardToFEN(const Board *b, char *out) {

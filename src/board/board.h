@@ -12,6 +12,8 @@ extern Board Current_Board;  // the game position
 // ---------------------------------------------------------------- functions
 
 void SetBoard(Board *b, const char *fen);
+// SetBoard's reading of the text alone: the game record stays as it was.
+void ReadFEN(Board *b, const char *fen);
 void BoardToFEN(const Board *b, char *out);  // out holds FEN_SIZE chars
 void PrintBoard(Board b);
 void PrintPiece(int code);

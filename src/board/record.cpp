@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/tables.h"
 
 // ---------------------------------------------------------------- data
@@ -21,6 +22,12 @@ const bool kRecordCleared = [] {
 }();
 
 }  // namespace
+
+void ClearRecord() {
+  mvno = 0;
+  for (int i = 0; i < MAX_GAME; i++) MoveHistory[i] = NO_MOVE;
+  RecordStart = Current_Board;
+}
 
 // ---------------------------------------------------------------- hashing
 

@@ -20,5 +20,7 @@ extern Board RecordStart;
 
 // ---------------------------------------------------------------- functions
 
+// Empties the record: a new game from Current_Board.
+void ClearRecord();
 // Computes b->key from scratch.
 void GenerateHashKey(Board *b);

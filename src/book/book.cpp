@@ -77,17 +77,18 @@ void ParseMoveLine(const std::string &line, std::vector<MOVE> &moves, std::vecto
 
 }  // namespace
 
-void LoadOpeningBook() {
+bool LoadOpeningBook() {
   NPos = 0;
   FILE *f = fopen(BOOK_FILE, "r");
   if (!f) {
     printf("Could not find Opening Book %s!\n", BOOK_FILE);
-    return;
+    return false;
   }
   printf("Loading Opening Book %s ... ", BOOK_FILE);
   ReadOpeningBook(f);
   fclose(f);
   printf("OK\n[%d Position%s]\n", NPos, NPos == 1 ? "" : "s");
+  return true;
 }
 
 int ReadOpeningBook(FILE *f) {
@@ -108,28 +109,33 @@ int ReadOpeningBook(FILE *f) {
   return NPos - before;
 }
 
-MOVE CheckOpening(Board *b, int *percent) {
+int BookMoves(Board *b, MOVE *moves, int *weights) {
   const int points = b->WhiteMaterial + b->BlackMaterial;
-  if (points < 0 || points > 255 || Gamestage[points] > 2) return NO_MOVE;
+  if (points < 0 || points > 255 || Gamestage[points] > 2) return 0;
   char fen[FEN_SIZE];
   BoardToFEN(b, fen);
   const int index = FindOpening(fen);
-  if (index < 0) return NO_MOVE;
+  if (index < 0) return 0;
   const Opening &o = Openings[index];
 
   // A damaged or hand-edited book may hold moves that are not legal here:
   // they take no part in the choice.
-  MOVE legal[MAX_MOVES];
-  int weight[MAX_MOVES];
   int count = 0;
-  long total = 0;
   for (size_t k = 0; k < o.m.size() && count < MAX_MOVES; k++) {
     if (!IsLegalMove(b, CompleteMove(b, o.m[k]))) continue;
-    legal[count] = o.m[k];
-    weight[count] = o.sc[k];
-    total += o.sc[k];
+    moves[count] = o.m[k];
+    weights[count] = o.sc[k];
     count++;
   }
+  return count;
+}
+
+MOVE CheckOpening(Board *b, int *percent) {
+  MOVE legal[MAX_MOVES];
+  int weight[MAX_MOVES];
+  const int count = BookMoves(b, legal, weight);
+  long total = 0;
+  for (int k = 0; k < count; k++) total += weight[k];
   if (total <= 0) return NO_MOVE;
 
   long r = static_cast<long>(static_cast<double>(total) * (rand() / 2147483648.0));

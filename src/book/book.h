@@ -22,7 +22,8 @@ extern int NPos;
 
 // ---------------------------------------------------------------- functions
 
-void LoadOpeningBook();
+// false when the file could not be opened (the book is then empty).
+bool LoadOpeningBook();
 // Reads a book from an open stream into Openings (appending); returns the
 // number of positions added. The stream is not closed.
 int ReadOpeningBook(FILE *f);
@@ -30,6 +31,9 @@ int ReadOpeningBook(FILE *f);
 // position's total weight in whole per cent; -1 when the position is not
 // in the book, is past the opening stages, or has no playable move.
 MOVE CheckOpening(Board *b, int *percent);
+// The playable book moves of b, in book order, and their weights (each
+// array holds MAX_MOVES); their number, 0 when CheckOpening has no move.
+int BookMoves(Board *b, MOVE *moves, int *weights);
 void FreeOpenings();
 
 // Reads one line of any length without its line end (LF or CRLF); false

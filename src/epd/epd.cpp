@@ -52,9 +52,9 @@ __attribute__((format(printf, 2, 3))) void Put(OutFile &out, const char *fmt, ..
 }
 
 // Closes the file and moves it into place; a failure is reported with
-// `message`, which holds one %s for the file name.
-void Finish(OutFile &out, const char *message) {
-  if (!out.f) return;
+// `message`, which holds one %s for the file name. false after a failure.
+bool Finish(OutFile &out, const char *message) {
+  if (!out.f) return true;
   if (fflush(out.f) != 0 || ferror(out.f)) out.failed = true;
   if (fclose(out.f) != 0) out.failed = true;
   out.f = nullptr;
@@ -63,6 +63,7 @@ void Finish(OutFile &out, const char *message) {
     remove(out.tmp.c_str());
     printf(message, out.name.c_str());
   }
+  return !out.failed;
 }
 
 // Drops a file whose run never started.
@@ -204,9 +205,9 @@ void TestPosition(const std::string &raw, const char *position, EpdBest best, co
 
 }  // namespace
 
-void RunTestSuite(const char *file, int seconds) { RunTestSuiteFrom(file, seconds, stdin); }
+bool RunTestSuite(const char *file, int seconds) { return RunTestSuiteFrom(file, seconds, stdin); }
 
-void RunTestSuiteFrom(const char *file, int seconds, FILE *answers) {
+bool RunTestSuiteFrom(const char *file, int seconds, FILE *answers) {
   // Every SetBoard below forgets the game: keep it to put it back.
   const Board saved_board = Current_Board;
   const Board saved_start = RecordStart;
@@ -233,7 +234,7 @@ void RunTestSuiteFrom(const char *file, int seconds, FILE *answers) {
   FILE *suite = fopen(name.c_str(), "r");
   if (!suite) {
     printf("Can't Open File %s!\n", name.c_str());
-    return;
+    return false;
   }
   printf("%s Loaded OK!\n", name.c_str());
 
@@ -265,7 +266,7 @@ void RunTestSuiteFrom(const char *file, int seconds, FILE *answers) {
     fclose(suite);
     Discard(log);
     Discard(missed);
-    return;
+    return false;
   }
 
   Params.depth = 1;
@@ -282,7 +283,7 @@ void RunTestSuiteFrom(const char *file, int seconds, FILE *answers) {
     TestPosition(raw, position, best, id, log, missed, tally);
   }
   fclose(suite);
-  Finish(missed, "Can't Write Missed Positions File %s!\n");
+  bool written = Finish(missed, "Can't Write Missed Positions File %s!\n");
 
   const double average =
       tally.positions ? tally.total_cs / (tally.positions * 100.0) : 0.0;
@@ -293,7 +294,7 @@ void RunTestSuiteFrom(const char *file, int seconds, FILE *answers) {
   Put(log, "Correct : %d/%d\n", tally.solved, tally.positions);
   Put(log, "Average Time To Solution = %.2f sec\n", average);
   Put(log, "---END LOG---\n");
-  Finish(log, "Can't Write Output File %s!\n");
+  written = Finish(log, "Can't Write Output File %s!\n") && written;
 
   Current_Board = saved_board;
   RecordStart = saved_start;
@@ -301,6 +302,7 @@ void RunTestSuiteFrom(const char *file, int seconds, FILE *answers) {
   memcpy(MoveHistory, saved_moves, sizeof saved_moves);
   memcpy(UndoHistory, saved_undos, sizeof saved_undos);
   Params.test = 0;
+  return written;
 }
 
 int ParseEPD(const char *line, char *position, EpdBest best, char *id) {

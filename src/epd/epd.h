@@ -22,10 +22,11 @@ typedef char EpdBest[EPD_BEST_COUNT][EPD_BEST_SIZE];
 
 // Runs the suite in file at seconds per position. An empty file name asks
 // for the suite, a log file and a missed-positions file; seconds 0 asks for
-// the time. The game in progress is put back afterwards.
-void RunTestSuite(const char *file, int seconds);
+// the time. The game in progress is put back afterwards. false when the
+// suite could not be read or an output file not written.
+bool RunTestSuite(const char *file, int seconds);
 // The same, reading the answers to its questions from `answers`.
-void RunTestSuiteFrom(const char *file, int seconds, FILE *answers);
+bool RunTestSuiteFrom(const char *file, int seconds, FILE *answers);
 
 // Splits one EPD line into its position text (with the blank after the
 // fourth field), best moves and identifier, each cut to its field size;

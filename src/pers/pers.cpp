@@ -449,17 +449,18 @@ int read_person(FILE *file) {
   return understood;
 }
 
-void LoadPersonalityFile() {
+bool LoadPersonalityFile() {
   init_personality();
   FILE *file = std::fopen(PERSON_FILE, "r");
   if (file == nullptr) {
     printf("Could Not Find Personality File %s.  Continuing...\n", PERSON_FILE);
-    return;
+    return false;
   }
   printf("Loading Personality File %s ... ", PERSON_FILE);
   read_person(file);
   std::fclose(file);
   printf("OK\n");
+  return true;
 }
 
 int *PersonalityField(Personality *p, const PersonalityParam *row) {

@@ -316,8 +316,9 @@ void init_personality();
 int read_person(FILE *file);
 // Clamps *value into the row's range, reporting each reset.
 void check_range(int *value, const PersonalityParam *row);
-// Defaults, then the overrides of PERSON_FILE if it can be opened.
-void LoadPersonalityFile();
+// Defaults, then the overrides of PERSON_FILE if it can be opened; false
+// when it cannot.
+bool LoadPersonalityFile();
 // The field of `p` that a row of phunk_list selects; null for none.
 int *PersonalityField(Personality *p, const PersonalityParam *row);
 // Writes every parameter of `p`, the specified rows and then the added

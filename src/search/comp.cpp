@@ -218,7 +218,7 @@ MOVE Think() {
   return best;
 }
 
-// Analysis until the front end leaves it: a move, UNDO, NEW or EDIT stops
+// Analysis until the front end leaves it: a move, UNDO, NEW, EDIT or SETBOARD stops
 // the search, is carried out, and the analysis goes on with the new
 // position. A search that stopped by itself (a mate, one legal move, no
 // move at all) waits for the next line instead of handing back to the main

@@ -198,6 +198,8 @@ int AnalysisRequest(const char *line, const Board &position) {
   if (IsPing(line)) return REQUEST_PING;
   if (n == 1 && InList(upper, POSITION_COMMANDS, std::size(POSITION_COMMANDS)))
     return REQUEST_COMMAND;
+  if (n >= 2 && (strcmp(upper, "SETBOARD") == 0 || strcmp(upper, "SET") == 0))
+    return REQUEST_COMMAND;
   if (n == 1 && InList(upper, ONE_WORD_COMMANDS, std::size(ONE_WORD_COMMANDS)))
     return REQUEST_NONE;
   if (ParseMove(word, position, 0) != NO_MOVE) return REQUEST_COMMAND;

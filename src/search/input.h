@@ -11,7 +11,7 @@ constexpr int INPUT_LINE = 259;  // one input line with its terminating zero
 // What a line read during analysis asks for.
 constexpr int REQUEST_NONE = 0;      // nothing: the line is dropped
 constexpr int REQUEST_PROGRESS = 1;  // "." : one progress line
-constexpr int REQUEST_COMMAND = 2;   // a move, UNDO, NEW or EDIT: carry it out, analyse on
+constexpr int REQUEST_COMMAND = 2;   // a move, UNDO, NEW, EDIT or SETBOARD: carry it out, analyse on
 constexpr int REQUEST_LEAVE = 3;     // EXIT, FORCE or a line beginning with Q: stop analysing
 constexpr int REQUEST_QUIT = 4;      // QUIT: stop analysing and end the program
 constexpr int REQUEST_PING = 5;      // "ping N": answered at once, analysis goes on

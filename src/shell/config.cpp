@@ -13,6 +13,9 @@
 
 const char *const CONFIG_FILE = "Caldrix.cfg";
 
+int BookNamed = 0;
+int PersonNamed = 0;
+
 namespace {
 
 // Copies at most NAME_SIZE - 1 characters: longer names are cut.
@@ -160,7 +163,10 @@ int ParseCommandLine(int argc, char **argv) {
     } names[] = {{"TBLOC=", TB_PATH}, {"BOOK=", BOOK_FILE}, {"PERSON=", PERSON_FILE},
                  {"EPDTEST=", EPD_FILE}};
     for (const auto &n : names) {
-      if (sw.find(n.name) != std::string::npos) CopyName(n.setting, value, valueLen);
+      if (sw.find(n.name) == std::string::npos) continue;
+      CopyName(n.setting, value, valueLen);
+      if (n.setting == BOOK_FILE) BookNamed = 1;
+      if (n.setting == PERSON_FILE) PersonNamed = 1;
     }
     // The tuner's switches: "TUNE=" names the games, the others are
     // "TUNEOUT=<file>", "TUNEPASSES<n>", "TUNEPOSITIONS<n>", "TUNESKIP<n>"
@@ -194,6 +200,13 @@ int ParseCommandLine(int argc, char **argv) {
   return 1;
 }
 
+bool WantsVersion(int argc, char **argv) {
+  for (int i = 1; i < argc; i++) {
+    if (argv[i] && strcmp(argv[i], "--version") == 0) return true;
+  }
+  return false;
+}
+
 void PrintArgs() {
   printf("Command Line Arguments:\n\n");
   printf("?, help            - Print this file\n");
@@ -205,4 +218,8 @@ void PrintArgs() {
   printf("bskill<num>        - Set the skill level for black (1 to 10)\n");
   printf("epdtest=<file>     - Run an EPD test and quit immediately\n");
   printf("st<num>            - Set the time per move for an EPD test (default 5s)\n");
+  printf("tune=<file>        - Tune the personality from the games of a PGN file and quit\n");
+  printf("tuneout=<file>     - Set the personality file the tuner writes (default tuned.per)\n");
+  printf("bench              - Run the search benchmark and quit (first argument only)\n");
+  printf("--version          - Print the name and version and quit\n");
 }

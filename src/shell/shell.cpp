@@ -59,6 +59,10 @@ int CaldrixMain(int argc, char **argv) {
   // The bench's signature belongs to the code: it reads no configuration,
   // environment, book, personality or tablebase.
   if (argc > 1 && argv[1] && strcasecmp(argv[1], "bench") == 0) return BenchCommand();
+  if (WantsVersion(argc, argv)) {
+    printf("Caldrix 1.2\n");
+    return 0;
+  }
 
   // Configuration sources: file, then environment, then command line.
   GetConfigFile();
@@ -68,12 +72,17 @@ int CaldrixMain(int argc, char **argv) {
 
   printf("Welcome to Caldrix Version 1.2!\n\n");
 
-  LoadOpeningBook();
+  const bool book_loaded = LoadOpeningBook();
 
   // The personality comes before the tables: some tables take its weights.
-  LoadPersonalityFile();
+  const bool person_loaded = LoadPersonalityFile();
   SetupPrecalculatedData();
   Defaults();
+
+  // A run of the tuner or of a test suite fails, for a script to see, when
+  // a file it was given cannot be read: it would run on other settings.
+  const bool job = TuneArgs.pgn[0] || EPD_FILE[0];
+  if (job && ((BookNamed && !book_loaded) || (PersonNamed && !person_loaded))) return 1;
 
   // A tuning run named on the command line replaces the whole session; it
   // needs no tablebases.
@@ -81,10 +90,7 @@ int CaldrixMain(int argc, char **argv) {
   InitialiseTB();
 
   // A test suite named on the command line replaces the whole session.
-  if (EPD_FILE[0]) {
-    RunTestSuite(EPD_FILE, testtime);
-    return 0;
-  }
+  if (EPD_FILE[0]) return RunTestSuite(EPD_FILE, testtime) ? 0 : 1;
 
   PrintBoard(Current_Board);
   Prompt();

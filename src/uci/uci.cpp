@@ -13,8 +13,8 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "moves/checks.h"
 #include "moves/moves.h"
+#include "moves/position.h"
 #include "search/comp.h"
 #include "search/hash.h"
 #include "search/input.h"
@@ -135,19 +135,15 @@ bool IsNumber(const std::string &text) {
   return true;
 }
 
-// Checks the fields of a FEN and writes the four that SetBoard reads into
-// `fen`; otherwise says why in `why`. The checks keep the engine's own
-// invariants: one king a side, no pawn on the first or last rank, castling
-// rights with king and rook at home, an en-passant square behind a pawn
-// that has just moved two squares, and the side not to move not in check
-// (tested by the caller on the board).
+// Checks the form of a FEN's fields and writes the four that SetBoard reads
+// into `fen`; otherwise says why in `why`. What the position itself must
+// be is checked by SetUpPosition, as for every reader.
 bool CheckFen(const std::vector<std::string> &f, std::string &fen, std::string &why) {
   if (f.empty()) return why = "the FEN is missing", false;
   if (f.size() > 6) return why = "the FEN has more than six fields", false;
 
   // Placement, rank 8 first.
-  char sq[64] = {};
-  int row = 0, col = 0, wk = 0, bk = 0;
+  int row = 0, col = 0;
   for (const char c : f[0]) {
     if (c == '/') {
       if (col != 8) return why = "rank " + std::to_string(8 - row) + " is not 8 squares", false;
@@ -158,49 +154,33 @@ bool CheckFen(const std::vector<std::string> &f, std::string &fen, std::string &
       if (col > 8) return why = "rank " + std::to_string(8 - row) + " is not 8 squares", false;
     } else if (c && strchr("pnbrqkPNBRQK", c)) {
       if (col > 7) return why = "rank " + std::to_string(8 - row) + " is not 8 squares", false;
-      if ((c == 'p' || c == 'P') && (row == 0 || row == 7))
-        return why = "a pawn stands on the first or last rank", false;
-      wk += c == 'K';
-      bk += c == 'k';
-      sq[8 * row + col++] = c;
+      col++;
     } else {
       return why = "the board has the character '" + std::string(1, c) + "'", false;
     }
   }
   if (row != 7 || col != 8) return why = "the board is not 8 ranks of 8 squares", false;
-  if (wk != 1 || bk != 1) return why = "each side needs exactly one king", false;
 
   // Side to move.
   if (f.size() < 2) return why = "the side to move is missing", false;
   if (f[1] != "w" && f[1] != "b") return why = "the side to move is not w or b", false;
-  const bool white = f[1] == "w";
 
-  // Castling rights: each with its king and rook at home.
+  // Castling rights: each letter once. A right whose king or rook has left
+  // home is dropped when the position is set up.
   const std::string castle = f.size() > 2 ? f[2] : "-";
   if (castle != "-") {
-    static constexpr struct { char right; int king; char k; int rook; char r; } RIGHTS[] = {
-        {'K', 60, 'K', 63, 'R'}, {'Q', 60, 'K', 56, 'R'}, {'k', 4, 'k', 7, 'r'}, {'q', 4, 'k', 0, 'r'}};
     std::string seen;
     for (const char c : castle) {
-      bool ok = false;
-      for (const auto &r : RIGHTS) {
-        if (r.right == c) ok = sq[r.king] == r.k && sq[r.rook] == r.r;
-      }
-      if (!ok || seen.find(c) != std::string::npos)
-        return why = "the castling rights " + castle + " do not fit the board", false;
+      if (!strchr("KQkq", c) || seen.find(c) != std::string::npos)
+        return why = "the castling field " + castle + " is not made of K, Q, k and q", false;
       seen += c;
     }
   }
 
-  // En passant: the square a pawn of the other side just crossed.
+  // En passant: a square; one no pawn can just have crossed is dropped.
   const std::string ep = f.size() > 3 ? f[3] : "-";
-  if (ep != "-") {
-    const bool form = ep.size() == 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] == (white ? '6' : '3');
-    const int target = form ? (ep[0] - 'a') + 8 * ('8' - ep[1]) : 0;
-    const int pawn = white ? target + 8 : target - 8, origin = white ? target - 8 : target + 8;
-    if (!form || sq[pawn] != (white ? 'p' : 'P') || sq[target] || sq[origin])
-      return why = "the en-passant square " + ep + " does not fit the board", false;
-  }
+  if (ep != "-" && !(ep.size() == 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8'))
+    return why = "the en-passant field " + ep + " is not a square", false;
 
   for (size_t i = 4; i < f.size(); i++) {
     if (!IsNumber(f[i])) return why = "the move counters are not numbers", false;
@@ -266,9 +246,8 @@ void SetPosition(const std::vector<std::string> &w) {
     return;
   }
   SaveGame();
-  SetBoard(&Current_Board, fen.c_str());
-  if (InCheck(&Current_Board, 1 - Current_Board.side)) {
-    RefusePosition("the side not to move is in check");
+  if (const char *fault = SetUpPosition(fen.c_str())) {
+    Refuse(fault);
     return;
   }
   for (size_t k = i + 1; k < w.size(); k++) {

@@ -246,7 +246,10 @@ bool Matches(const Filters &f, const Board *b, int mover, MOVE m) {
 
 }  // namespace
 
+int ParseFault = PARSE_NOT_A_MOVE;
+
 MOVE ParseMove(const char *text, Board b, int verbose) {
+  ParseFault = PARSE_NOT_A_MOVE;
   if (mvno >= MAX_GAME - 1) return NO_MOVE;
 
   char s[MOVE_TEXT_MAX + 1];
@@ -259,6 +262,7 @@ MOVE ParseMove(const char *text, Board b, int verbose) {
   if (strstr(s, "O-O-O") || strstr(s, "0-0-0") || strstr(s, "O-O") || strstr(s, "0-0")) {
     const bool queen_side = strstr(s, "O-O-O") || strstr(s, "0-0-0");
     const MOVE m = CastlingMove(&b, queen_side);
+    if (m == NO_MOVE) ParseFault = PARSE_ILLEGAL;
     if (m == NO_MOVE && verbose) printf("Error - Illegal Move!\n");
     return m;
   }
@@ -299,6 +303,7 @@ MOVE ParseMove(const char *text, Board b, int verbose) {
   }
 
   if (matches == 1) return found;
+  ParseFault = matches ? PARSE_AMBIGUOUS : PARSE_ILLEGAL;
   if (verbose) printf(matches ? "Error - Ambiguous Move!\n" : "Error - Illegal Move!\n");
   return NO_MOVE;
 }

@@ -8,6 +8,15 @@
 
 constexpr int MOVE_TEXT_MAX = 258;  // characters of a move text that are read
 
+// Why the last ParseMove returned -1.
+constexpr int PARSE_NOT_A_MOVE = 0;    // the text has no move shape (or the record is full)
+constexpr int PARSE_ILLEGAL = 1;       // shaped like a move, but no legal move fits
+constexpr int PARSE_AMBIGUOUS = 2;     // several legal moves fit
+
+// ---------------------------------------------------------------- globals
+
+extern int ParseFault;
+
 // ---------------------------------------------------------------- functions
 
 // The legal move of b that the text names, exactly as the generator writes

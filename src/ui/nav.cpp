@@ -9,25 +9,13 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "moves/moves.h"
+#include "moves/position.h"
 #include "moves/perft.h"
 #include "search/comp.h"
 #include "search/hash.h"
 #include "shell/shell.h"
 #include "ui/parser.h"
-
-namespace {
-
-int HomeCastlingRights(const Board &b) {
-  const int8_t *sq = b.Squares;
-  int rights = 0;
-  if (sq[60] == KING && sq[63] == ROOK) rights |= 1;
-  if (sq[60] == KING && sq[56] == ROOK) rights |= 2;
-  if (sq[4] == -KING && sq[7] == -ROOK) rights |= 4;
-  if (sq[4] == -KING && sq[0] == -ROOK) rights |= 8;
-  return rights;
-}
-
-}  // namespace
+#include "ui/proto2.h"
 
 void GotoMove(Board *b, const char *number, const char *side) {
   std::string s = side;
@@ -94,14 +82,19 @@ void MoveList(const char *first_text, const char *last_text) {
   printf("\n\n");
 }
 
+// The edits go to a copy: a position the end refuses leaves the game as it
+// was.
 void EditMode() {
+  Board edit = Current_Board;
   int colour = 1;
   bool cleared = false;
   char line[LINE_SIZE];
   while (fgets(line, sizeof line, stdin)) {
     line[strcspn(line, "\r\n")] = '\0';
     if (strcmp(line, "#") == 0) {
-      SetBoard(&Current_Board, Current_Board.side == WHITE ? "8/8/8/8/8/8/8/8 w - -" : "8/8/8/8/8/8/8/8 b - -");
+      memset(edit.Squares, 0, sizeof edit.Squares);
+      edit.castle = 0;
+      edit.ep = -1;
       cleared = true;
     }
     if (strcmp(line, "c") == 0 || strcmp(line, "C") == 0) colour = -colour;
@@ -114,7 +107,7 @@ void EditMode() {
       }
       const int piece = CharToPiece(static_cast<char>(toupper(static_cast<unsigned char>(line[0]))));
       if (piece > 0) {
-        Current_Board.Squares[GetSquare(file, rank)] = static_cast<int8_t>(piece * colour);
+        edit.Squares[GetSquare(file, rank)] = static_cast<int8_t>(piece * colour);
       } else {
         printf("Illegal Piece!\n");
       }
@@ -123,12 +116,12 @@ void EditMode() {
   }
   // A front end clears the board before every set-up, and its edit protocol
   // gives a king and rook on their home squares their castling right.
-  if (cleared) Current_Board.castle = HomeCastlingRights(Current_Board);
+  if (cleared) edit.castle = HomeCastlingRights(edit);
 
   // Rebuild every derived field from the edited piece codes.
   char fen[FEN_SIZE];
-  BoardToFEN(&Current_Board, fen);
-  SetBoard(&Current_Board, fen);
+  BoardToFEN(&edit, fen);
+  if (const char *why = SetUpPosition(fen)) ReportRefusedPosition(why);
 }
 
 void PrintHelp() {

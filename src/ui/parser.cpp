@@ -20,11 +20,13 @@
 #include "eval/eval.h"
 #include "moves/moves.h"
 #include "moves/perft.h"
+#include "moves/position.h"
 #include "search/hash.h"
 #include "search/time.h"
 #include "shell/shell.h"
 #include "ui/nav.h"
 #include "ui/moveparse.h"
+#include "ui/proto2.h"
 
 char words[MAX_WORDS][WORD_SIZE];
 
@@ -34,7 +36,7 @@ namespace {
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 int FirstGroup(const std::string &cmd, int side);
-int SecondGroup(const std::string &cmd, int n, int side);
+int SecondGroup(const std::string &cmd, int n, int side, const char *line);
 int NotACommand();
 
 }  // namespace
@@ -59,7 +61,7 @@ int ParseInput(const char *line) {
     const int r = FirstGroup(cmd, side);
     if (r != INT_MIN) return r;
   }
-  const int r = SecondGroup(cmd, n, side);
+  const int r = SecondGroup(cmd, n, side, line);
   if (r != INT_MIN) return r;
   return NotACommand();
 }
@@ -112,13 +114,27 @@ namespace {
 // INT_MIN from a group means "not a command of this group".
 constexpr int NOT_HERE = INT_MIN;
 
-// The answer to PROTOVER. The front end waits for done=1 before it goes on.
-// sigint=0: the engine ignores interrupts and reads its input while it thinks.
-// draw=0: the engine never answers a draw offer. colors=1: WHITE and BLACK
-// are understood as protocol 1 defines them.
-constexpr const char *FEATURES =
-    "feature myname=\"Caldrix 1.2\" setboard=1 ping=1 sigint=0 usermove=0 san=0 time=1 draw=0 "
-    "reuse=1 analyze=1 colors=1 name=0 done=1\n";
+// A castling word that cannot castle: the console and protocol 2 say so,
+// protocol 1 expects nothing.
+int Castle(int side_code) {
+  const int r = PositionRefused ? 0 : Check_Castle(&Current_Board, side_code);
+  if (r == 0 && Protocol2()) ReportIllegalMove(words[0], PARSE_ILLEGAL);
+  if (r == 0 && !XBoard) Error(2);
+  return r;
+}
+
+// The text after the first `skip` words of a line, without its line end.
+std::string RestOfLine(const char *line, int skip) {
+  const char *p = line;
+  for (int i = 0; i < skip; i++) {
+    while (*p == ' ') p++;
+    while (*p && *p != ' ' && *p != '\n' && *p != '\r') p++;
+  }
+  while (*p == ' ') p++;
+  std::string rest = p;
+  while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.pop_back();
+  return rest;
+}
 
 // One-word commands.
 int FirstGroup(const std::string &cmd, int side) {
@@ -136,6 +152,7 @@ int FirstGroup(const std::string &cmd, int side) {
   }
   if (cmd == "NEW" || cmd == "RESET") {
     SetBoard(&Current_Board, START_FEN);
+    PositionRefused = 0;
     if (XBoard) {
       Computer[0] = 0;
       Computer[1] = 1;
@@ -153,6 +170,10 @@ int FirstGroup(const std::string &cmd, int side) {
   }
   if (cmd == "HELP") {
     PrintHelp();
+    return 0;
+  }
+  if (cmd == "BK" && Protocol2()) {
+    PrintBookMoves();
     return 0;
   }
   if (cmd == "BOOK" || cmd == "BK") {
@@ -194,11 +215,11 @@ int FirstGroup(const std::string &cmd, int side) {
   const int king_home = side == WHITE ? Current_Board.WhiteKingSquare == 60
                                       : Current_Board.BlackKingSquare == 4;
   if (king_home && ((side == WHITE && cmd == "E1G1") || (side == BLACK && cmd == "E8G8")))
-    return Check_Castle(&Current_Board, 1);
+    return Castle(1);
   if (king_home && ((side == WHITE && cmd == "E1C1") || (side == BLACK && cmd == "E8C8")))
-    return Check_Castle(&Current_Board, 2);
-  if (cmd == "0-0" || cmd == "O-O") return Check_Castle(&Current_Board, 1);
-  if (cmd == "0-0-0" || cmd == "O-O-O") return Check_Castle(&Current_Board, 2);
+    return Castle(2);
+  if (cmd == "0-0" || cmd == "O-O") return Castle(1);
+  if (cmd == "0-0-0" || cmd == "O-O-O") return Castle(2);
   if (cmd == "EVAL" || cmd == "ANALYSE" || cmd == "ANALY") {
     Analyse(Current_Board);
     return 0;
@@ -212,6 +233,10 @@ int FirstGroup(const std::string &cmd, int side) {
     mvno--;
     UndoRecordedMove(&Current_Board, MoveHistory[mvno], UndoHistory[mvno]);
     PrintBoard(Current_Board);
+    return 0;
+  }
+  if (cmd == "REMOVE" && Protocol2()) {
+    RemoveTwoPlies();
     return 0;
   }
   if (cmd == "REDO" || cmd == "FORWARD" || cmd == "R") {
@@ -272,6 +297,7 @@ int FirstGroup(const std::string &cmd, int side) {
     return 0;
   }
   if (cmd == "EDIT") {
+    PositionRefused = 0;
     EditMode();
     return 0;
   }
@@ -282,7 +308,7 @@ int FirstGroup(const std::string &cmd, int side) {
 }
 
 // Commands of any length.
-int SecondGroup(const std::string &cmd, int n, int side) {
+int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
   const char *name = cmd.c_str();
   if (cmd == "MOVEGEN" || cmd == "PERFT") {
     if (n != 2) {
@@ -391,7 +417,8 @@ int SecondGroup(const std::string &cmd, int n, int side) {
       return 0;
     }
     std::string fen = std::string(words[1]) + " " + words[2] + " " + words[3] + " " + words[4];
-    SetBoard(&Current_Board, fen.c_str());
+    PositionRefused = 0;
+    if (const char *why = SetUpPosition(fen.c_str())) ReportRefusedPosition(why);
     return 0;
   }
   if (cmd == "GOTO") {
@@ -431,7 +458,17 @@ int SecondGroup(const std::string &cmd, int n, int side) {
       printf("Usage : PROTOVER <version>\n");
       return 0;
     }
-    if (ReadNumber(words[1]) >= 2) printf("%s", FEATURES);
+    const long version = ReadNumber(words[1]);
+    Protover = static_cast<int>(std::clamp(version, 0L, 1000L));
+    if (version >= 2) PrintFeatures();
+    return 0;
+  }
+  if (cmd == "OPTION" && Protocol2()) {
+    SetEngineOption(RestOfLine(line, 1).c_str());
+    return 0;
+  }
+  if (cmd == "EGTPATH" && Protocol2() && n >= 3) {
+    SetTablebasePath(words[1], RestOfLine(line, 2).c_str());
     return 0;
   }
   if (cmd == "ACCEPTED" || cmd == "REJECTED") return 0;
@@ -451,9 +488,21 @@ int SecondGroup(const std::string &cmd, int n, int side) {
 // A line whose first word is no command: a move, or nothing known. A text
 // shaped like a move that fits none has had its message from the parser,
 // so the user sees both lines.
+// Protocol 2 wants "Illegal move: TEXT" alone, so that the front end takes
+// the move back.
 int NotACommand() {
-  const MOVE m = ParseMove(words[0], Current_Board, 1);
+  const bool protocol2 = Protocol2();
+  if (protocol2 && PositionRefused &&
+      (ParseMove(words[0], Current_Board, 0) != NO_MOVE || ParseFault != PARSE_NOT_A_MOVE)) {
+    ReportIllegalMove(words[0], PARSE_ILLEGAL);
+    return 0;
+  }
+  const MOVE m = ParseMove(words[0], Current_Board, protocol2 ? 0 : 1);
   if (m == NO_MOVE || !AppendMove(m)) {
+    if (protocol2 && m == NO_MOVE && ParseFault != PARSE_NOT_A_MOVE) {
+      ReportIllegalMove(words[0], ParseFault);
+      return 0;
+    }
     Error(1);
     return 0;
   }

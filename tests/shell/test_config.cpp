@@ -180,7 +180,11 @@ TEST_F(ConfigTest, HelpStopsAfterTheArgumentsBeforeIt) {
       "wskill<num>        - Set the skill level for white (1 to 10)\n"
       "bskill<num>        - Set the skill level for black (1 to 10)\n"
       "epdtest=<file>     - Run an EPD test and quit immediately\n"
-      "st<num>            - Set the time per move for an EPD test (default 5s)\n";
+      "st<num>            - Set the time per move for an EPD test (default 5s)\n"
+      "tune=<file>        - Tune the personality from the games of a PGN file and quit\n"
+      "tuneout=<file>     - Set the personality file the tuner writes (default tuned.per)\n"
+      "bench              - Run the search benchmark and quit (first argument only)\n"
+      "--version          - Print the name and version and quit\n";
   std::string out;
   EXPECT_EQ(Run({"hash16", "Help", "book=never.dat"}, &out), 0);
   EXPECT_EQ(out, "3 Argument(s) Obtained\nArgument 1: HASH16\nArgument 2: HELP\n" + help);

@@ -1,0 +1,159 @@
+// Protocol 2 of the XBoard dialogue: features and engine options, REMOVE,
+// BK, EGTPATH and the protocol's refusals.
+#include "ui/proto2.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "board/record.h"
+#include "board/tables.h"
+#include "book/book.h"
+#include "moves/moves.h"
+#include "moves/perft.h"
+#include "pers/pers.h"
+#include "tb/probe.h"
+#include "ui/moveparse.h"
+
+int Protover = 0;
+int PositionRefused = 0;
+
+namespace {
+
+// The one tablebase format the engine reads, as EGT and EGTPATH name it.
+constexpr const char *TABLEBASE_TYPE = "gaviota";
+
+// sigint=0: the engine ignores interrupts and reads its input while it
+// thinks. draw=0: it never answers a draw offer. colors=1: WHITE and BLACK
+// are understood as protocol 1 defines them. done=1 comes after the options.
+constexpr const char *FEATURES =
+    "feature myname=\"Caldrix 1.2\" setboard=1 ping=1 sigint=0 usermove=0 san=0 time=1 draw=0 "
+    "reuse=1 analyze=1 colors=1 name=0 egt=\"%s\"\n";
+
+// The name of a file option: the front end shows "<empty>" for no name.
+const char *Shown(const char *value) { return value[0] ? value : "<empty>"; }
+
+// A whole decimal number, nothing else.
+bool ReadWhole(const std::string &text, long *value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char *end = nullptr;
+  const long v = strtol(text.c_str(), &end, 10);
+  if (errno == ERANGE || *end != '\0') return false;
+  *value = v;
+  return true;
+}
+
+bool SetName(char *setting, const std::string &value) {
+  if (value.size() >= NAME_SIZE) return false;
+  memcpy(setting, value.c_str(), value.size() + 1);
+  return true;
+}
+
+void BadValue(const char *text) { printf("Error (bad value): option %s\n", text); }
+
+}  // namespace
+
+bool Protocol2() { return XBoard && Protover >= 2; }
+
+void PrintFeatures() {
+  printf(FEATURES, TABLEBASE_TYPE);
+  printf("feature option=\"Skill -spin %d 1 10\"\n", Params.wskill);
+  printf("feature option=\"OwnBook -check %d\"\n", BookON ? 1 : 0);
+  printf("feature option=\"Book File -file %s\"\n", Shown(BOOK_FILE));
+  printf("feature option=\"Personality File -file %s\"\n", Shown(PERSON_FILE));
+  printf("feature option=\"Tablebases -check %d\"\n", TBON ? 1 : 0);
+  printf("feature option=\"Tablebase Path -path %s\"\n", Shown(TB_PATH));
+  printf("feature done=1\n");
+}
+
+void RemoveTwoPlies() {
+  if (mvno < 2) {
+    printf("Error (command not legal now): remove\n");
+    return;
+  }
+  for (int i = 0; i < 2; i++) {
+    mvno--;
+    UndoRecordedMove(&Current_Board, MoveHistory[mvno], UndoHistory[mvno]);
+  }
+}
+
+void PrintBookMoves() {
+  MOVE moves[MAX_MOVES];
+  int weights[MAX_MOVES];
+  const int n = BookMoves(&Current_Board, moves, weights);
+  long total = 0;
+  for (int k = 0; k < n; k++) total += weights[k];
+  if (n == 0) printf(" no book moves\n");
+  for (int k = 0; k < n; k++) {
+    printf(" ");
+    PrintMove(CompleteMove(&Current_Board, moves[k]), 0, stdout);
+    printf(" %d (%ld%%)\n", weights[k], total > 0 ? weights[k] * 100L / total : 0L);
+  }
+  printf("\n");
+}
+
+void SetEngineOption(const char *text) {
+  const char *eq = strchr(text, '=');
+  if (!eq) {
+    BadValue(text);
+    return;
+  }
+  const std::string name(text, static_cast<size_t>(eq - text));
+  const std::string value = eq + 1;
+  long number = 0;
+  if (name == "Skill") {
+    if (!ReadWhole(value, &number) || number < 1 || number > 10) return BadValue(text);
+    Params.wskill = Params.bskill = static_cast<int>(number);
+  } else if (name == "OwnBook" || name == "Tablebases") {
+    if (!ReadWhole(value, &number) || (number != 0 && number != 1)) return BadValue(text);
+    (name == "OwnBook" ? BookON : TBON) = static_cast<int>(number);
+  } else if (name == "Book File") {
+    if (!SetName(BOOK_FILE, value)) return BadValue(text);
+    FreeOpenings();
+    LoadOpeningBook();
+  } else if (name == "Personality File") {
+    if (!SetName(PERSON_FILE, value)) return BadValue(text);
+    LoadPersonalityFile();
+    SetCaptureValues();
+  } else if (name == "Tablebase Path") {
+    if (!SetName(TB_PATH, value)) return BadValue(text);
+    InitialiseTB();
+  } else {
+    printf("Error (unknown option): option %s\n", text);
+  }
+}
+
+void SetTablebasePath(const char *type, const char *path) {
+  if (strcmp(type, TABLEBASE_TYPE) != 0) {
+    printf("Error (unsupported tablebase type): egtpath %s\n", type);
+    return;
+  }
+  if (!SetName(TB_PATH, path)) {
+    printf("Error (path too long): egtpath %s\n", type);
+    return;
+  }
+  InitialiseTB();
+}
+
+void ReportRefusedPosition(const char *why) {
+  if (Protocol2()) {
+    PositionRefused = 1;
+    printf("tellusererror Illegal position: %s\n", why);
+  } else {
+    printf("Error - Illegal Position (%s)!\n", why);
+  }
+}
+
+void ReportIllegalMove(const char *text, int fault) {
+  if (PositionRefused) {
+    printf("Illegal move (no legal position set up): %s\n", text);
+  } else if (fault == PARSE_AMBIGUOUS) {
+    printf("Illegal move (ambiguous): %s\n", text);
+  } else {
+    printf("Illegal move: %s\n", text);
+  }
+}
