@@ -82,7 +82,10 @@ int CaldrixMain(int argc, char **argv) {
   // A run of the tuner or of a test suite fails, for a script to see, when
   // a file it was given cannot be read: it would run on other settings.
   const bool job = TuneArgs.pgn[0] || EPD_FILE[0];
-  if (job && ((BookNamed && !book_loaded) || (PersonNamed && !person_loaded))) return 1;
+  if (job && ((BookNamed && !book_loaded) || (PersonNamed && !person_loaded))) {
+    printf("Not run: %s could not be read.\n", BookNamed && !book_loaded ? BOOK_FILE : PERSON_FILE);
+    return 1;
+  }
 
   // A tuning run named on the command line replaces the whole session; it
   // needs no tablebases.
