@@ -4,7 +4,8 @@
 // stays consistent, the game record stays within its slots and ends in -1.
 //
 // Commands that write or list files (SAVEBOOK, TEST), read a PGN file
-// (STUDY, which has a target of its own) or count a deep move tree are
+// (STUDY, which has a target of its own), load files by name (OPTION,
+// EGTPATH: any name, /dev/zero among them) or count a deep move tree are
 // not handed over. Searches never start here: they belong to the main loop.
 #include <cctype>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "search/draw.h"
 #include "shell/shell.h"
 #include "ui/parser.h"
+#include "ui/proto2.h"
 
 namespace {
 
@@ -38,7 +40,8 @@ std::string FirstWordUpper(const char *line) {
 
 bool Skipped(const char *line) {
   const std::string w = FirstWordUpper(line);
-  if (w == "SAVEBOOK" || w == "TEST" || w == "STUDY") return true;
+  if (w == "SAVEBOOK" || w == "TEST" || w == "STUDY" || w == "OPTION" || w == "EGTPATH")
+    return true;
   if (w == "PERFT" || w == "MOVEGEN") {
     const char *p = line;
     while (*p == ' ') p++;
@@ -61,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   SetBoard(&Current_Board, START_FEN);
   Params = StartParams;
   XBoard = 0;
+  Protover = 0;
+  PositionRefused = 0;
   Post = 1;
   Computer[0] = Computer[1] = 0;
   ComputerGO = 0;

@@ -12,6 +12,8 @@
 #include "moves/checks.h"
 #include "moves/moves.h"
 
+int ParseFault = PARSE_NOT_A_MOVE;
+
 namespace {
 
 constexpr int B_FILE = 1;
@@ -245,8 +247,6 @@ bool Matches(const Filters &f, const Board *b, int mover, MOVE m) {
 }
 
 }  // namespace
-
-int ParseFault = PARSE_NOT_A_MOVE;
 
 MOVE ParseMove(const char *text, Board b, int verbose) {
   ParseFault = PARSE_NOT_A_MOVE;

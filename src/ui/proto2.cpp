@@ -2,9 +2,7 @@
 // BK, EGTPATH and the protocol's refusals.
 #include "ui/proto2.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "moves/perft.h"
 #include "pers/pers.h"
 #include "tb/probe.h"
+#include "uci/options.h"
 #include "ui/moveparse.h"
 
 int Protover = 0;
@@ -35,17 +34,6 @@ constexpr const char *FEATURES =
 
 // The name of a file option: the front end shows "<empty>" for no name.
 const char *Shown(const char *value) { return value[0] ? value : "<empty>"; }
-
-// A whole decimal number, nothing else.
-bool ReadWhole(const std::string &text, long *value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char *end = nullptr;
-  const long v = strtol(text.c_str(), &end, 10);
-  if (errno == ERANGE || *end != '\0') return false;
-  *value = v;
-  return true;
-}
 
 bool SetName(char *setting, const std::string &value) {
   if (value.size() >= NAME_SIZE) return false;
@@ -103,13 +91,14 @@ void SetEngineOption(const char *text) {
     return;
   }
   const std::string name(text, static_cast<size_t>(eq - text));
-  const std::string value = eq + 1;
-  long number = 0;
+  std::string value = eq + 1;
+  if (value == "<empty>") value.clear();  // how a file option shows no name
+  long long number = 0;
   if (name == "Skill") {
-    if (!ReadWhole(value, &number) || number < 1 || number > 10) return BadValue(text);
+    if (!ReadInteger(value, &number) || number < 1 || number > 10) return BadValue(text);
     Params.wskill = Params.bskill = static_cast<int>(number);
   } else if (name == "OwnBook" || name == "Tablebases") {
-    if (!ReadWhole(value, &number) || (number != 0 && number != 1)) return BadValue(text);
+    if (!ReadInteger(value, &number) || (number != 0 && number != 1)) return BadValue(text);
     (name == "OwnBook" ? BookON : TBON) = static_cast<int>(number);
   } else if (name == "Book File") {
     if (!SetName(BOOK_FILE, value)) return BadValue(text);
