@@ -1071,6 +1071,9 @@ TEST_F(PlayTest, AnalysisLinesAreClassified) {
       {".\n", REQUEST_PROGRESS},   {"time 100\n", REQUEST_NONE}, {"b\n", REQUEST_NONE},
       {"hint\n", REQUEST_NONE},    {"\n", REQUEST_NONE},         {"bk\n", REQUEST_NONE},
       {"ping 12\n", REQUEST_PING}, {"ping\n", REQUEST_NONE},     {"?\n", REQUEST_NONE},
+      {"setboard 4k3/8/8/8/8/8/8/4K3 w - -\n", REQUEST_COMMAND},
+      {"set 4k3/8/8/8/8/8/8/4K3 w - -\n", REQUEST_COMMAND},
+      {"setboard\n", REQUEST_NONE},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(AnalysisRequest(c.line, Current_Board), c.request) << c.line;
