@@ -114,10 +114,10 @@ namespace {
 // INT_MIN from a group means "not a command of this group".
 constexpr int NOT_HERE = INT_MIN;
 
-// A castling word that cannot castle: the console and protocol 2 say so,
-// protocol 1 expects nothing.
-int Castle(int side_code) {
-  const int r = PositionRefused ? 0 : Check_Castle(&Current_Board, side_code);
+// Castles on `wing` (1 king side, 2 queen side). When it cannot, the
+// console and protocol 2 say so; protocol 1 expects nothing.
+int Castle(int wing) {
+  const int r = PositionRefused ? 0 : Check_Castle(&Current_Board, wing);
   if (r == 0 && Protocol2()) ReportIllegalMove(words[0], PARSE_ILLEGAL);
   if (r == 0 && !XBoard) Error(2);
   return r;
