@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Pins the search's node-count signature: the last line of `caldrix bench`
-# must be "Bench: N nodes M nps" with N the number in bench_signature.txt.
-# A change that alters the search on purpose updates that number in the same
-# commit, whose message ends with the line "Bench: N".
+# Pins the search's two node-count signatures: the last line of `caldrix
+# bench` must be "Bench: N nodes M nps" (the built-in personality) with N the
+# number in bench_signature.txt, and an earlier line "Bench shipped: N nodes
+# M nps" (the shipped personality compiled in) with N the number in
+# bench_signature_shipped.txt. A change that alters the search on purpose
+# updates the number it moves in the same commit, whose message ends with
+# the lines "Bench: N" and "Bench shipped: N".
 #
 # The bench runs in a directory whose configuration file, personality file
 # and environment would all change the search if it read them: the
@@ -12,6 +15,7 @@ set -uo pipefail
 prog=$1
 here=$(cd "$(dirname "$0")" && pwd)
 pinned=$(tr -d '[:space:]' < "$here/bench_signature.txt")
+pinned_shipped=$(tr -d '[:space:]' < "$here/bench_signature_shipped.txt")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -36,8 +40,21 @@ if ! [[ $last =~ ^Bench:\ ([0-9]+)\ nodes\ [0-9]+\ nps$ ]]; then
 fi
 nodes=${BASH_REMATCH[1]}
 cat "$work/out"
-if [ "$nodes" != "$pinned" ]; then
-  echo "signature changed: Bench: $nodes, pinned $pinned (tests/bench_signature.txt)"
+shipped_lines=$(grep -c '^Bench shipped: ' "$work/out")
+shipped=$(sed -n 's/^Bench shipped: \([0-9][0-9]*\) nodes [0-9][0-9]* nps$/\1/p' "$work/out")
+if [ "$shipped_lines" != 1 ] || [ -z "$shipped" ]; then
+  echo "no single line \"Bench shipped: N nodes M nps\""
   exit 1
 fi
-echo "signature $nodes as pinned"
+status=0
+if [ "$nodes" != "$pinned" ]; then
+  echo "signature changed: Bench: $nodes, pinned $pinned (tests/bench_signature.txt)"
+  status=1
+fi
+if [ "$shipped" != "$pinned_shipped" ]; then
+  echo "signature changed: Bench shipped: $shipped, pinned $pinned_shipped" \
+       "(tests/bench_signature_shipped.txt)"
+  status=1
+fi
+[ "$status" -eq 0 ] && echo "signatures $nodes and shipped $shipped as pinned"
+exit "$status"

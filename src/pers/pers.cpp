@@ -399,6 +399,15 @@ void init_personality() {
   }
 }
 
+const PersonalityParam *FindPersonalityRow(std::string_view keyword) {
+  for (const PersonalityParam *table : {phunk_list, phunk_extra}) {
+    for (const PersonalityParam *row = table; row->name != nullptr; ++row) {
+      if (keyword == row->name) return row;
+    }
+  }
+  return nullptr;
+}
+
 void check_range(int *value, const PersonalityParam *row) {
   if (*value > row->max) {
     printf("\n%s was outside the allowed range of %d to %d (given at %d) and was reset to %d\n",
@@ -428,14 +437,9 @@ int read_person(FILE *file) {
     if (end == std::string::npos) end = line.size();
     std::string_view keyword(line.data() + start, end - start);
 
-    const PersonalityParam *row = phunk_list;
-    while (row->name != nullptr && keyword != row->name) ++row;
-    if (row->name == nullptr) {
-      row = phunk_extra;
-      while (row->name != nullptr && keyword != row->name) ++row;
-    }
-    int *field = FieldById(row->id);
-    if (row->name == nullptr || field == nullptr) {
+    const PersonalityParam *row = FindPersonalityRow(keyword);
+    int *field = row ? FieldById(row->id) : nullptr;
+    if (field == nullptr) {
       printf("\nERROR reading personality.  Did not understand file entry %s\n", line.c_str());
       continue;
     }

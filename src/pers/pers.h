@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 // ---------------------------------------------------------------- constants
 
@@ -314,6 +315,8 @@ void init_personality();
 // Applies every line of `file` it understands; 1 if any line was
 // understood, else 0. A null file is reported and gives 0.
 int read_person(FILE *file);
+// The row, specified or added, whose keyword is `keyword`; null for none.
+const PersonalityParam *FindPersonalityRow(std::string_view keyword);
 // Clamps *value into the row's range, reporting each reset.
 void check_range(int *value, const PersonalityParam *row);
 // Defaults, then the overrides of PERSON_FILE if it can be opened; false

@@ -11,8 +11,10 @@
 
 #include "board/board.h"
 #include "board/tables.h"
+#include "eval/pawns.h"
 #include "moves/perft.h"
 #include "pers/pers.h"
+#include "pers/shipped.h"
 #include "search/comp.h"
 #include "search/hash.h"
 #include "search/search.h"
@@ -77,8 +79,14 @@ void RestoreOutput(int saved) {
 
 // ---------------------------------------------------------------- entry points
 
-void SetupBench() {
-  init_personality();
+void SetupBench(bool shipped) {
+  if (shipped) {
+    LoadShippedPersonality();
+  } else {
+    init_personality();
+  }
+  // The pawn cache holds scores made with the weights of the run before.
+  ClearPawnCache();
   // The hash numbers are the ones start-up draws before seeding the
   // generator, whatever ran before.
   srand(1);
@@ -139,14 +147,32 @@ BenchRun RunBench(bool report) {
   return run;
 }
 
-int BenchCommand() {
-  SetupBench();
-  printf("Searching %d positions to fixed depths: built-in personality, full skill, no book, "
+namespace {
+
+BenchRun BenchWith(bool shipped) {
+  SetupBench(shipped);
+  printf("Searching %d positions to fixed depths: %s personality, full skill, no book, "
          "no tablebases, hash %d\n",
-         BENCH_COUNT, BENCH_HASH);
+         BENCH_COUNT, shipped ? "shipped" : "built-in", BENCH_HASH);
   const BenchRun run = RunBench(true);
   FreeHash();
-  const double nps = run.seconds > 0 ? static_cast<double>(run.nodes) / run.seconds : 0.0;
-  printf("Bench: %llu nodes %.0f nps\n", static_cast<unsigned long long>(run.nodes), nps);
+  return run;
+}
+
+double Nps(const BenchRun &run) {
+  return run.seconds > 0 ? static_cast<double>(run.nodes) / run.seconds : 0.0;
+}
+
+}  // namespace
+
+// The shipped personality first: the set-up of the built-in run that
+// follows resets everything the first run set, and its signature is the
+// last line, as it has always been.
+int BenchCommand() {
+  const BenchRun shipped = BenchWith(true);
+  printf("Bench shipped: %llu nodes %.0f nps\n", static_cast<unsigned long long>(shipped.nodes),
+         Nps(shipped));
+  const BenchRun run = BenchWith(false);
+  printf("Bench: %llu nodes %.0f nps\n", static_cast<unsigned long long>(run.nodes), Nps(run));
   return 0;
 }

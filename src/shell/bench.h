@@ -30,16 +30,18 @@ extern const int BENCH_COUNT;
 
 // ---------------------------------------------------------------- functions
 
-// The engine in its bench state: the built-in personality and the tables
-// built from it (with the hash numbers of an unseeded generator, as at
-// start-up), full skill, no book, no tablebases, no thinking output, and
-// tables of BENCH_HASH. Reads no file and no environment.
-void SetupBench();
+// The engine in its bench state: the built-in personality (with `shipped`,
+// the shipped one compiled in, SHIPPED_PERSONALITY) and the tables built
+// from it (with the hash numbers of an unseeded generator, as at start-up),
+// an empty pawn cache, full skill, no book, no tablebases, no thinking
+// output, and tables of BENCH_HASH. Reads no file and no environment.
+void SetupBench(bool shipped = false);
 
 // Searches every bench position with Comp from fresh tables, killers and
 // history. With `report` set, prints one line per position to stdout.
 BenchRun RunBench(bool report);
 
-// `caldrix bench`: set-up, one run, the per-position lines, and last the
-// line "Bench: N nodes M nps".
+// `caldrix bench`: a run with the shipped personality, its per-position
+// lines and "Bench shipped: N nodes M nps", then the same with the built-in
+// personality, and last the line "Bench: N nodes M nps".
 int BenchCommand();
