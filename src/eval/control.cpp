@@ -390,7 +390,7 @@ int my_eval(const Board *b) {
 
   score += Rooks(b);
   if (stage <= 3) score += SeventhRank(b);
-  if ((person.rook_mobility || person.queen_mobility) && Skill == 10) score += HeavyMobility(b);
+  if (PERSON_ON(rook_mobility) || PERSON_ON(queen_mobility)) score += HeavyMobility(b);
   if (ActivityTermsOn()) score += Activity(b);
   return score;
 }

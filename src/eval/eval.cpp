@@ -23,16 +23,12 @@ int TermsSkill = -1;
 unsigned TermsVersion = 0;
 
 // The weights as they were fixed before the personality could set them: the
-// defaults of the person.w_* rows, which follow EvalTerms' order.
-EvalTerms FixedTerms() {
-  EvalTerms t;
-  int *w = reinterpret_cast<int *>(&t);
-  const PersonalityParam *rows = phunk_extra + SEARCH_EXTRA_COUNT;
-  for (int i = 0; i < EVAL_TERM_COUNT; ++i) w[i] = rows[i].def;
-  return t;
-}
-
-const EvalTerms kFixedTerms = FixedTerms();
+// defaults of the person.w_* rows.
+#define FIXED_NO_ROW(...)
+#define FIXED_TERM(f, def, ...) def,
+const EvalTerms kFixedTerms = {PERSON_ADDED_ROWS(FIXED_NO_ROW, FIXED_TERM)};
+#undef FIXED_NO_ROW
+#undef FIXED_TERM
 
 // Points of both sides in the starting position: the trade-down term is
 // zero there and grows for the side ahead as material comes off.

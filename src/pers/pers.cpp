@@ -121,93 +121,12 @@ const PersonalityParam phunk_list[PERSON_COUNT + 1] = {
 };
 
 const PersonalityParam phunk_extra[PERSON_EXTRA + 1] = {
-    {"person.use_clock_plan", 106, 0, 0, 1},
-    {"person.use_lmr", 107, 0, 0, 1},
-    {"person.lmr_moves", 108, 3, 1, 20},
-    {"person.use_futility", 109, 0, 0, 1},
-    {"person.futility_margin", 110, 100, 25, 500},
-    {"person.use_static_null", 111, 0, 0, 1},
-    {"person.use_lmp", 112, 0, 0, 1},
-    {"person.lmp_moves", 113, 4, 2, 30},
-    {"person.use_quiet_history", 114, 0, 0, 1},
-    {"person.rook_mobility", 115, 0, 0, 10},
-    {"person.queen_mobility", 116, 0, 0, 10},
-    {"person.use_deep_null", 117, 0, 0, 1},
-    {"person.use_countermove", 118, 0, 0, 1},
-    {"person.input_poll_nodes", 119, 0, 0, 65536},
-    {"person.lmr_max_plies", 120, 2, 1, 6},
-    {"person.use_iir", 121, 0, 0, 1},
-    // The evaluation's weights (EvalTerms, in order): defaults as fixed before.
-    {"person.w_lone_queen", 122, 80, 0, 320},
-    {"person.w_extra_piece", 123, 160, 0, 640},
-    {"person.w_trapped_bishop", 124, 180, 0, 720},
-    {"person.w_undeveloped_minor", 125, 17, 0, 68},
-    {"person.w_queen_behind_pawn", 126, 12, 0, 48},
-    {"person.w_blocked_c_pawn", 127, 20, 0, 80},
-    {"person.w_blocked_centre_pawn", 128, 25, 0, 100},
-    {"person.w_king_approach", 129, 16, 0, 64},
-    {"person.w_low_mobility", 130, 15, 0, 60},
-    {"person.w_knight_mobility", 131, 2, 0, 40},
-    {"person.w_bishop_mobility", 132, 3, 0, 40},
-    {"person.w_bishop_pair", 133, 11, 0, 44},
-    {"person.w_bishop_pawn_colour", 134, 2, 0, 40},
-    {"person.w_winged_bishop", 135, 30, 0, 120},
-    {"person.w_queen_only_one", 136, 25, 0, 100},
-    {"person.w_doubled_rook", 137, 10, 0, 40},
-    {"person.w_seventh_rank", 138, 27, 0, 108},
-    {"person.w_seventh_rank_pair", 139, 40, 0, 160},
-    {"person.w_doubled", 140, 6, 0, 40},
-    {"person.w_isolated", 141, 6, 0, 40},
-    {"person.w_blocked", 142, 2, 0, 40},
-    {"person.w_phalanx", 143, 6, 0, 40},
-    {"person.w_one_defender", 144, 6, 0, 40},
-    {"person.w_two_defenders", 145, 3, 0, 40},
-    {"person.w_advance", 146, 2, 0, 40},
-    {"person.w_island", 147, 20, 0, 80},
-    {"person.w_centre_pawn", 148, 5, 0, 40},
-    {"person.w_no_centre_pawn", 149, 6, 0, 40},
-    {"person.w_unmoved_centre", 150, 8, 0, 40},
-    {"person.w_open_file_rook", 151, 24, 0, 96},
-    {"person.w_half_open_file_rook", 152, 6, 0, 40},
-    {"person.w_rooks_together", 153, 35, 0, 140},
-    {"person.w_rook_behind", 154, 19, 0, 76},
-    {"person.w_king_near", 155, 33, 0, 132},
-    {"person.w_king_nearer", 156, 15, 0, 60},
-    {"person.w_passer_blocked", 157, 6, 0, 40},
-    {"person.w_connected_defended", 158, 10, 0, 40},
-    {"person.w_connected_ahead", 159, 5, 0, 40},
-    {"person.w_passer_advance", 160, 6, 0, 40},
-    {"person.w_snug_king", 161, 13, 0, 52},
-    {"person.w_no_escape", 162, 12, 0, 48},
-    {"person.w_sheltered", 163, 23, 0, 92},
-    {"person.w_uncastled", 164, 25, 0, 100},
-    {"person.w_lost_castling", 165, 110, 0, 440},
-    {"person.w_lost_castling_base", 166, 35, 0, 140},
-    {"person.w_one_right_left", 167, 45, 0, 180},
-    {"person.w_shut_in_rook_late", 168, 35, 0, 140},
-    {"person.w_shut_in_rook", 169, 25, 0, 100},
-    {"person.w_missing_shield", 170, 45, 0, 180},
-    {"person.w_advanced_shield", 171, 8, 0, 40},
-    {"person.w_pawn_storm", 172, 19, 0, 76},
-    {"person.w_queen_away", 173, 17, 0, 68},
-    {"person.w_open_king_file", 174, 15, 0, 60},
-    {"person.w_king_up_base", 175, 20, 0, 80},
-    {"person.w_king_up_row", 176, 2, 0, 40},
-    {"person.w_cover_near", 177, 16, 0, 64},
-    {"person.w_cover_far", 178, 8, 0, 40},
-    {"person.w_tempo", 179, 0, 0, 60},
-    {"person.w_king_attack_minor", 180, 0, 0, 60},
-    {"person.w_king_attack_rook", 181, 0, 0, 60},
-    {"person.w_king_attack_queen", 182, 0, 0, 60},
-    {"person.w_pawn_threat", 183, 0, 0, 200},
-    {"person.w_minor_threat", 184, 0, 0, 200},
-    {"person.w_hanging", 185, 0, 0, 200},
-    {"person.w_outpost", 186, 0, 0, 80},
-    {"person.use_qchecks", 187, 0, 0, 1},
-    {"person.use_see_prune", 188, 0, 0, 1},
-    {"person.use_pv_lmr", 189, 0, 0, 1},
-    {"person.use_cont_history", 190, 0, 0, 1},
-    {nullptr, 190, 0, 0, 0},
+#define PERSON_S_ROW(f, def, min, max, skill) {"person." #f, PERSON_ID_##f, def, min, max},
+#define PERSON_W_ROW(f, def, min, max) {"person.w_" #f, PERSON_ID_##f, def, min, max},
+    PERSON_ADDED_ROWS(PERSON_S_ROW, PERSON_W_ROW)
+#undef PERSON_S_ROW
+#undef PERSON_W_ROW
+    {nullptr, PERSON_ID_AFTER_ADDED, 0, 0, 0},
 };
 
 namespace {
@@ -318,25 +237,35 @@ constexpr int Personality::*kFields[PERSON_COUNT] = {
     &Personality::window,
 };
 
-constexpr int FIRST_EXTRA_ID = 106;
-constexpr int FIRST_TERM_ID = FIRST_EXTRA_ID + SEARCH_EXTRA_COUNT;
-constexpr int FIRST_LATE_ID = FIRST_TERM_ID + EVAL_TERM_COUNT;
+// Every S row before the W rows, so that the record's fields (the S rows,
+// then `terms`) lie in id order, as the files list them.
+constexpr bool SRowsFirst() {
+  bool seenW = false, ok = true;
+#define PERSON_S_ORDER(...) ok = ok && !seenW;
+#define PERSON_W_ORDER(...) seenW = true;
+  PERSON_ADDED_ROWS(PERSON_S_ORDER, PERSON_W_ORDER)
+#undef PERSON_S_ORDER
+#undef PERSON_W_ORDER
+  return ok;
+}
+static_assert(SRowsFirst(), "S rows come before W rows in PERSON_ADDED_ROWS");
 
-constexpr int Personality::*kExtraFields[FIRST_TERM_ID - FIRST_EXTRA_ID] = {
-    &Personality::use_clock_plan,  &Personality::use_lmr,         &Personality::lmr_moves,
-    &Personality::use_futility,    &Personality::futility_margin, &Personality::use_static_null,
-    &Personality::use_lmp,         &Personality::lmp_moves,       &Personality::use_quiet_history,
-    &Personality::rook_mobility,   &Personality::queen_mobility,
-    &Personality::use_deep_null,   &Personality::use_countermove, &Personality::input_poll_nodes,
-    &Personality::lmr_max_plies,   &Personality::use_iir,
-};
-
-constexpr int Personality::*kLateFields[LATE_EXTRA_COUNT] = {
-    &Personality::use_qchecks,
-    &Personality::use_see_prune,
-    &Personality::use_pv_lmr,
-    &Personality::use_cont_history,
-};
+// The field of an added row's id; null for another id.
+int *AddedField(int id) {
+  switch (id) {
+#define PERSON_S_CASE(f, ...) \
+  case PERSON_ID_##f:         \
+    return &person.f;
+#define PERSON_W_CASE(f, ...) \
+  case PERSON_ID_##f:         \
+    return &person.terms.f;
+    PERSON_ADDED_ROWS(PERSON_S_CASE, PERSON_W_CASE)
+#undef PERSON_S_CASE
+#undef PERSON_W_CASE
+    default:
+      return nullptr;
+  }
+}
 
 static_assert(sizeof(Personality) == (PERSON_COUNT + PERSON_EXTRA) * sizeof(int),
               "one int per parameter");
@@ -344,12 +273,7 @@ static_assert(sizeof(Personality) == (PERSON_COUNT + PERSON_EXTRA) * sizeof(int)
 // The field that a row id selects; ids 38 and 39 are unused, so later ids
 // sit two places lower in the record. Null for an id that selects nothing.
 int *FieldById(int id) {
-  if (id >= FIRST_TERM_ID && id < FIRST_TERM_ID + EVAL_TERM_COUNT)
-    return reinterpret_cast<int *>(&person.terms) + (id - FIRST_TERM_ID);
-  if (id >= FIRST_LATE_ID && id < FIRST_LATE_ID + LATE_EXTRA_COUNT)
-    return &(person.*kLateFields[id - FIRST_LATE_ID]);
-  if (id >= FIRST_EXTRA_ID && id < FIRST_TERM_ID)
-    return &(person.*kExtraFields[id - FIRST_EXTRA_ID]);
+  if (id >= PERSON_FIRST_ADDED_ID) return AddedField(id);
   int index = id <= 37 ? id - 1 : id - 3;
   if (id < 1 || id == 38 || id == 39 || index >= PERSON_COUNT) return nullptr;
   return &(person.*kFields[index]);

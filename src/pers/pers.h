@@ -8,155 +8,216 @@
 // ---------------------------------------------------------------- constants
 
 constexpr int PERSON_COUNT = 102;  // parameters, without the end row
-// Parameters added for playing strength, after the 102 above, in their own
-// table phunk_extra. Each is off in its default, so the defaults play as
-// before; they act at full skill (10) only.
-// The first SEARCH_EXTRA_COUNT are search switches and settings, the next
-// EVAL_TERM_COUNT the evaluation's weights (EvalTerms), the last
-// LATE_EXTRA_COUNT switches added after those.
-constexpr int SEARCH_EXTRA_COUNT = 16;
-constexpr int EVAL_TERM_COUNT = 65;
-constexpr int LATE_EXTRA_COUNT = 4;
-constexpr int PERSON_EXTRA = SEARCH_EXTRA_COUNT + EVAL_TERM_COUNT + LATE_EXTRA_COUNT;
+
+// The parameters added for playing strength, after the 102 above, in table
+// phunk_extra with ids from 106 on. Each is declared here once, and its field,
+// id, row (keyword, default, range) and gate come from this line alone:
+//   S(field, default, min, max, skill): a field of Personality, keyword
+//     "person.field", acting from that skill on (PERSON_ON);
+//   W(term, default, min, max): a weight of the evaluation (EvalTerms),
+//     keyword "person.w_term"; the weights act together, at full skill only
+//     (UseEvalTerms), and their defaults are the evaluation's fixed weights.
+// Every S row comes before the W rows. A switch is off in its default, so
+// the defaults play as the 102 alone; tests/pers checks that README.md lists
+// every row with its default and range.
+#define PERSON_ADDED_ROWS(S, W) \
+  /* spend the increment, keep searching on a low clock */ \
+  S(use_clock_plan, 0, 0, 1, 10) \
+  /* late quiet moves searched shallower first */ \
+  S(use_lmr, 0, 0, 1, 10) \
+  /* moves searched at full depth before reducing */ \
+  S(lmr_moves, 3, 1, 20, 10) \
+  /* quiet moves skipped near the leaves far below alpha */ \
+  S(use_futility, 0, 0, 1, 10) \
+  /* per ply left, for futility and static null move */ \
+  S(futility_margin, 100, 25, 500, 10) \
+  /* cut near the leaves far above beta */ \
+  S(use_static_null, 0, 0, 1, 10) \
+  /* late quiet moves skipped near the leaves */ \
+  S(use_lmp, 0, 0, 1, 10) \
+  /* quiet moves kept at one ply left */ \
+  S(lmp_moves, 4, 2, 30, 10) \
+  /* quiet moves ordered by depth-weighted cut-offs and failures */ \
+  S(use_quiet_history, 0, 0, 1, 10) \
+  /* per safe square a rook reaches, 0 = not scored */ \
+  S(rook_mobility, 0, 0, 10, 10) \
+  /* per safe square a queen reaches, 0 = not scored */ \
+  S(queen_mobility, 0, 0, 10, 10) \
+  /* null move reduced more, and only from a static score at beta */ \
+  S(use_deep_null, 0, 0, 1, 10) \
+  /* the quiet reply that last refuted the opponent's move tried early */ \
+  S(use_countermove, 0, 0, 1, 10) \
+  /* nodes between looks at the input away from the root, 0 = every poll */ \
+  S(input_poll_nodes, 0, 0, 65536, 10) \
+  /* the largest late-move reduction */ \
+  S(lmr_max_plies, 2, 1, 6, 10) \
+  /* off the main line, no table move: a ply shallower instead of a first search */ \
+  S(use_iir, 0, 0, 1, 10) \
+  /* quiescence's first ply also tries quiet checks */ \
+  S(use_qchecks, 0, 0, 1, 10) \
+  /* near the leaves, moves that lose material by exchange are skipped */ \
+  S(use_see_prune, 0, 0, 1, 10) \
+  /* late quiet moves on the main line are reduced too, a ply less */ \
+  S(use_pv_lmr, 0, 0, 1, 10) \
+  /* quiet moves also ordered by their record after the last two moves */ \
+  S(use_cont_history, 0, 0, 1, 10) \
+  /* a queen against none when the armies are otherwise equal */ \
+  W(lone_queen, 80, 0, 320) \
+  /* a piece more than the other army */ \
+  W(extra_piece, 160, 0, 640) \
+  /* a bishop shut in on a7/h7 (a2/h2) by a pawn */ \
+  W(trapped_bishop, 180, 0, 720) \
+  /* per minor piece on its back rank, early */ \
+  W(undeveloped_minor, 17, 0, 68) \
+  /* the queen behind its own pawn while minors sleep */ \
+  W(queen_behind_pawn, 12, 0, 48) \
+  /* a c-pawn held back while a d-pawn stands in the centre */ \
+  W(blocked_c_pawn, 20, 0, 80) \
+  /* an unmoved d- or e-pawn with a man on the square ahead */ \
+  W(blocked_centre_pawn, 25, 0, 100) \
+  /* endgame: material ahead over the kings' distance */ \
+  W(king_approach, 16, 0, 64) \
+  /* a minor piece reaching three squares or fewer */ \
+  W(low_mobility, 15, 0, 60) \
+  /* half-points per square a knight attacks */ \
+  W(knight_mobility, 2, 0, 40) \
+  /* half-points per square a bishop attacks */ \
+  W(bishop_mobility, 3, 0, 40) \
+  /* both bishops */ \
+  W(bishop_pair, 11, 0, 44) \
+  /* a lone bishop, per pawn of the balance on its colour */ \
+  W(bishop_pawn_colour, 2, 0, 40) \
+  /* a lone bishop against no bishop with pawns on both wings */ \
+  W(winged_bishop, 30, 0, 120) \
+  /* the only queen on the board */ \
+  W(queen_only_one, 25, 0, 100) \
+  /* rooks doubled on a file */ \
+  W(doubled_rook, 10, 0, 40) \
+  /* heavy pieces on the seventh, per heavy piece beyond the first */ \
+  W(seventh_rank, 27, 0, 108) \
+  /* two heavy pieces on the seventh */ \
+  W(seventh_rank_pair, 40, 0, 160) \
+  /* per pawn on a file with two or more */ \
+  W(doubled, 6, 0, 40) \
+  /* per pawn without a neighbour file's pawn */ \
+  W(isolated, 6, 0, 40) \
+  /* per pawn with a man on the square ahead */ \
+  W(blocked, 2, 0, 40) \
+  /* a pawn with a neighbour beside it */ \
+  W(phalanx, 6, 0, 40) \
+  /* a pawn guarded by one pawn */ \
+  W(one_defender, 6, 0, 40) \
+  /* a pawn guarded by two pawns */ \
+  W(two_defenders, 3, 0, 40) \
+  /* per row, pawns away from their king's wing */ \
+  W(advance, 2, 0, 40) \
+  /* per pawn island */ \
+  W(island, 20, 0, 80) \
+  /* a pawn on the d- or e-file, early */ \
+  W(centre_pawn, 5, 0, 40) \
+  /* neither a d- nor an e-pawn, early */ \
+  W(no_centre_pawn, 6, 0, 40) \
+  /* a d- or e-pawn still on its start square */ \
+  W(unmoved_centre, 8, 0, 40) \
+  /* a rook on a file without pawns */ \
+  W(open_file_rook, 24, 0, 96) \
+  /* a rook on a file with only enemy pawns */ \
+  W(half_open_file_rook, 6, 0, 40) \
+  /* two rooks on such a file */ \
+  W(rooks_together, 35, 0, 140) \
+  /* a heavy piece behind its passed pawn */ \
+  W(rook_behind, 19, 0, 76) \
+  /* a king beside a passed pawn */ \
+  W(king_near, 33, 0, 132) \
+  /* the own king nearer the passed pawn than the enemy king */ \
+  W(king_nearer, 15, 0, 60) \
+  /* a passed pawn with a man ahead */ \
+  W(passer_blocked, 6, 0, 40) \
+  /* per row, a passed pawn with a pawn beside or behind */ \
+  W(connected_defended, 10, 0, 40) \
+  /* per row, a passed pawn with a pawn only ahead of it */ \
+  W(connected_ahead, 5, 0, 40) \
+  /* per row a passed pawn has advanced */ \
+  W(passer_advance, 6, 0, 40) \
+  /* the king on b1/g1 (b8/g8) */ \
+  W(snug_king, 13, 0, 52) \
+  /* the king's escape squares all taken */ \
+  W(no_escape, 12, 0, 48) \
+  /* the king behind a closed wing */ \
+  W(sheltered, 23, 0, 92) \
+  /* the king on its start square without castling rights */ \
+  W(uncastled, 25, 0, 100) \
+  /* rights lost with the king at home, per enemy queen and one */ \
+  W(lost_castling, 110, 0, 440) \
+  /* added to the above */ \
+  W(lost_castling_base, 35, 0, 140) \
+  /* one castling right left, for each way it is worse */ \
+  W(one_right_left, 45, 0, 180) \
+  /* a rook shut in by the king, later on */ \
+  W(shut_in_rook_late, 35, 0, 140) \
+  /* a rook shut in by the king */ \
+  W(shut_in_rook, 25, 0, 100) \
+  /* per missing shield pawn, twice on an open file */ \
+  W(missing_shield, 45, 0, 180) \
+  /* per row a shield pawn advanced, times the enemy strength */ \
+  W(advanced_shield, 8, 0, 40) \
+  /* per enemy pawn storming the king's wing */ \
+  W(pawn_storm, 19, 0, 76) \
+  /* the queen on the other wing of a weak king */ \
+  W(queen_away, 17, 0, 68) \
+  /* a file next to the king without own pawns, twice without any */ \
+  W(open_king_file, 15, 0, 60) \
+  /* a king that has left its back rank */ \
+  W(king_up_base, 20, 0, 80) \
+  /* per row such a king stands back */ \
+  W(king_up_row, 2, 0, 40) \
+  /* per own pawn next to such a king */ \
+  W(cover_near, 16, 0, 64) \
+  /* per own pawn further in its zone */ \
+  W(cover_far, 8, 0, 40) \
+  /* the side to move */ \
+  W(tempo, 0, 0, 60) \
+  /* per square next to the enemy king a knight or bishop attacks */ \
+  W(king_attack_minor, 0, 0, 60) \
+  /* the same for a rook */ \
+  W(king_attack_rook, 0, 0, 60) \
+  /* the same for a queen */ \
+  W(king_attack_queen, 0, 0, 60) \
+  /* a piece an enemy pawn attacks */ \
+  W(pawn_threat, 0, 0, 200) \
+  /* a rook or queen an enemy knight or bishop attacks */ \
+  W(minor_threat, 0, 0, 200) \
+  /* a piece attacked and not defended */ \
+  W(hanging, 0, 0, 200) \
+  /* a knight or bishop on the enemy half, pawn-guarded, out of enemy pawns' reach */ \
+  W(outpost, 0, 0, 80)
+
+constexpr int PERSON_FIRST_ADDED_ID = 106;
+
+// The ids of the added rows, in list order.
+enum PersonAddedId {
+  PERSON_ID_BEFORE_ADDED = PERSON_FIRST_ADDED_ID - 1,
+#define PERSON_ID_ROW(f, ...) PERSON_ID_##f,
+  PERSON_ADDED_ROWS(PERSON_ID_ROW, PERSON_ID_ROW)
+#undef PERSON_ID_ROW
+  PERSON_ID_AFTER_ADDED
+};
+
+#define PERSON_COUNT_ROW(...) +1
+#define PERSON_NO_ROW(...)
+constexpr int EVAL_TERM_COUNT = 0 PERSON_ADDED_ROWS(PERSON_NO_ROW, PERSON_COUNT_ROW);
+constexpr int SEARCH_EXTRA_COUNT = 0 PERSON_ADDED_ROWS(PERSON_COUNT_ROW, PERSON_NO_ROW);
+#undef PERSON_COUNT_ROW
+constexpr int PERSON_EXTRA = PERSON_ID_AFTER_ADDED - PERSON_FIRST_ADDED_ID;
+static_assert(PERSON_EXTRA == SEARCH_EXTRA_COUNT + EVAL_TERM_COUNT);
 
 // ---------------------------------------------------------------- records
 
 // Weights of the positional evaluation, settable from the personality (rows
-// person.w_*, in this order). Their defaults are the evaluation's fixed
-// weights; the evaluation scores with the personality's values at full
-// skill only.
+// person.w_*, in list order).
 struct EvalTerms {
-  int lone_queen;  // a queen against none when the armies are otherwise equal
-
-  int extra_piece;  // a piece more than the other army
-
-  int trapped_bishop;  // a bishop shut in on a7/h7 (a2/h2) by a pawn
-
-  int undeveloped_minor;  // per minor piece on its back rank, early
-
-  int queen_behind_pawn;  // the queen behind its own pawn while minors sleep
-
-  int blocked_c_pawn;  // a c-pawn held back while a d-pawn stands in the centre
-
-  int blocked_centre_pawn;  // an unmoved d- or e-pawn with a man on the square ahead
-
-  int king_approach;  // endgame: material ahead over the kings' distance
-
-  int low_mobility;  // a minor piece reaching three squares or fewer
-
-  int knight_mobility;  // half-points per square a knight attacks
-
-  int bishop_mobility;  // half-points per square a bishop attacks
-
-  int bishop_pair;  // both bishops
-
-  int bishop_pawn_colour;  // a lone bishop, per pawn of the balance on its colour
-
-  int winged_bishop;  // a lone bishop against no bishop with pawns on both wings
-
-  int queen_only_one;  // the only queen on the board
-
-  int doubled_rook;  // rooks doubled on a file
-
-  int seventh_rank;  // heavy pieces on the seventh, per heavy piece beyond the first
-
-  int seventh_rank_pair;  // two heavy pieces on the seventh
-
-  int doubled;  // per pawn on a file with two or more
-
-  int isolated;  // per pawn without a neighbour file's pawn
-
-  int blocked;  // per pawn with a man on the square ahead
-
-  int phalanx;  // a pawn with a neighbour beside it
-
-  int one_defender;  // a pawn guarded by one pawn
-
-  int two_defenders;  // a pawn guarded by two pawns
-
-  int advance;  // per row, pawns away from their king's wing
-
-  int island;  // per pawn island
-
-  int centre_pawn;  // a pawn on the d- or e-file, early
-
-  int no_centre_pawn;  // neither a d- nor an e-pawn, early
-
-  int unmoved_centre;  // a d- or e-pawn still on its start square
-
-  int open_file_rook;  // a rook on a file without pawns
-
-  int half_open_file_rook;  // a rook on a file with only enemy pawns
-
-  int rooks_together;  // two rooks on such a file
-
-  int rook_behind;  // a heavy piece behind its passed pawn
-
-  int king_near;  // a king beside a passed pawn
-
-  int king_nearer;  // the own king nearer the passed pawn than the enemy king
-
-  int passer_blocked;  // a passed pawn with a man ahead
-
-  int connected_defended;  // per row, a passed pawn with a pawn beside or behind
-
-  int connected_ahead;  // per row, a passed pawn with a pawn only ahead of it
-
-  int passer_advance;  // per row a passed pawn has advanced
-
-  int snug_king;  // the king on b1/g1 (b8/g8)
-
-  int no_escape;  // the king's escape squares all taken
-
-  int sheltered;  // the king behind a closed wing
-
-  int uncastled;  // the king on its start square without castling rights
-
-  int lost_castling;  // rights lost with the king at home, per enemy queen and one
-
-  int lost_castling_base;  // added to the above
-
-  int one_right_left;  // one castling right left, for each way it is worse
-
-  int shut_in_rook_late;  // a rook shut in by the king, later on
-
-  int shut_in_rook;  // a rook shut in by the king
-
-  int missing_shield;  // per missing shield pawn, twice on an open file
-
-  int advanced_shield;  // per row a shield pawn advanced, times the enemy strength
-
-  int pawn_storm;  // per enemy pawn storming the king's wing
-
-  int queen_away;  // the queen on the other wing of a weak king
-
-  int open_king_file;  // a file next to the king without own pawns, twice without any
-
-  int king_up_base;  // a king that has left its back rank
-
-  int king_up_row;  // per row such a king stands back
-
-  int cover_near;  // per own pawn next to such a king
-
-  int cover_far;  // per own pawn further in its zone
-
-  // Activity and threats (all 0 by default: the evaluation skips them then).
-  int tempo;  // the side to move
-
-  int king_attack_minor;  // per square next to the enemy king a knight or bishop attacks
-
-  int king_attack_rook;  // the same for a rook
-
-  int king_attack_queen;  // the same for a queen
-
-  int pawn_threat;  // a piece an enemy pawn attacks
-
-  int minor_threat;  // a rook or queen an enemy knight or bishop attacks
-
-  int hanging;  // a piece attacked and not defended
-
-  int outpost;  // a knight or bishop on the enemy half, pawn-guarded, out of enemy pawns' reach
-
+#define PERSON_FIELD_ROW(f, ...) int f;
+  PERSON_ADDED_ROWS(PERSON_NO_ROW, PERSON_FIELD_ROW)
 };
 static_assert(sizeof(EvalTerms) == EVAL_TERM_COUNT * sizeof(int), "one int per term");
 
@@ -265,32 +326,16 @@ struct Personality {
   int use_window;
   int v_dangerous_pp;
   int window;
-  // Additions, one field per row of phunk_extra.
-  int use_clock_plan;    // spend the increment, keep searching on a low clock
-  int use_lmr;           // late quiet moves searched shallower first
-  int lmr_moves;         // moves searched at full depth before reducing
-  int use_futility;      // quiet moves skipped near the leaves far below alpha
-  int futility_margin;   // per ply left, for futility and static null move
-  int use_static_null;   // cut near the leaves far above beta
-  int use_lmp;           // late quiet moves skipped near the leaves
-  int lmp_moves;         // quiet moves kept at one ply left
-  int use_quiet_history; // quiet moves ordered by depth-weighted cut-offs and failures
-  int rook_mobility;     // per safe square a rook reaches, 0 = not scored
-  int queen_mobility;    // per safe square a queen reaches, 0 = not scored
-  int use_deep_null;     // null move reduced more, and only from a static score at beta
-  int use_countermove;   // the quiet reply that last refuted the opponent's move tried early
-  int input_poll_nodes;  // nodes between looks at the input away from the root, 0 = every poll
-  int lmr_max_plies;     // the largest late-move reduction
-  int use_iir;           // off the main line, no table move: a ply shallower instead of a first search
-  EvalTerms terms;       // the rows person.w_*
-  int use_qchecks;       // quiescence's first ply also tries quiet checks
-  int use_see_prune;     // near the leaves, moves that lose material by exchange are skipped
-  int use_pv_lmr;        // late quiet moves on the main line are reduced too, a ply less
-  int use_cont_history;  // quiet moves also ordered by their record after the last two moves
+  // The added rows: the S rows of PERSON_ADDED_ROWS, then the W rows.
+  PERSON_ADDED_ROWS(PERSON_FIELD_ROW, PERSON_NO_ROW)
+  EvalTerms terms;
+#undef PERSON_FIELD_ROW
+#undef PERSON_NO_ROW
 };
 
 // A row of phunk_list. `id` selects the field (1-37 and 40-104); the end row
-// has a null name and id 105. The rows of phunk_extra use ids from 106 on.
+// has a null name and id 105. The rows of phunk_extra use ids from 106 on,
+// PersonAddedId.
 struct PersonalityParam {
   const char *name;
   int id;
@@ -307,6 +352,16 @@ extern Personality person;  // zero until LoadPersonalityFile
 extern unsigned PersonalityVersion;
 extern const PersonalityParam phunk_list[PERSON_COUNT + 1];
 extern const PersonalityParam phunk_extra[PERSON_EXTRA + 1];
+
+// The skill from which each S row of PERSON_ADDED_ROWS acts.
+#define PERSON_GATE_ROW(f, def, min, max, skill) constexpr int PERSON_GATE_##f = skill;
+#define PERSON_NO_GATE(...)
+PERSON_ADDED_ROWS(PERSON_GATE_ROW, PERSON_NO_GATE)
+#undef PERSON_GATE_ROW
+#undef PERSON_NO_GATE
+
+// An added S row in force: set (nonzero) and the skill at or above its gate.
+#define PERSON_ON(f) (person.f != 0 && Skill >= PERSON_GATE_##f)
 
 // ---------------------------------------------------------------- functions
 

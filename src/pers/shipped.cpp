@@ -125,6 +125,10 @@ const ShippedRow SHIPPED_PERSONALITY[] = {
     {"person.input_poll_nodes", 2048},
     {"person.lmr_max_plies", 2},
     {"person.use_iir", 0},
+    {"person.use_qchecks", 0},
+    {"person.use_see_prune", 0},
+    {"person.use_pv_lmr", 1},
+    {"person.use_cont_history", 0},
     {"person.w_lone_queen", 0},
     {"person.w_extra_piece", 48},
     {"person.w_trapped_bishop", 0},
@@ -190,10 +194,6 @@ const ShippedRow SHIPPED_PERSONALITY[] = {
     {"person.w_minor_threat", 0},
     {"person.w_hanging", 0},
     {"person.w_outpost", 0},
-    {"person.use_qchecks", 0},
-    {"person.use_see_prune", 0},
-    {"person.use_pv_lmr", 1},
-    {"person.use_cont_history", 0},
 };
 const int SHIPPED_COUNT = sizeof SHIPPED_PERSONALITY / sizeof SHIPPED_PERSONALITY[0];
 

@@ -133,13 +133,6 @@ inline int KillerBonus(MOVE m, int ply) {
   return 0;
 }
 
-inline bool QuietHistoryOn() { return person.use_quiet_history && Skill == SKILL_FULL; }
-inline bool DeepNullOn() { return person.use_deep_null && Skill == SKILL_FULL; }
-inline bool IirOn() { return person.use_iir && Skill == SKILL_FULL; }
-inline bool CounterMoveOn() { return person.use_countermove && Skill == SKILL_FULL; }
-inline bool QChecksOn() { return person.use_qchecks && Skill == SKILL_FULL; }
-inline bool PvLmrOn() { return person.use_pv_lmr && Skill == SKILL_FULL; }
-inline bool ContHistoryOn() { return person.use_cont_history && QuietHistoryOn(); }
 
 inline int ContKeyOf(int type, int to) { return type * 64 + to; }
 
@@ -174,7 +167,7 @@ inline MOVE &CounterTo(int side, MOVE lastmove) {
 // +37.2 +/- 32.1 Elo, LOS 98.9%; shipped.
 uint64_t LastInputPoll = 0;
 bool InputDue(int ply) {
-  if (ply == 0 || person.input_poll_nodes == 0 || Skill != SKILL_FULL) return true;
+  if (ply == 0 || !PERSON_ON(input_poll_nodes)) return true;
   // The node count starts again from zero with each search.
   if (Nodecount >= LastInputPoll &&
       Nodecount - LastInputPoll < static_cast<uint64_t>(person.input_poll_nodes))
@@ -283,23 +276,23 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     }
   }
 
-  // Static evaluation for the pruning steps of full skill, only where one
-  // of them could act at this node.
+  // Static evaluation for the pruning steps, only where one of them could
+  // act at this node.
   const bool pvnode = beta - alpha > 1;
-  const bool prunable = Skill == SKILL_FULL && !pvnode && !incheck && ply > 0 &&
+  const bool prunable = !pvnode && !incheck && ply > 0 &&
                         alpha > -MATE_BOUND && beta < MATE_BOUND;
   const bool nullTry = person.use_null && ply >= 2 && nullok && !incheck && Skill > SKILL_NO_NULL;
-  const bool nullGate = nullTry && DeepNullOn();
+  const bool nullGate = nullTry && PERSON_ON(use_deep_null);
   const bool wantStatic =
-      nullGate || (prunable && ((person.use_static_null && depth <= STATIC_NULL_MAX_DEPTH) ||
-                                (person.use_futility && depth <= FUTILITY_MAX_DEPTH)));
+      nullGate || (prunable && ((PERSON_ON(use_static_null) && depth <= STATIC_NULL_MAX_DEPTH) ||
+                                (PERSON_ON(use_futility) && depth <= FUTILITY_MAX_DEPTH)));
   const int staticEval = wantStatic ? Eval(B, alpha, beta) : 0;
 
   // Static null move: so far above beta with little depth left that the
   // opponent's quiet replies will not bring it back.
   // Measured with futility, reductions and the quiet history: +67.8 +/- 43.7 Elo,
   // LOS 99.9%, 166 games; shipped.
-  if (prunable && person.use_static_null && depth <= STATIC_NULL_MAX_DEPTH &&
+  if (prunable && PERSON_ON(use_static_null) && depth <= STATIC_NULL_MAX_DEPTH &&
       staticEval - person.futility_margin * (depth / ONE_PLY) >= beta)
     return staticEval;
 
@@ -345,7 +338,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   // no move for is searched a ply shallower instead of being searched twice.
   // Measured: 26-56% fewer nodes to 12 plies, but -13.0 +/- 46.6 Elo, LOS 29.2%,
   // 134 games; not shipped.
-  if (IirOn() && !pvnode && hashmove == NO_MOVE && depth > IID_MIN_DEPTH) {
+  if (PERSON_ON(use_iir) && !pvnode && hashmove == NO_MOVE && depth > IID_MIN_DEPTH) {
     depth -= ONE_PLY;
   } else if (person.use_iid && hashmove == NO_MOVE && nullok && depth > IID_MIN_DEPTH &&
              Skill > SKILL_NO_IID) {
@@ -367,7 +360,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
 
   // The counter move is tried right after the killers, ahead of every other quiet move.
   // Measured with the deeper null move: -4.4 +/- 42.4 Elo, 158 games; not shipped.
-  const bool counter = CounterMoveOn() && lastmove != NO_MOVE;
+  const bool counter = PERSON_ON(use_countermove) && lastmove != NO_MOVE;
   if (counter) {
     const MOVE cm = CounterTo(side, lastmove);
     const bool quietCounter = cm != NO_MOVE && cm != hashmove && TypeOn(B, MoveTo(cm)) == EMPTY &&
@@ -401,17 +394,17 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   // Far beyond the iteration depth the extensions count half.
   const bool halve = ply > GlobalDepth + std::max(person.max_extend, GlobalDepth);
   const bool topply = ply == 0 && depth == ONE_PLY * GlobalDepth;
-  const bool lmr = person.use_lmr && Skill == SKILL_FULL && !incheck && (!pvnode || PvLmrOn()) &&
+  const bool lmr = PERSON_ON(use_lmr) && !incheck && (!pvnode || PERSON_ON(use_pv_lmr)) &&
                    ply > 0 && depth >= LMR_MIN_DEPTH;
-  const bool seePrune = prunable && person.use_see_prune && depth <= SEE_PRUNE_MAX_DEPTH;
-  const bool futile = prunable && person.use_futility && depth <= FUTILITY_MAX_DEPTH &&
+  const bool seePrune = prunable && PERSON_ON(use_see_prune) && depth <= SEE_PRUNE_MAX_DEPTH;
+  const bool futile = prunable && PERSON_ON(use_futility) && depth <= FUTILITY_MAX_DEPTH &&
                       staticEval + person.futility_margin * (depth / ONE_PLY) <= alpha;
-  const bool lmp = prunable && person.use_lmp && depth <= LMP_MAX_DEPTH;
+  const bool lmp = prunable && PERSON_ON(use_lmp) && depth <= LMP_MAX_DEPTH;
   const int lmpLimit = person.lmp_moves + (depth / ONE_PLY) * (depth / ONE_PLY) - 1;
   const bool late = futile || lmp || lmr;  // any step that treats quiet moves apart
-  const bool quietHistory = QuietHistoryOn();
-  const bool contHistory = ContHistoryOn();
-  const int qchecks = QChecksOn() ? 1 : 0;
+  const bool quietHistory = PERSON_ON(use_quiet_history);
+  const bool contHistory = PERSON_ON(use_cont_history) && PERSON_ON(use_quiet_history);
+  const int qchecks = PERSON_ON(use_qchecks) ? 1 : 0;
   MOVE triedQuiet[MAX_TRIED_QUIET];
   int ntriedQuiet = 0;
 
@@ -764,7 +757,7 @@ int NullOK(Board *B, int depth) {
   if ((white ? B->WhiteMaterial : B->BlackMaterial) < person.avoid_null_mat) return fallback;
   if (Count(white ? B->WhitePieces : B->BlackPieces) < person.avoid_null_pieces) return fallback;
   // Two plies and a quarter of the depth less, on top of the ply the move takes.
-  if (DeepNullOn()) return 2 * ONE_PLY + depth / 4;
+  if (PERSON_ON(use_deep_null)) return 2 * ONE_PLY + depth / 4;
   if (Skill > SKILL_NO_IID) {
     int R = depth > 64 ? 16 : depth / ONE_PLY + ONE_PLY;
     if (depth > ONE_PLY) R += 4;
@@ -801,8 +794,8 @@ int FilterMovelist(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply
   const int side = B->side;
   const bool killers = person.use_killers && Skill > SKILL_NO_HASH_MOVE;
   const bool history = person.use_history && Skill > SKILL_NO_NULL;
-  const bool quietHistory = QuietHistoryOn();
-  const bool contHistory = ContHistoryOn();
+  const bool quietHistory = PERSON_ON(use_quiet_history);
+  const bool contHistory = PERSON_ON(use_cont_history) && PERSON_ON(use_quiet_history);
   for (MOVE *p = begin; p < end; p++) {
     const MOVE m = *p;
     const int from = MoveFrom(m), to = MoveTo(m);
