@@ -2,9 +2,6 @@
 // pawn and king scorers. Scores are White minus Black, in centipawns.
 #include "eval/control.h"
 
-#include <algorithm>
-#include <array>
-
 #include "board/board.h"
 #include "board/tables.h"
 #include "eval/eval.h"
@@ -127,8 +124,10 @@ int MinorMobility(const Board *b, BITBOARD knights, BITBOARD bishops) {
 // of their own and no enemy pawn guards, counted from the square count of
 // an average square (7 for a rook, 13 for a queen), so that a rook or a
 // queen on a typical square adds nothing to its material value.
-// Measured (rook 2, queen 1, with the shipped search additions): +3.6 +/- 40.0 Elo,
-// 192 games; not shipped.
+// Measured by hand (rook 2, queen 1, with the shipped search additions):
+// +3.6 +/- 40.0 Elo, 192 games; not shipped so. Learnt from the master games
+// (rook 9, queen 7) together with the positional weights, which as a whole
+// won +137.0 +/- 69.0 Elo over 80 games: shipped with them.
 constexpr int ROOK_MOBILITY_CENTRE = 7;
 constexpr int QUEEN_MOBILITY_CENTRE = 13;
 
@@ -255,92 +254,7 @@ BITBOARD StraightRays(const Board *b, int sq) {
          MovesFile[sq][(b->R90 >> (8 * (sq & 7))) & 255];
 }
 
-// What one side's men attack, and how hard its pieces press on the squares
-// around the enemy king.
-struct SideAttacks {
-  BITBOARD pawns = 0, minors = 0, all = 0;
-  int zoneUnits = 0, zoneAttackers = 0;
-};
-
-// Pressure on the king counts once two pieces take part, in full from four.
-constexpr int ATTACKER_SCALE[5] = {0, 0, 2, 3, 4};
-
-SideAttacks AttacksOf(const Board *b, bool white) {
-  SideAttacks s;
-  s.pawns = PawnAttacks(white ? b->WhitePawns : b->BlackPawns, white);
-  const int enemyKing = white ? b->BlackKingSquare : b->WhiteKingSquare;
-  const BITBOARD zone = KingMoves[enemyKing] | Mask[enemyKing];
-  auto add = [&](BITBOARD men, int weight, bool minor) {
-    for (; men; men &= men - 1) {
-      const BITBOARD a = AttacksFrom(b, FirstPiece(men));
-      if (minor) s.minors |= a;
-      s.all |= a;
-      if (a & zone) {
-        s.zoneUnits += weight * Count(a & zone);
-        s.zoneAttackers++;
-      }
-    }
-  };
-  add(white ? b->WhiteKnights : b->BlackKnights, Terms.king_attack_minor, true);
-  add(white ? b->WhiteBishops : b->BlackBishops, Terms.king_attack_minor, true);
-  add(white ? b->WhiteRooks : b->BlackRooks, Terms.king_attack_rook, false);
-  add(white ? b->WhiteQueens : b->BlackQueens, Terms.king_attack_queen, false);
-  s.all |= s.pawns | KingMoves[white ? b->WhiteKingSquare : b->BlackKingSquare];
-  return s;
-}
-
-// Squares from which an enemy pawn could one day attack a piece on the
-// square: the neighbouring files, towards the enemy.
-const auto kOutpostReach = [] {
-  std::array<std::array<BITBOARD, 64>, 2> t{};
-  for (int sq = 0; sq < 64; sq++) {
-    const int row = sq >> 3, col = sq & 7;
-    for (int r = 0; r < 8; r++)
-      for (int c = col - 1; c <= col + 1; c += 2) {
-        if (c < 0 || c > 7) continue;
-        if (r < row) t[0][sq] |= BITBOARD{1} << (8 * r + c);  // Black pawns vs a White piece
-        if (r > row) t[1][sq] |= BITBOARD{1} << (8 * r + c);
-      }
-  }
-  return t;
-}();
-constexpr BITBOARD WHITE_OUTPOST_ROWS = 0x000000FFFFFF0000ULL;  // ranks 4 to 6
-
-// One side's threats, king pressure and outposts, for that side.
-// Measured, the weights learnt from the master games together with the rest
-// (tempo 4, king pressure 18/10/57, threats 39/47, hanging 27, outposts 34):
-// -24.2 +/- 67.1 Elo, 72 games; the king pressure alone: -31.7 +/- 60.7 Elo,
-// LOS 15.1%, 88 games; not shipped.
-int ActivityOf(const Board *b, bool white, const SideAttacks &own, const SideAttacks &enemy) {
-  const BITBOARD knights = white ? b->WhiteKnights : b->BlackKnights;
-  const BITBOARD bishops = white ? b->WhiteBishops : b->BlackBishops;
-  const BITBOARD heavy = white ? b->WhiteRooks | b->WhiteQueens : b->BlackRooks | b->BlackQueens;
-  const BITBOARD pieces = knights | bishops | heavy;
-  int score = own.zoneUnits * ATTACKER_SCALE[std::min(own.zoneAttackers, 4)] / 4;
-  score -= Terms.pawn_threat * Count(pieces & enemy.pawns);
-  score -= Terms.minor_threat * Count(heavy & enemy.minors);
-  score -= Terms.hanging * Count(pieces & enemy.all & ~own.all);
-  if (Terms.outpost) {
-    const BITBOARD enemyPawns = white ? b->BlackPawns : b->WhitePawns;
-    const BITBOARD rows = white ? WHITE_OUTPOST_ROWS : WHITE_OUTPOST_ROWS << 8;
-    for (BITBOARD m = (knights | bishops) & rows & own.pawns; m; m &= m - 1)
-      if (!(kOutpostReach[white ? 0 : 1][FirstPiece(m)] & enemyPawns)) score += Terms.outpost;
-  }
-  return score;
-}
-
 }  // namespace
-
-bool ActivityTermsOn() {
-  return (Terms.tempo | Terms.king_attack_minor | Terms.king_attack_rook | Terms.king_attack_queen |
-          Terms.pawn_threat | Terms.minor_threat | Terms.hanging | Terms.outpost) != 0;
-}
-
-int Activity(const Board *b) {
-  const SideAttacks white = AttacksOf(b, true), black = AttacksOf(b, false);
-  return ActivityOf(b, true, white, black) - ActivityOf(b, false, black, white) +
-         (b->side == WHITE ? Terms.tempo : -Terms.tempo);
-}
 
 int whqueen, bkqueen, whrooks, bkrooks, wmaj, bmaj, wthreat, bthreat, wstrength, bstrength;
 int wmin, bmin, wpieces, bpieces, wpawns, bpawns, wpiecetot, bpiecetot, wksq, bksq;
@@ -391,7 +305,6 @@ int my_eval(const Board *b) {
   score += Rooks(b);
   if (stage <= 3) score += SeventhRank(b);
   if (PERSON_ON(rook_mobility) || PERSON_ON(queen_mobility)) score += HeavyMobility(b);
-  if (ActivityTermsOn()) score += Activity(b);
   return score;
 }
 

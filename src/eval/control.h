@@ -46,9 +46,5 @@ extern int firsttime;               // masks not built yet
 // White minus Black, centipawns. The board's gamestage must be current.
 int my_eval(const Board *b);
 void InitEval();
-// Whether any of the activity and threat weights in force is set.
-bool ActivityTermsOn();
-// Threats, king pressure, outposts and the move's tempo, White minus Black.
-int Activity(const Board *b);
 // Squares attacked by the man on sq, read square by square from Squares.
 BITBOARD AttacksFrom(const Board *b, int sq);

@@ -279,6 +279,34 @@ int *FieldById(int id) {
   return &(person.*kFields[index]);
 }
 
+// Rows of additions that lost or stayed neutral in their matches and were
+// removed (docs/lab-notebook.md). A file written before still names them:
+// each such line is skipped with a note, and the rest of the file loads.
+constexpr std::string_view kRetiredRows[] = {
+    "person.use_lmp",
+    "person.lmp_moves",
+    "person.use_deep_null",
+    "person.use_countermove",
+    "person.use_iir",
+    "person.use_qchecks",
+    "person.use_see_prune",
+    "person.use_cont_history",
+    "person.w_tempo",
+    "person.w_king_attack_minor",
+    "person.w_king_attack_rook",
+    "person.w_king_attack_queen",
+    "person.w_pawn_threat",
+    "person.w_minor_threat",
+    "person.w_hanging",
+    "person.w_outpost",
+};
+
+bool Retired(std::string_view keyword) {
+  for (std::string_view name : kRetiredRows)
+    if (keyword == name) return true;
+  return false;
+}
+
 // The leading decimal integer of a line: blanks, an optional sign, digits.
 // Text that is no number reads as 0; values beyond int saturate, so the
 // range check that follows sees them as far out of range.
@@ -363,6 +391,11 @@ int read_person(FILE *file) {
 
     const PersonalityParam *row = FindPersonalityRow(keyword);
     int *field = row ? FieldById(row->id) : nullptr;
+    if (field == nullptr && Retired(keyword)) {
+      printf("\n%.*s is no longer used; line skipped\n", static_cast<int>(keyword.size()),
+             keyword.data());
+      continue;
+    }
     if (field == nullptr) {
       printf("\nERROR reading personality.  Did not understand file entry %s\n", line.c_str());
       continue;

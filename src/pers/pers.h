@@ -33,34 +33,18 @@ constexpr int PERSON_COUNT = 102;  // parameters, without the end row
   S(futility_margin, 100, 25, 500, 10) \
   /* cut near the leaves far above beta */ \
   S(use_static_null, 0, 0, 1, 10) \
-  /* late quiet moves skipped near the leaves */ \
-  S(use_lmp, 0, 0, 1, 10) \
-  /* quiet moves kept at one ply left */ \
-  S(lmp_moves, 4, 2, 30, 10) \
   /* quiet moves ordered by depth-weighted cut-offs and failures */ \
   S(use_quiet_history, 0, 0, 1, 10) \
   /* per safe square a rook reaches, 0 = not scored */ \
   S(rook_mobility, 0, 0, 10, 10) \
   /* per safe square a queen reaches, 0 = not scored */ \
   S(queen_mobility, 0, 0, 10, 10) \
-  /* null move reduced more, and only from a static score at beta */ \
-  S(use_deep_null, 0, 0, 1, 10) \
-  /* the quiet reply that last refuted the opponent's move tried early */ \
-  S(use_countermove, 0, 0, 1, 10) \
   /* nodes between looks at the input away from the root, 0 = every poll */ \
   S(input_poll_nodes, 0, 0, 65536, 10) \
   /* the largest late-move reduction */ \
   S(lmr_max_plies, 2, 1, 6, 10) \
-  /* off the main line, no table move: a ply shallower instead of a first search */ \
-  S(use_iir, 0, 0, 1, 10) \
-  /* quiescence's first ply also tries quiet checks */ \
-  S(use_qchecks, 0, 0, 1, 10) \
-  /* near the leaves, moves that lose material by exchange are skipped */ \
-  S(use_see_prune, 0, 0, 1, 10) \
   /* late quiet moves on the main line are reduced too, a ply less */ \
   S(use_pv_lmr, 0, 0, 1, 10) \
-  /* quiet moves also ordered by their record after the last two moves */ \
-  S(use_cont_history, 0, 0, 1, 10) \
   /* a queen against none when the armies are otherwise equal */ \
   W(lone_queen, 80, 0, 320) \
   /* a piece more than the other army */ \
@@ -175,22 +159,6 @@ constexpr int PERSON_COUNT = 102;  // parameters, without the end row
   W(cover_near, 16, 0, 64) \
   /* per own pawn further in its zone */ \
   W(cover_far, 8, 0, 40) \
-  /* the side to move */ \
-  W(tempo, 0, 0, 60) \
-  /* per square next to the enemy king a knight or bishop attacks */ \
-  W(king_attack_minor, 0, 0, 60) \
-  /* the same for a rook */ \
-  W(king_attack_rook, 0, 0, 60) \
-  /* the same for a queen */ \
-  W(king_attack_queen, 0, 0, 60) \
-  /* a piece an enemy pawn attacks */ \
-  W(pawn_threat, 0, 0, 200) \
-  /* a rook or queen an enemy knight or bishop attacks */ \
-  W(minor_threat, 0, 0, 200) \
-  /* a piece attacked and not defended */ \
-  W(hanging, 0, 0, 200) \
-  /* a knight or bishop on the enemy half, pawn-guarded, out of enemy pawns' reach */ \
-  W(outpost, 0, 0, 80)
 
 constexpr int PERSON_FIRST_ADDED_ID = 106;
 

@@ -2,10 +2,8 @@
 // reports around it, resignation, and the analysis session.
 #include "search/comp.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <span>
 
 #include "board/board.h"
 #include "book/book.h"
@@ -348,14 +346,10 @@ void ResetValues(Board *B) {
   BestFirst = 0;
   SortNodes = 0;
   memset(History, 0, sizeof History);
-  std::fill_n(&CounterMove[0][0][0], sizeof CounterMove / sizeof(MOVE), NO_MOVE);
   // The quiet-move record carries over from the last search, at half weight.
   for (auto &side : QuietHistory)
     for (auto &from : side)
       for (int &h : from) h /= 2;
-  if (person.use_cont_history)
-    for (int16_t &h : std::span(&ContHistory[0][0][0][0], sizeof ContHistory / sizeof(int16_t)))
-      h = static_cast<int16_t>(h / 2);
   for (int ply = 0; ply < MAX_PLY; ply++) {
     Killer1[ply] = NO_MOVE;
     Killer2[ply] = NO_MOVE;
@@ -366,7 +360,7 @@ void ResetValues(Board *B) {
   AbortFlag = 0;
   HashHits = HashProbes = HashEntries = 0;
   TBHits = TBProbes = 0;
-  EvalCuts = CMCuts = SEECuts = DeltaCuts = RazorCuts = 0;
+  EvalCuts = SEECuts = DeltaCuts = RazorCuts = 0;
 
   // The level of the side to move rules this search, its time share included.
   Skill = B->side == WHITE ? Params.wskill : Params.bskill;

@@ -35,9 +35,6 @@ MOVE Killer1[MAX_PLY];
 MOVE Killer2[MAX_PLY];
 int History[64][64];
 int QuietHistory[2][64][64];
-MOVE CounterMove[2][64][64];
-int16_t ContHistory[2][2][CONT_KEYS][CONT_KEYS];
-int ContKey[MAX_PLY];
 int TopPlyMoveno = 0;
 int SortNodes = 0, SortNodesPly[MAX_PLY];
 int BestFirst = 0, BestFirstPly[MAX_PLY];
@@ -46,7 +43,6 @@ int PawnPushExtensions = 0, OneReplyExtensions = 0, ThreatExtensions = 0;
 int RazorCuts = 0;
 int DeltaCuts = 0;
 int SEECuts = 0;
-int CMCuts = 0;
 int QStore = 1;
 int QStoreAll = 1;
 
@@ -70,25 +66,25 @@ constexpr int IID_MIN_DEPTH = 23;
 constexpr int POLL_MIN_DEPTH = 32;
 
 // The pruning steps added for strength act this close to the leaves.
+// Futility, static null move, late-move reductions and the quiet-move history
+// shipped together: the four steps as one bundle won +67.8 +/- 43.7 Elo,
+// LOS 99.9%, 166 games. That figure is the four steps' gains together; no
+// step's own share was measured. (An earlier form of the reductions alone:
+// +15.6 +/- 40.9 Elo, LOS 77.4%, 200 games; not shipped then.)
 constexpr int FUTILITY_MAX_DEPTH = 2 * 8;     // one or two plies left
 constexpr int STATIC_NULL_MAX_DEPTH = 3 * 8;  // up to three plies left
-constexpr int LMP_MAX_DEPTH = 3 * 8;
 constexpr int LMR_MIN_DEPTH = 3 * 8;
-constexpr int SEE_PRUNE_MAX_DEPTH = 4 * 8;
 
 // The quiet-move history: a cut-off adds the square of the plies left, each
 // quiet move tried before it loses as much, and every update pulls the entry
 // back towards zero in proportion to its size, so entries stay within
 // +/- QUIET_HISTORY_MAX and old evidence fades.
-// Measured with futility, static null move and reductions: +67.8 +/- 43.7 Elo,
-// LOS 99.9%, 166 games; shipped.
+// Shipped in the bundle of four steps above (+67.8 +/- 43.7 Elo for the four).
 constexpr int QUIET_HISTORY_MAX = 16384;
 constexpr int QUIET_HISTORY_BONUS_MAX = 400;
 constexpr int QUIET_HISTORY_ORDER_SHIFT = 3;  // +/- 2048: quiet moves stay below killers
 constexpr int QUIET_HISTORY_PER_EIGHTH = 2048;  // history worth an eighth of a ply of reduction
 constexpr int MAX_TRIED_QUIET = 64;
-// Just above every quiet move the history can lift.
-constexpr int ORDER_COUNTER = ORDER_QUIET + (QUIET_HISTORY_MAX >> QUIET_HISTORY_ORDER_SHIFT) + 1;
 
 // Late-move reductions in eighths of a ply, by plies left and move number:
 // they grow with the logarithm of both, up to person.lmr_max_plies.
@@ -134,30 +130,6 @@ inline int KillerBonus(MOVE m, int ply) {
 }
 
 
-inline int ContKeyOf(int type, int to) { return type * 64 + to; }
-
-// A quiet move's whole record at this ply: its own history and what it did
-// after the same move one and two plies back (person.use_cont_history).
-// Measured: nodes to 9 plies -1.4%, to 10 plies +1.6%; 31-37-54 over 122
-// games, -17.1 +/- 46.3 Elo, LOS 23.3%; not shipped.
-inline int QuietRecord(int side, int ply, int mover, int from, int to) {
-  int record = QuietHistory[side][from][to];
-  const int key = ContKeyOf(mover, to);
-  if (ply >= 1 && ContKey[ply - 1]) record += ContHistory[0][side][ContKey[ply - 1]][key];
-  if (ply >= 2 && ContKey[ply - 2]) record += ContHistory[1][side][ContKey[ply - 2]][key];
-  return record;
-}
-
-// The material (in pawns) a move may lose by exchange and still be searched
-// with `plies` left: captures twice the plies, quiet moves half their square.
-inline int SeeCaptureLimit(int plies) { return -2 * plies; }
-inline int SeeQuietLimit(int plies) { return -(plies * plies) / 2; }
-
-// The reply that refuted the opponent's last move, by its from and to squares.
-inline MOVE &CounterTo(int side, MOVE lastmove) {
-  return CounterMove[side][MoveFrom(lastmove)][MoveTo(lastmove)];
-}
-
 // Looking at the input is a system call; at full skill the personality may
 // space the looks away from the root by a number of nodes. The clock is
 // still read at every poll, so time and node limits stay exact.
@@ -193,24 +165,6 @@ void RewardQuietCutoff(int side, MOVE m, int depth, const MOVE *tried, int ntrie
   UpdateQuietHistory(QuietHistory[side][MoveFrom(m)][MoveTo(m)], bonus);
   for (int k = 0; k < ntried; k++)
     UpdateQuietHistory(QuietHistory[side][MoveFrom(tried[k])][MoveTo(tried[k])], -bonus);
-}
-
-// The same reward and penalties in the records after the last two moves.
-void RewardContCutoff(const Board *B, int side, int ply, MOVE m, int depth, const MOVE *tried,
-                      int ntried) {
-  const int bonus = CutoffBonus(depth);
-  for (int back = 0; back < 2; back++) {
-    if (ply < back + 1 || ContKey[ply - back - 1] == 0) continue;
-    int16_t *row = ContHistory[back][side][ContKey[ply - back - 1]];
-    auto update = [&](MOVE q, int b) {
-      int16_t &cell = row[ContKeyOf(TypeOn(B, MoveFrom(q)), MoveTo(q))];
-      int entry = cell;  // the shared update works on int
-      UpdateQuietHistory(entry, b);
-      cell = static_cast<int16_t>(entry);
-    };
-    update(m, bonus);
-    for (int k = 0; k < ntried; k++) update(tried[k], -bonus);
-  }
 }
 
 inline void CountCutoff(int ply, int legal) {
@@ -282,33 +236,29 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   const bool prunable = !pvnode && !incheck && ply > 0 &&
                         alpha > -MATE_BOUND && beta < MATE_BOUND;
   const bool nullTry = person.use_null && ply >= 2 && nullok && !incheck && Skill > SKILL_NO_NULL;
-  const bool nullGate = nullTry && PERSON_ON(use_deep_null);
   const bool wantStatic =
-      nullGate || (prunable && ((PERSON_ON(use_static_null) && depth <= STATIC_NULL_MAX_DEPTH) ||
-                                (PERSON_ON(use_futility) && depth <= FUTILITY_MAX_DEPTH)));
+      prunable && ((PERSON_ON(use_static_null) && depth <= STATIC_NULL_MAX_DEPTH) ||
+                   (PERSON_ON(use_futility) && depth <= FUTILITY_MAX_DEPTH));
   const int staticEval = wantStatic ? Eval(B, alpha, beta) : 0;
 
   // Static null move: so far above beta with little depth left that the
   // opponent's quiet replies will not bring it back.
-  // Measured with futility, reductions and the quiet history: +67.8 +/- 43.7 Elo,
-  // LOS 99.9%, 166 games; shipped.
+  // Shipped in the bundle of four steps (+67.8 +/- 43.7 Elo for the four, see
+  // FUTILITY_MAX_DEPTH).
   if (prunable && PERSON_ON(use_static_null) && depth <= STATIC_NULL_MAX_DEPTH &&
       staticEval - person.futility_margin * (depth / ONE_PLY) >= beta)
     return staticEval;
 
   // Null move: give the opponent a free move; if we still reach beta, the
   // node is not worth a full search. The key stays, the side picks the table.
-  // The deeper reduction is tried only where the static score already
-  // reaches beta. Measured with the counter move and the spaced input looks:
-  // -4.4 +/- 42.4 Elo, 158 games; not shipped. Without the verification
-  // search the null move lost -92.8 +/- 84.3 Elo over 46 games.
-  if (nullTry && (!nullGate || staticEval >= beta)) {
+  // Without the verification search the null move lost -92.8 +/- 84.3 Elo
+  // over 46 games.
+  if (nullTry) {
     const int R = NullOK(B, depth);
     if (R != 0) {
       const int savedep = B->ep;
       B->ep = -1;
       B->side ^= 1;
-      ContKey[ply] = 0;
       const int dnull = depth - (R + ONE_PLY);
       int v;
       if (dnull < ONE_PLY)
@@ -334,15 +284,9 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     }
   }
 
-  // Internal iterative reduction: off the main line, a node the table knows
-  // no move for is searched a ply shallower instead of being searched twice.
-  // Measured: 26-56% fewer nodes to 12 plies, but -13.0 +/- 46.6 Elo, LOS 29.2%,
-  // 134 games; not shipped.
-  if (PERSON_ON(use_iir) && !pvnode && hashmove == NO_MOVE && depth > IID_MIN_DEPTH) {
-    depth -= ONE_PLY;
-  } else if (person.use_iid && hashmove == NO_MOVE && nullok && depth > IID_MIN_DEPTH &&
-             Skill > SKILL_NO_IID) {
-    // Internal iterative deepening: find a move to try first.
+  // Internal iterative deepening: find a move to try first.
+  if (person.use_iid && hashmove == NO_MOVE && nullok && depth > IID_MIN_DEPTH &&
+      Skill > SKILL_NO_IID) {
     const int v = Search(B, alpha, beta, depth - IID_REDUCTION, ply, incheck, 0, 1, lastmove);
     if (v <= alpha)
       Search(B, -INFINITY_SCORE, alpha + 1, depth - IID_REDUCTION, ply, incheck, 0, 1, lastmove);
@@ -357,20 +301,6 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   const int n = FilterMovelist(list, end, B, entries, ply, hashmove, incheck);
   BestMoveRet = NO_MOVE;
   if (n == 0) return DrawScore(B);
-
-  // The counter move is tried right after the killers, ahead of every other quiet move.
-  // Measured with the deeper null move: -4.4 +/- 42.4 Elo, 158 games; not shipped.
-  const bool counter = PERSON_ON(use_countermove) && lastmove != NO_MOVE;
-  if (counter) {
-    const MOVE cm = CounterTo(side, lastmove);
-    const bool quietCounter = cm != NO_MOVE && cm != hashmove && TypeOn(B, MoveTo(cm)) == EMPTY &&
-                              !IsEnPassant(cm) && MovePromote(cm) == 0;
-    for (int i = 0; quietCounter && i < n; i++) {
-      if (entries[i].move != cm) continue;
-      entries[i].score = std::max(entries[i].score, ORDER_COUNTER);
-      break;
-    }
-  }
 
   // Extensions common to all moves
   int base = 0;
@@ -396,15 +326,10 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   const bool topply = ply == 0 && depth == ONE_PLY * GlobalDepth;
   const bool lmr = PERSON_ON(use_lmr) && !incheck && (!pvnode || PERSON_ON(use_pv_lmr)) &&
                    ply > 0 && depth >= LMR_MIN_DEPTH;
-  const bool seePrune = prunable && PERSON_ON(use_see_prune) && depth <= SEE_PRUNE_MAX_DEPTH;
   const bool futile = prunable && PERSON_ON(use_futility) && depth <= FUTILITY_MAX_DEPTH &&
                       staticEval + person.futility_margin * (depth / ONE_PLY) <= alpha;
-  const bool lmp = prunable && PERSON_ON(use_lmp) && depth <= LMP_MAX_DEPTH;
-  const int lmpLimit = person.lmp_moves + (depth / ONE_PLY) * (depth / ONE_PLY) - 1;
-  const bool late = futile || lmp || lmr;  // any step that treats quiet moves apart
+  const bool late = futile || lmr;  // any step that treats quiet moves apart
   const bool quietHistory = PERSON_ON(use_quiet_history);
-  const bool contHistory = PERSON_ON(use_cont_history) && PERSON_ON(use_quiet_history);
-  const int qchecks = PERSON_ON(use_qchecks) ? 1 : 0;
   MOVE triedQuiet[MAX_TRIED_QUIET];
   int ntriedQuiet = 0;
 
@@ -418,15 +343,6 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     const int mover = TypeOn(B, from);
     const int victim = TypeOn(B, to);
 
-    // The exchange test needs the board before the move.
-    bool seeLoses = false;
-    if (seePrune && legal > 0 && m != hashmove) {
-      const int plies = depth / ONE_PLY;
-      const bool capture = victim != EMPTY || IsEnPassant(m);
-      const int limit = capture ? SeeCaptureLimit(plies) : SeeQuietLimit(plies);
-      seeLoses = SEE(B, from, to, PromotePiece[MovePromote(m)]) < limit;
-    }
-
     const UNDO undo = DoMove(B, m);
     if (!incheck && InCheck(B, side)) {
       UndoMove(B, m, undo);
@@ -434,7 +350,6 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     }
     legal++;
     HashPrefetch(B);
-    ContKey[ply] = ContKeyOf(TypeOn(B, to), to);
     const int gc = GivesCheck(B, m);
 
     // Mate: no need to look further.
@@ -489,36 +404,19 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
 
     // Futility: with one or two plies left and the node far below alpha, a
     // quiet move will not lift it.
-    // Measured with static null move, reductions and the quiet history: +67.8 +/- 43.7
-    // Elo, LOS 99.9%, 166 games; shipped.
+    // Shipped in the bundle of four steps (+67.8 +/- 43.7 Elo for the four, see
+    // FUTILITY_MAX_DEPTH).
     if (futile && quiet && legal > 1) {
       UndoMove(B, m, undo);
       best = std::max(best, staticEval + person.futility_margin * (depth / ONE_PLY));
       continue;
     }
 
-    // Exchange pruning: near the leaves, a move that does not check and
-    // loses more material than the depth left could win back is skipped.
-    // Measured: 14% fewer nodes to 9 plies, but 30-34-38 over 102 games,
-    // -13.6 +/- 53.9 Elo, LOS 30.9%; not shipped.
-    if (seeLoses && !gc && ext == 0) {
-      UndoMove(B, m, undo);
-      continue;
-    }
-
-    // Late-move pruning: near the leaves, quiet moves this late are skipped.
-    // Measured: 7 fewer WAC positions at 1 s (285 of 300); with the quiet history
-    // +6.8 +/- 54.7 Elo, LOS 59.7%, 102 games; not shipped.
-    if (lmp && quiet && legal > lmpLimit) {
-      UndoMove(B, m, undo);
-      continue;
-    }
-
     // Late-move reductions: off the main line, quiet moves late in the list
     // are first searched shallower; one that lands above alpha is searched
     // again at full depth.
-    // Measured with futility, static null move and the quiet history: +67.8 +/- 43.7
-    // Elo, LOS 99.9%, 166 games; shipped.
+    // Shipped in the bundle of four steps (+67.8 +/- 43.7 Elo for the four, see
+    // FUTILITY_MAX_DEPTH).
     int reduce = 0;
     if (lmr && quiet && legal > person.lmr_moves && newdepth > ONE_PLY) {
       reduce = std::min<int>(kLmrTable[std::min(depth / ONE_PLY, 63)][std::min(legal, 63)],
@@ -527,10 +425,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       // 115-85-100 over 300 games, +34.9 +/- 32.3 Elo, LOS 98.3%; shipped.
       if (pvnode) reduce = std::max(0, reduce - ONE_PLY);
       // A move with a good record is reduced less, one with a bad record more.
-      if (contHistory)
-        reduce = std::max(0, reduce - QuietRecord(side, ply, mover, from, to) /
-                                          (2 * QUIET_HISTORY_PER_EIGHTH));
-      else if (quietHistory)
+      if (quietHistory)
         reduce = std::max(0, reduce - QuietHistory[side][from][to] / QUIET_HISTORY_PER_EIGHTH);
       reduce = std::min(reduce, newdepth - ONE_PLY);
     }
@@ -539,7 +434,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     // a null window and a re-search when they land inside.
     int v;
     if (newdepth < ONE_PLY) {
-      v = -Quiesce(B, -beta, -alpha, ply + 1, newfifty, gc, qchecks);
+      v = -Quiesce(B, -beta, -alpha, ply + 1, newfifty, gc);
     } else if (legal == 1) {
       v = -Search(B, -beta, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
     } else {
@@ -562,9 +457,6 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
           CountCutoff(ply, legal);
           if (quietHistory && !IsCap[ply] && MovePromote(m) == 0)
             RewardQuietCutoff(side, m, depth, triedQuiet, ntriedQuiet);
-          if (contHistory && !IsCap[ply] && MovePromote(m) == 0)
-            RewardContCutoff(B, side, ply, m, depth, triedQuiet, ntriedQuiet);
-          if (counter && !IsCap[ply] && MovePromote(m) == 0) CounterTo(side, lastmove) = m;
           HashUpdate(B, v, m, depth, HASH_LOWER, threat, ply);
           return v;
         }
@@ -614,7 +506,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   return best;
 }
 
-int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck, int checks) {
+int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
   Qnodes++;
   if (ply >= MAX_PLY - 1) return Eval(B, NO_SCORE, beta);
   MOVE bestmove = NO_MOVE;
@@ -707,46 +599,6 @@ int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck, int 
     }
   }
 
-  // Quiet checks that do not lose the piece: the reply must be an evasion,
-  // so threats of mate and forks by check show up one ply earlier.
-  // Measured: 59-65-62 over 186 games, -11.2 +/- 41 Elo; not shipped.
-  if (checks && !incheck) {
-    MOVE quiet[MAX_MOVES];
-    MOVE *qend = GenerateMoves(B, side, quiet);
-    for (MOVE *p = quiet; p < qend; p++) {
-      const MOVE m = *p;
-      const int from = MoveFrom(m), to = MoveTo(m);
-      if (B->Squares[to] != EMPTY || IsEnPassant(m) || MovePromote(m) != 0 || IsCastle(m))
-        continue;
-      const UNDO undo = DoMove(B, m);
-      const int gc = InCheck(B, side) ? 0 : GivesCheck(B, m);
-      UndoMove(B, m, undo);
-      if (!gc || SEE(B, from, to, 0) < 0) continue;
-      const int newfifty = TypeOn(B, from) == PAWN ? 0 : fifty + 1;
-      const UNDO again = DoMove(B, m);
-      HashPrefetch(B);
-      if (InCM(B, gc)) {
-        UndoMove(B, m, again);
-        if (QStore) HashUpdate(B, CMSCORE - ply, m, 1, HASH_EXACT, 0, ply);
-        return CMSCORE - ply;
-      }
-      const int v = -Quiesce(B, -beta, -alpha, ply + 1, newfifty, gc);
-      UndoMove(B, m, again);
-      if (v > best) {
-        best = v;
-        bestmove = m;
-        if (v > alpha) {
-          if (v >= beta) {
-            if (QStore) HashUpdate(B, best, m, 1, HASH_LOWER, 0, ply);
-            return best;
-          }
-          alpha = best;
-          pv = true;
-        }
-      }
-    }
-  }
-
   if (QStoreAll) HashUpdate(B, best, bestmove, 1, pv ? HASH_EXACT : HASH_UPPER, 0, ply);
   return best;
 }
@@ -756,8 +608,6 @@ int NullOK(Board *B, int depth) {
   const bool white = B->side == WHITE;
   if ((white ? B->WhiteMaterial : B->BlackMaterial) < person.avoid_null_mat) return fallback;
   if (Count(white ? B->WhitePieces : B->BlackPieces) < person.avoid_null_pieces) return fallback;
-  // Two plies and a quarter of the depth less, on top of the ply the move takes.
-  if (PERSON_ON(use_deep_null)) return 2 * ONE_PLY + depth / 4;
   if (Skill > SKILL_NO_IID) {
     int R = depth > 64 ? 16 : depth / ONE_PLY + ONE_PLY;
     if (depth > ONE_PLY) R += 4;
@@ -795,7 +645,6 @@ int FilterMovelist(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply
   const bool killers = person.use_killers && Skill > SKILL_NO_HASH_MOVE;
   const bool history = person.use_history && Skill > SKILL_NO_NULL;
   const bool quietHistory = PERSON_ON(use_quiet_history);
-  const bool contHistory = PERSON_ON(use_cont_history) && PERSON_ON(use_quiet_history);
   for (MOVE *p = begin; p < end; p++) {
     const MOVE m = *p;
     const int from = MoveFrom(m), to = MoveTo(m);
@@ -825,9 +674,7 @@ int FilterMovelist(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply
     }
     if (killers) score += KillerBonus(m, ply);
     if (score == 0) score = ORDER_QUIET;
-    if (contHistory && victim == EMPTY && promoted == 0 && m != hashmove)
-      score += QuietRecord(side, ply, mover, from, to) >> (QUIET_HISTORY_ORDER_SHIFT + 1);
-    else if (quietHistory && victim == EMPTY && promoted == 0 && m != hashmove)
+    if (quietHistory && victim == EMPTY && promoted == 0 && m != hashmove)
       score += QuietHistory[side][from][to] >> QUIET_HISTORY_ORDER_SHIFT;
     else if (history)
       score += History[from][to];

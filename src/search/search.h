@@ -27,12 +27,6 @@ extern MOVE Killer1[MAX_PLY];
 extern MOVE Killer2[MAX_PLY];
 extern int History[64][64];     // alpha raises by from and to square
 extern int QuietHistory[2][64][64];  // full-skill quiet-move record by side, from and to
-extern MOVE CounterMove[2][64][64];  // full-skill refutation of the opponent's move, by its from and to
-// Full-skill quiet-move record after the move one ply back [0] and two plies
-// back [1]: by side to move, that move's piece and square, this move's.
-constexpr int CONT_KEYS = 7 * 64;  // piece type (1-6) x destination square; 0 = no move
-extern int16_t ContHistory[2][2][CONT_KEYS][CONT_KEYS];
-extern int ContKey[MAX_PLY];       // the key of the move being searched at that ply
 extern int TopPlyMoveno;        // index of the root move being searched
 extern int SortNodes, SortNodesPly[MAX_PLY];    // cut-offs
 extern int BestFirst, BestFirstPly[MAX_PLY];    // cut-offs by the first legal move
@@ -41,7 +35,6 @@ extern int PawnPushExtensions, OneReplyExtensions, ThreatExtensions;
 extern int RazorCuts;
 extern int DeltaCuts;           // quiescence moves dropped by delta pruning
 extern int SEECuts;             // quiescence moves dropped as losing captures
-extern int CMCuts;              // printed in the statistics; nothing counts into it
 extern int QStore;              // quiescence stores mates and cut-offs
 extern int QStoreAll;           // quiescence stores every finished node
 
@@ -49,9 +42,7 @@ extern int QStoreAll;           // quiescence stores every finished node
 
 int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int fifty,
            int nullok, MOVE lastmove);
-// With `checks` (at full skill only) quiet moves that give check are tried
-// after the captures, their replies searched as evasions.
-int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck, int checks = 0);
+int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck);
 
 // 0 when no null move may be tried, else the extra reduction in eighths.
 int NullOK(Board *B, int depth);

@@ -207,8 +207,9 @@ void PrintInfo(MOVE best) {
   printf("%d  : SEE     ", DeltaCuts);
   Pad(SEECuts, 6);
   printf("%d  : Mate     ", SEECuts);
-  Pad(CMCuts, 5);
-  printf("%d\n", CMCuts);
+  // Mates are cut one ply early without being counted: the column reads 0.
+  Pad(0, 5);
+  printf("0\n");
   printf("           : Razor  ");
   Pad(RazorCuts, 6);
   printf("%d  : Eval    ", RazorCuts);

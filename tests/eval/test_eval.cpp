@@ -286,42 +286,4 @@ TEST_F(EvalTest, PersonalityWeightsActAtFullSkillOnly) {
   UseEvalTerms();
 }
 
-// The activity and threat weights, each set alone at full skill: the score
-// moves by the weight for each time the position shows the feature.
-TEST_F(EvalTest, ActivityWeightsScoreTheirFeature) {
-  const int saved_skill = Skill;
-  const struct {
-    const char *fen;
-    int EvalTerms::*term;
-    int weight;
-    int change;  // White's view
-  } cases[] = {
-      {"4k3/7p/8/8/8/8/P7/4K3 w - -", &EvalTerms::tempo, 15, 15},
-      {"4k3/7p/8/8/8/8/P7/4K3 b - -", &EvalTerms::tempo, 15, -15},
-      {"4k3/7p/4p3/3N4/8/8/P7/4K3 w - -", &EvalTerms::pawn_threat, 50, -50},     // e6 hits d5
-      {"4k3/7p/8/2n5/8/3R4/P7/4K3 w - -", &EvalTerms::minor_threat, 50, -50},    // Nc5 hits Rd3
-      {"4k3/7p/8/3r4/8/8/P2N4/7K w - -", &EvalTerms::hanging, 50, -50},          // Nd2 loose
-      {"4k3/7p/8/3r4/8/8/P2N4/4K3 w - -", &EvalTerms::hanging, 50, 0},           // the king guards it
-      {"4k3/7p/8/4N3/3P4/8/8/4K3 w - -", &EvalTerms::outpost, 30, 30},
-      {"4k3/5p1p/8/4N3/3P4/8/8/4K3 w - -", &EvalTerms::outpost, 30, 0},         // f7-f6 reaches it
-      {"4k3/7p/8/3PN3/8/8/8/4K3 w - -", &EvalTerms::outpost, 30, 0},            // no pawn guards it
-      // Queen on g7 and rook on f7 press the king: two attackers count half.
-      {"6k1/5ppp/8/8/6Q1/8/8/5RK1 w - -", &EvalTerms::king_attack_queen, 40, 20},
-      {"6k1/5ppp/8/8/6Q1/8/8/6K1 w - -", &EvalTerms::king_attack_queen, 40, 0},
-      {"6k1/5ppp/8/8/6Q1/8/8/5RK1 w - -", &EvalTerms::king_attack_rook, 40, 20},
-  };
-  Skill = 10;
-  for (const auto &c : cases) {
-    init_personality();
-    Board b = FromFen(c.fen);
-    const int base = EvalMain(&b, -WIDE, WIDE);
-    person.terms.*c.term = c.weight;
-    UseEvalTerms();
-    EXPECT_EQ(EvalMain(&b, -WIDE, WIDE) - base, c.change) << c.fen;
-  }
-  init_personality();
-  Skill = saved_skill;
-  UseEvalTerms();
-}
-
 }  // namespace

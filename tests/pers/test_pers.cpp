@@ -211,6 +211,22 @@ TEST_F(PersonalityFile, UnknownKeywordsAreReportedAndSkipped) {
   EXPECT_EQ(person.window, 25);
 }
 
+// A file written before the losing additions were removed still loads:
+// their rows are skipped with a note, and the rows around them are read.
+TEST_F(PersonalityFile, RemovedRowsAreSkippedWithANote) {
+  int result = 0;
+  const std::string out =
+      Read("1 person.use_lmp\n40 person.window\n30 person.w_outpost\n1 person.use_iir\n", &result);
+  EXPECT_EQ(out,
+            "\nperson.use_lmp is no longer used; line skipped\n"
+            "\nperson.w_outpost is no longer used; line skipped\n"
+            "\nperson.use_iir is no longer used; line skipped\n");
+  EXPECT_EQ(result, 1);
+  std::array<int, ALL> want = Defaults();
+  want[PERSON_COUNT - 1] = 40;  // person.window, the last specified row
+  EXPECT_EQ(Fields(), want);
+}
+
 TEST_F(PersonalityFile, LinesWithoutKeywordAreSkippedSilently) {
   int result = 1;
   EXPECT_EQ(Read("\n# comment\n42\n   \n", &result), "");
@@ -299,6 +315,24 @@ TEST(PersonalityDefaultFile, ListsEveryParameterInOrder) {
   }
   std::fclose(f);
   EXPECT_EQ(i, ALL);
+}
+
+// README.md lists every added row with its default and range, as a table
+// row "| `person.name` | default | min to max | meaning |".
+TEST(PersonalityReadme, ListsEveryAddedRow) {
+  FILE *f = std::fopen(CALDRIX_SOURCE_DIR "/README.md", "r");
+  ASSERT_NE(f, nullptr);
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  std::fclose(f);
+  for (int i = 0; i < PERSON_EXTRA; ++i) {
+    const PersonalityParam &row = phunk_extra[i];
+    const std::string line = "\n| `" + std::string(row.name) + "` | " + std::to_string(row.def) +
+                             " | " + std::to_string(row.min) + " to " + std::to_string(row.max) +
+                             " | ";
+    EXPECT_NE(text.find(line), std::string::npos) << "README.md lacks" << line;
+  }
 }
 
 }  // namespace

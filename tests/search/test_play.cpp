@@ -905,7 +905,6 @@ TEST_F(PlayTest, StatisticsBlock) {
   Evalcount = 250;
   DeltaCuts = 1;
   SEECuts = 22;
-  CMCuts = 0;
   RazorCuts = 333;
   EvalCuts = 4444;
   CheckExtensions = 5;

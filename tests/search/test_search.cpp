@@ -61,7 +61,6 @@ class SearchTest : public testing::Test {
     SortNodes = BestFirst = 0;
     std::memset(History, 0, sizeof History);
     std::memset(QuietHistory, 0, sizeof QuietHistory);
-    std::fill_n(&CounterMove[0][0][0], sizeof CounterMove / sizeof(MOVE), NO_MOVE);
     for (int i = 0; i < MAX_PLY; i++) {
       Killer1[i] = Killer2[i] = NO_MOVE;
       SortNodesPly[i] = BestFirstPly[i] = 0;
@@ -303,7 +302,7 @@ TEST_F(SearchTest, SkillLevelsSwitchOffExtensions) {
 // levels keep their specified strength.
 TEST_F(SearchTest, AddedPruningActsOnlyAtFullSkillAndSavesNodes) {
   for (int Personality::*use : {&Personality::use_lmr, &Personality::use_futility,
-                                &Personality::use_static_null, &Personality::use_lmp}) {
+                                &Personality::use_static_null}) {
     for (int skill : {9, 10}) {
       uint64_t nodes[2];
       for (int on : {0, 1}) {
@@ -330,13 +329,7 @@ TEST_F(SearchTest, AddedSwitchesActOnlyAtFullSkill) {
     int Personality::*needs;  // a switch it refines, on in both runs
   } switches[] = {
       {"use_quiet_history", &Personality::use_quiet_history, nullptr},
-      {"use_deep_null", &Personality::use_deep_null, nullptr},
-      {"use_countermove", &Personality::use_countermove, nullptr},
-      {"use_iir", &Personality::use_iir, nullptr},
-      {"use_qchecks", &Personality::use_qchecks, nullptr},
-      {"use_see_prune", &Personality::use_see_prune, nullptr},
       {"use_pv_lmr", &Personality::use_pv_lmr, &Personality::use_lmr},
-      {"use_cont_history", &Personality::use_cont_history, &Personality::use_quiet_history},
   };
   for (const auto &sw : switches) {
     for (int skill : {9, 10}) {
@@ -391,9 +384,8 @@ TEST_F(SearchTest, AddedPruningKeepsTacticsAndMates) {
   };
   for (const auto &c : cases) {
     person = savedPerson;
-    person.use_lmr = person.use_futility = person.use_static_null = person.use_lmp = 1;
-    person.use_quiet_history = person.use_deep_null = person.use_countermove = 1;
-    person.use_iir = 1;
+    person.use_lmr = person.use_futility = person.use_static_null = 1;
+    person.use_quiet_history = person.use_pv_lmr = 1;
     Start(c.fen);
     Deepen(c.plies);
     EXPECT_EQ(RootMove(), c.best) << c.fen;
@@ -444,23 +436,6 @@ TEST_F(SearchTest, QuiescenceInCheckSearchesEvasionsOnlyAtItsFirstPly) {
   const int deeper = Quiesce(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 1, 0, 0);
   EXPECT_LT(evading, standpat - 500);
   EXPECT_EQ(deeper, standpat);
-}
-
-TEST_F(SearchTest, QuiescenceChecksFindAForkAndSkipALosingCheck) {
-  // Nc7+ forks king and rook; Ne7+ would give the knight away to the king.
-  Start("r3k3/7p/8/3N4/8/8/P7/6K1 w - - 0 1");
-  QStore = QStoreAll = 0;
-  GlobalDepth = 1;
-  const int standpat = Eval(&Current_Board, NO_SCORE, INFINITY_SCORE);
-  const int plain = Quiesce(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 1, 0, 0);
-  const int checks = Quiesce(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 1, 0, 0, 1);
-  EXPECT_EQ(plain, standpat);
-  EXPECT_GT(checks, standpat + 400);
-  // Only the losing check is left: the score stays the stand-pat one.
-  Start("r3k3/7p/8/8/3N4/8/P7/6K1 w - - 0 1");
-  QStore = QStoreAll = 0;
-  EXPECT_EQ(Quiesce(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 1, 0, 0, 1),
-            Eval(&Current_Board, NO_SCORE, INFINITY_SCORE));
 }
 
 TEST_F(SearchTest, QuiescenceStopsBeyondItsPlyLimit) {
