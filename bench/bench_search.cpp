@@ -5,11 +5,15 @@
 // by wall-clock time and by the process's processor time (the machine is
 // shared and noisy; processor time shows the search's own speed).
 //
-// Usage: bench_search [rounds]
+// With "shipped" the positions are searched with the shipped personality
+// (the first signature of `caldrix bench`) instead of the built-in one.
+//
+// Usage: bench_search [rounds] [shipped]
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "search/hash.h"
@@ -24,7 +28,8 @@ constexpr int DEFAULT_ROUNDS = 5;
 int main(int argc, char **argv) {
   const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : DEFAULT_ROUNDS;
 
-  SetupBench();
+  const bool shipped = argc > 2 && std::strcmp(argv[2], "shipped") == 0;
+  SetupBench(shipped);
   std::vector<double> rates, cpurates;
   uint64_t signature = 0;
   bool stable = true;
@@ -45,7 +50,8 @@ int main(int argc, char **argv) {
   std::sort(cpurates.begin(), cpurates.end());
   printf("%d positions, median of %d rounds: %.0f nodes/s (wall), %.0f nodes/s (processor)\n",
          BENCH_COUNT, rounds, rates[rates.size() / 2], cpurates[cpurates.size() / 2]);
-  printf("Bench: %llu nodes %.0f nps%s\n", static_cast<unsigned long long>(signature),
+  printf("Bench%s: %llu nodes %.0f nps%s\n", shipped ? " shipped" : "",
+         static_cast<unsigned long long>(signature),
          rates[rates.size() / 2], stable ? "" : "  (NOT REPEATABLE: node counts differ between rounds)");
   return stable ? 0 : 1;
 }

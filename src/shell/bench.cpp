@@ -116,6 +116,10 @@ void SetupBench(bool shipped) {
 // iterations stop at the position's depth and never look at the clock.
 BenchRun RunBench(bool report) {
   BenchRun run{0, 0.0, 0.0};
+  // The quiet-move record carries over from search to search (at half
+  // weight), also from one position to the next here; a run starts without
+  // one, as in a fresh process, so that every run counts the same nodes.
+  std::memset(QuietHistory, 0, sizeof QuietHistory);
   for (int i = 0; i < BENCH_COUNT; i++) {
     SetBoard(&Current_Board, BENCH_POSITIONS[i].fen);
     std::memset(TableW, 0, sizeof(HashEntry) * NHash);

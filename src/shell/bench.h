@@ -38,7 +38,8 @@ extern const int BENCH_COUNT;
 void SetupBench(bool shipped = false);
 
 // Searches every bench position with Comp from fresh tables, killers and
-// history. With `report` set, prints one line per position to stdout.
+// history, starting without a quiet-move record. With `report` set, prints
+// one line per position to stdout.
 BenchRun RunBench(bool report);
 
 // `caldrix bench`: a run with the shipped personality, its per-position
