@@ -1,9 +1,10 @@
-// Test entry point: the personality and the lookup tables are built once,
-// as start-up builds them, before any test runs.
+// Test entry point: the personality and the lookup tables are built and the
+// console front end is installed once, as start-up does, before any test runs.
 #include <gtest/gtest.h>
 
 #include "board/tables.h"
 #include "pers/pers.h"
+#include "ui/report.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ class EngineTables : public testing::Environment {
   void SetUp() override {
     init_personality();
     SetupPrecalculatedData();
+    InstallConsoleFrontEnd();
   }
 };
 

@@ -16,6 +16,7 @@
 #include "shell/shell.h"
 #include "ui/moveparse.h"
 #include "ui/parser.h"
+#include "util/text.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "search/thinking.h"
 #include "ui/moveparse.h"
 #include "ui/parser.h"
+#include "util/text.h"
 
 namespace {
 
@@ -72,17 +73,6 @@ void Discard(OutFile &out) {
   fclose(out.f);
   out.f = nullptr;
   remove(out.tmp.c_str());
-}
-
-// One whole line, its line end included; false at the end of the file.
-bool ReadLine(FILE *in, std::string &line) {
-  line.clear();
-  int c;
-  while ((c = getc(in)) != EOF) {
-    line.push_back(static_cast<char>(c));
-    if (c == '\n') break;
-  }
-  return !line.empty();
 }
 
 std::string StripLineEnd(std::string s) {

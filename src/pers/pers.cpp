@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "caldrix.h"
+#include "util/text.h"
 
 // ---------------------------------------------------------------- globals
 
@@ -323,18 +324,6 @@ int LeadingNumber(std::string_view line) {
   if (negative) value = -value;
   if (value > INT_MAX) value = INT_MAX;
   return static_cast<int>(value);
-}
-
-// Reads one line, its newline included, whatever its length. False at the
-// end of the file when nothing was read.
-bool ReadLine(FILE *file, std::string &line) {
-  line.clear();
-  int ch;
-  while ((ch = std::fgetc(file)) != EOF) {
-    line.push_back(static_cast<char>(ch));
-    if (ch == '\n') break;
-  }
-  return !line.empty();
 }
 
 }  // namespace

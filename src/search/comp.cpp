@@ -13,13 +13,13 @@
 #include "moves/perft.h"
 #include "pers/pers.h"
 #include "search/draw.h"
+#include "search/frontend.h"
 #include "search/hash.h"
 #include "search/input.h"
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/time.h"
 #include "tb/probe.h"
-#include "ui/parser.h"
 
 // ---------------------------------------------------------------- globals
 
@@ -77,14 +77,10 @@ int Iterate(int depth, int incheck) {
 }
 
 // Plays m into the game when the engine plays on its own. The front end
-// hears of it first; the console has seen the move in the report already.
+// hears of it first.
 void PlayComputerMove(MOVE m) {
   if (mvno >= MAX_GAME - 1) return;  // a full record cannot take the move
-  if (XBoard) {
-    printf("move ");
-    PrintMove(m, 0, stdout);
-    printf("\n");
-  }
+  Front.played(m);
   AppendMove(m);
 }
 
@@ -99,22 +95,10 @@ MOVE BookMove() {
   m = CheckMove(m);
   if (!IsLegalMove(&Current_Board, m)) return NO_MOVE;
 
-  ReportBookMove(m, percent);
+  Front.book_move(m, percent);
   if ((XBoard || AutoMove) && mvno < MAX_GAME - 1) AppendMove(m);
   AnalyseMode = 0;
   return m;
-}
-
-// Lines until the ponder search is hit or stopped.
-void WaitForPonderLine() {
-  while (PonderState == PONDER_ON) {
-    char line[INPUT_LINE];
-    if (!fgets(line, sizeof line, stdin)) {
-      StopPondering(nullptr);
-      return;
-    }
-    PonderLine(line);
-  }
 }
 
 // One search of Current_Board (or a book move): the move, or -1.
@@ -129,10 +113,10 @@ MOVE Think() {
   RootBoard = Current_Board;
   const int incheck = InCheck(&Current_Board, Current_Board.side);
   TopPlyNMoves = static_cast<int>(CountMoves(&Current_Board, 1, 1));
-  ReportSearchStart();
+  Front.search_start();
 
   if (TopPlyNMoves == 0) {
-    ReportNoMove(incheck);
+    Front.no_move(incheck);
     return NO_MOVE;
   }
 
@@ -161,7 +145,7 @@ MOVE Think() {
         score = e->score;
       }
     } else {
-      ReportMissingRootEntry();
+      Front.no_root_entry();
     }
 
     // An aborted iteration counts only when the root already had a move.
@@ -185,7 +169,7 @@ MOVE Think() {
   }
 
   // A ponder search that ended by itself keeps its move for the hit.
-  if (PonderState == PONDER_ON && !AbortFlag) WaitForPonderLine();
+  if (PonderState == PONDER_ON && !AbortFlag) Front.wait_ponder();
   if (PonderState == PONDER_STOPPED) return NO_MOVE;
 
   const TimeStamp now = ReadClock();
@@ -204,7 +188,7 @@ MOVE Think() {
   // Resignation. Analysis never resigns: the front end would end the game.
   const int resigned = !withdrawn && ResignAllowed(depth) ? CheckResign(score) : 0;
 
-  ReportStatistics(best);
+  Front.statistics(best);
   WritePVToText(&Current_Board, best);
 
   if ((AutoMove || XBoard) && !resigned && !AnalyseMode && !withdrawn && best != NO_MOVE)
@@ -218,34 +202,15 @@ MOVE Think() {
 
 // Analysis until the front end leaves it: a move, UNDO, NEW, EDIT or SETBOARD stops
 // the search, is carried out, and the analysis goes on with the new
-// position. A search that stopped by itself (a mate, one legal move, no
-// move at all) waits for the next line instead of handing back to the main
-// loop, where EXIT would end the program.
+// position.
 MOVE AnalysisSession() {
   MOVE best = NO_MOVE;
-  for (;;) {
+  do {
     PendingRequest = REQUEST_NONE;
     AnalyseMode = 1;
     best = Think();
     AnalyseMode = 1;
-
-    int request = PendingRequest;
-    char line[INPUT_LINE];
-    snprintf(line, sizeof line, "%s", PendingLine);
-    while (request == REQUEST_NONE || request == REQUEST_PROGRESS || request == REQUEST_PING) {
-      if (!fgets(line, sizeof line, stdin)) {
-        request = REQUEST_QUIT;  // the end of input ends the program
-        break;
-      }
-      request = AnalysisRequest(line, Current_Board);
-      if (request == REQUEST_PROGRESS) PrintProgress(TimeTaken / 100.0f, 0);
-      if (request == REQUEST_PING) AnswerPing(line);
-    }
-
-    if (request == REQUEST_QUIT) QuitRequested = 1;
-    if (request != REQUEST_COMMAND) break;
-    ParseInput(line);
-  }
+  } while (Front.analysis_next());
   AnalyseMode = 0;
   PendingRequest = REQUEST_NONE;
   return best;
@@ -335,7 +300,7 @@ MOVE Comp() {
   if (PendingRequest == REQUEST_QUIT) QuitRequested = 1;
   PendingRequest = REQUEST_NONE;
 
-  AnswerKeptPings();
+  Front.search_end();
   return best;
 }
 
@@ -403,7 +368,7 @@ int ResignAllowed(int nextdepth) {
 
 int CheckResign(int score) {
   if (score >= RESIGN_SCORE) return 0;
-  printf(XBoard ? "resign\n" : "I Resign!\n");
+  Front.resign();
   ComputerGO = 0;
   return 1;
 }

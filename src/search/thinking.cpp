@@ -1,28 +1,19 @@
-// Thinking lines, principal-variation walks and the search statistics.
+// Principal-variation walks, and the root lines handed to the front end.
 #include "search/thinking.h"
 
 #include <cstring>
 
 #include "board/board.h"
-#include "eval/eval.h"
-#include "moves/checks.h"
 #include "moves/moves.h"
-#include "moves/perft.h"
-#include "pers/pers.h"
-#include "search/comp.h"
+#include "search/frontend.h"
 #include "search/hash.h"
-#include "search/search.h"
 #include "search/time.h"
-#include "tb/probe.h"
-#include "uci/output.h"
 
 // ---------------------------------------------------------------- constants
 
 namespace {
 
-constexpr int QUIET_START_CENTIS = 39;  // no line in the first 0.4 s of a console search
-constexpr int REP_DISTANCE = 4;         // the nearest earlier position that can repeat
-constexpr int WON_SCORE = 9999;         // beyond: a decided (tablebase or material) win
+constexpr int REP_DISTANCE = 4;  // the nearest earlier position that can repeat
 
 }  // namespace
 
@@ -80,68 +71,22 @@ void MoveText(MOVE m, char *out, size_t size) {
 
 // ---------------------------------------------------------------- output
 
-void Pad(long long n, int width) {
-  char digits[32];
-  const int len = snprintf(digits, sizeof digits, "%lld", n);
-  for (int i = len; i <= width; i++) putchar(' ');
-}
-
 void PrintThinking(int score, Board *B) {
-  const int t = ElapsedCentis();
-  const double nodes = static_cast<double>(Nodecount + Qnodes);
-
   // Test suites time the last change of the root move, printed or not.
   if (Params.test) {
     GenerateHashKey(B);
     const HashEntry *e = HashProbe(B);
     if (e && e->move != NO_MOVE && e->move != LastBest) {
-      TimeToSolution = t;
+      TimeToSolution = ElapsedCentis();
       LastBest = e->move;
     }
   }
-
-  if (UCI) {
-    PrintedPV = 1;
-    UciThinking(score, B);
-    return;
-  }
-
-  // A console search stays quiet in its first moments unless it found a mate.
-  if (!XBoard && !PrintedPV && score <= MATE_BOUND && t <= QUIET_START_CENTIS &&
-      t < 10 * Params.movetime)
-    return;
-  PrintedPV = 1;
-
-  Pad(GlobalDepth, 2);
-  printf("%d ", GlobalDepth);
-
-  if (!XBoard && score > MATE_BOUND) {
-    const int m = INFINITY_SCORE - score;
-    if (m <= 9) printf(" ");
-    printf("Mate%d ", m);
-  } else if (!XBoard && score < -MATE_BOUND) {
-    const int m = INFINITY_SCORE + score;
-    if (m <= 9) printf(" ");
-    printf("Lost%d ", m);
-  } else if (!XBoard && score > WON_SCORE) {
-    printf("   Won ");
-  } else if (!XBoard && score <= -WON_SCORE - 1) {
-    printf("  Lost ");
-  } else {
-    Pad(score, 5);
-    printf("%d", score);
-    printf(score >= RootBeta ? "!" : score <= RootAlpha ? "?" : " ");
-  }
-
-  Pad(t, 6);
-  printf("%d", t);
-  Pad(static_cast<long long>(nodes), 10);
-  printf("%.0f   ", nodes);
-  PrintPV(B);
+  Front.thinking(score, B);
 }
 
-int PrincipalVariation(Board *B, MOVE *pv, int max) {
+int PrincipalVariation(Board *B, MOVE *pv, int max, bool *repeated) {
   int n = 0;
+  if (repeated) *repeated = false;
   WalkPV(
       *B, NO_MOVE, false,
       [&](int, MOVE m) {
@@ -149,19 +94,10 @@ int PrincipalVariation(Board *B, MOVE *pv, int max) {
         pv[n++] = m;
         return true;
       },
-      [] {});
+      [&] {
+        if (repeated) *repeated = true;
+      });
   return n;
-}
-
-void PrintPV(Board *B) {
-  WalkPV(
-      *B, NO_MOVE, false,
-      [](int, MOVE m) {
-        PrintMove(m, 1, stdout);
-        return true;
-      },
-      [] { printf("&rep."); });
-  printf("\n");
 }
 
 void WritePVToText(Board *B, MOVE first) {
@@ -184,100 +120,4 @@ void WritePVToText(Board *B, MOVE first) {
         return append(text);
       },
       [&append] { append(" &rep."); });
-}
-
-void PrintInfo(MOVE best) {
-  const float t = ElapsedSeconds();
-  const int s = static_cast<int>(t);
-  if (s > 999) {
-    printf("\nTime Taken : %d Seconds\n", s);
-  } else if (s > 99) {
-    printf("\nSearch Time : %.1f Seconds\n", t);
-  } else {
-    printf("\nSearch Time : %.2f Seconds\n", t);
-  }
-
-  const double nodes = static_cast<double>(Nodecount + Qnodes);
-  printf("Total Nodes Searched   : %.0f  (%.1f%% Qui)\n", nodes,
-         nodes > 0 ? 100.0 * static_cast<double>(Qnodes) / nodes : 0.0);
-  printf("Total Nodes Evaluated  : %.0f\n", static_cast<double>(Evalcount));
-
-  printf("Cuts       : Delta ");
-  Pad(DeltaCuts, 7);
-  printf("%d  : SEE     ", DeltaCuts);
-  Pad(SEECuts, 6);
-  printf("%d  : Mate     ", SEECuts);
-  // Mates are cut one ply early without being counted: the column reads 0.
-  Pad(0, 5);
-  printf("0\n");
-  printf("           : Razor  ");
-  Pad(RazorCuts, 6);
-  printf("%d  : Eval    ", RazorCuts);
-  Pad(EvalCuts, 6);
-  printf("%d\n", EvalCuts);
-
-  printf("Extensions : Check ");
-  Pad(CheckExtensions, 7);
-  printf("%d  : OneRep  ", CheckExtensions);
-  Pad(OneReplyExtensions, 6);
-  printf("%d  : CMThreat ", OneReplyExtensions);
-  Pad(ThreatExtensions, 5);
-  printf("%d\n           : Pawn  ", ThreatExtensions);
-  Pad(PawnPushExtensions, 7);
-  printf("%d  : Recap   ", PawnPushExtensions);
-  Pad(RecapExtensions, 6);
-  printf("%d  : RevCheck ", RecapExtensions);
-  Pad(RevCheckExtensions, 5);
-  printf("%d\n", RevCheckExtensions);
-
-  printf("Hash Stores (Size) : %d  (%d)\n", HashEntries, NHash);
-  if (!person.use_hash) HashHits = HashProbes = 0;
-  printf("Hash Probes (Hits) : %d  (%d)\n", HashProbes, HashHits);
-  printf("EGTB Probes (Hits) : %d  (%d)\n", TBProbes, TBHits);
-  if (SortNodes > 0) {
-    printf("Move Ordering      : %.1f%%\n", 100.0 * BestFirst / SortNodes);
-  } else {
-    printf("Move Ordering      : N/A\n");
-  }
-  printf("Best Move = ");
-  PrintMove(best, 0, stdout);
-  printf("\n");
-}
-
-// ---------------------------------------------------------------- reports
-
-void ReportSearchStart() {
-  if (UCI) return;
-  printf("Current Position = %.2f\n", InitialScore / 100.0);
-  if (!XBoard) printf("Number of Possible Moves = %d\n\n", TopPlyNMoves);
-}
-
-void ReportNoMove(int incheck) {
-  if (UCI) {
-    UciNoMove(incheck);
-    return;
-  }
-  printf(incheck ? "You are in Checkmate!\n" : "You are in Stalemate!\n");
-}
-
-void ReportBookMove(MOVE m, int percent) {
-  if (UCI) {
-    UciBookMove(m, percent);
-    return;
-  }
-  if (XBoard) printf("move ");
-  PrintMove(m, 1, stdout);
-  printf("  <Book %d%%>\n", percent);
-}
-
-void ReportMissingRootEntry() {
-  if (UCI) {
-    UciString("no table entry for the root position");
-    return;
-  }
-  printf("Could Not Find First Ply Hash Entry!\n");
-}
-
-void ReportStatistics(MOVE best) {
-  if (!XBoard && !UCI) PrintInfo(best);
 }

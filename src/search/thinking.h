@@ -1,4 +1,4 @@
-// Thinking lines, the principal variation and the search statistics.
+// The principal variation and the new root lines the search reports.
 #pragma once
 
 #include "caldrix.h"
@@ -16,21 +16,12 @@ extern int TimeToSolution;          // test suites: when the root move last chan
 
 // ---------------------------------------------------------------- functions
 
-// Blanks that right-align n, printed next, in width + 1 columns.
-void Pad(long long n, int width);
+// A new root line with `score` from B: test suites time the change of the
+// root move, then the front end shows the line its own way.
 void PrintThinking(int score, Board *B);
-void PrintPV(Board *B);
 void WritePVToText(Board *B, MOVE first);
-void PrintInfo(MOVE best);
 
-// The root driver reports through these, in the words of the protocol the
-// run speaks (console and XBoard here, UCI in uci/output).
-void ReportSearchStart();  // the root's evaluation and its legal moves
-void ReportNoMove(int incheck);
-void ReportBookMove(MOVE m, int percent);
-void ReportMissingRootEntry();
-void ReportStatistics(MOVE best);  // the console's statistics block
-
-// The principal variation from B as PrintPV walks it: at most `max` moves
-// into pv; returns their number. B is unchanged.
-int PrincipalVariation(Board *B, MOVE *pv, int max);
+// The principal variation from B as the table holds it: at most `max` moves
+// into pv; returns their number. *repeated (when given) tells that the walk
+// ended on a position repeating one of the walk. B is unchanged.
+int PrincipalVariation(Board *B, MOVE *pv, int max, bool *repeated = nullptr);

@@ -14,7 +14,7 @@
 #include "pers/pers.h"
 #include "search/comp.h"
 #include "search/search.h"
-#include "ui/parser.h"
+#include "util/text.h"
 
 // ---------------------------------------------------------------- constants
 

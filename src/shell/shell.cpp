@@ -24,6 +24,7 @@
 #include "tb/probe.h"
 #include "tune/tune.h"
 #include "ui/parser.h"
+#include "ui/report.h"
 #include "uci/uci.h"
 
 const char *const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
@@ -55,6 +56,7 @@ int CaldrixMain(int argc, char **argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   setvbuf(stdin, nullptr, _IONBF, 0);
   fflush(nullptr);
+  InstallConsoleFrontEnd();  // UCI installs its own on "uci"
 
   // The bench's signature belongs to the code: it reads no configuration,
   // environment, book, personality or tablebase.

@@ -16,6 +16,7 @@
 #include "moves/moves.h"
 #include "moves/position.h"
 #include "search/comp.h"
+#include "search/frontend.h"
 #include "search/hash.h"
 #include "search/input.h"
 #include "search/thinking.h"
@@ -462,6 +463,7 @@ bool IsUciCommand(const char *line) {
 
 int UciLoop() {
   UCI = 1;
+  InstallUciFrontEnd();
   Post = 1;  // the info lines are the front end's view of the search
   fputs("\n", stdout);  // ends the prompt's line: "id name" must start its own
   UciCommand("uci");
@@ -583,4 +585,44 @@ int UciSearchInput() {
   }
   Queued.push_back(line);
   return 0;
+}
+
+// ---------------------------------------------------------------- front end
+
+namespace {
+
+void UciThinkingLine(int score, Board *B) {
+  PrintedPV = 1;
+  UciThinking(score, B);
+}
+
+void UciNoRootEntry() { UciString("no table entry for the root position"); }
+
+void Silent() {}
+void SilentMove(MOVE) {}
+
+// UCI has neither pondering of its own kind nor an analysis session: both
+// end as a search without a front end's lines would.
+void NoPonderLines() {
+  PonderState = PONDER_STOPPED;
+  PendingRequest = REQUEST_PONDER_STOP;
+  PonderEOF = 1;
+}
+int LeaveAnalysis() { return 0; }
+
+}  // namespace
+
+void InstallUciFrontEnd() {
+  Front = {.search_start = Silent,
+           .thinking = UciThinkingLine,
+           .book_move = UciBookMove,
+           .no_move = UciNoMove,
+           .no_root_entry = UciNoRootEntry,
+           .statistics = SilentMove,
+           .played = SilentMove,
+           .resign = Silent,
+           .input = UciSearchInput,
+           .wait_ponder = NoPonderLines,
+           .analysis_next = LeaveAnalysis,
+           .search_end = Silent};
 }

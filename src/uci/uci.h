@@ -38,6 +38,8 @@ extern int UciDebug;   // "debug on": report the position and the budget
 
 // ---------------------------------------------------------------- functions
 
+// Installs the UCI front end in the search's table.
+void InstallUciFrontEnd();
 // 1 when the line is the command "uci" (blanks and the line end aside).
 bool IsUciCommand(const char *line);
 // The UCI session, from the "uci" line already read to "quit" or the end

@@ -16,6 +16,7 @@
 #include "shell/shell.h"
 #include "ui/parser.h"
 #include "ui/proto2.h"
+#include "util/text.h"
 
 void GotoMove(Board *b, const char *number, const char *side) {
   std::string s = side;

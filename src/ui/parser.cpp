@@ -27,6 +27,7 @@
 #include "ui/nav.h"
 #include "ui/moveparse.h"
 #include "ui/proto2.h"
+#include "util/text.h"
 
 char words[MAX_WORDS][WORD_SIZE];
 
@@ -99,14 +100,6 @@ void Error(int code) {
       "Error - Illegal Input!\n", "Error - Unrecognised Command!\n", "Error - Illegal Move!\n",
       "Error - Already on First Move!\n", "Error - Already on Last Move!\n"};
   if (code >= 0 && code < 5) printf("%s", messages[code]);
-}
-
-long ReadNumber(const char *text) {
-  errno = 0;
-  const long v = strtol(text, nullptr, 10);
-  if (errno == ERANGE || v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return v;
 }
 
 namespace {

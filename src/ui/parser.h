@@ -20,4 +20,3 @@ int ParseInput(const char *line);
 int CountWords(const char *line);
 void GetWords(const char *line, int n);
 void Error(int code);
-long ReadNumber(const char *text);  // lenient decimal: no number reads as 0

@@ -26,6 +26,8 @@
 #include "search/time.h"
 #include "tb/probe.h"
 #include "ui/moveparse.h"
+#include "ui/report.h"
+#include "ui/searchinput.h"
 
 namespace {
 

@@ -1,0 +1,35 @@
+// The silent front end, the table's value until a real one is installed.
+#include "search/frontend.h"
+
+#include "search/comp.h"
+#include "search/input.h"
+
+namespace {
+
+void Quiet() {}
+void QuietLine(int, Board *) {}
+void QuietBook(MOVE, int) {}
+void QuietInt(int) {}
+void QuietMove(MOVE) {}
+int NoStop() { return 0; }
+
+void NoPonder() {
+  PonderState = PONDER_STOPPED;
+  PendingRequest = REQUEST_PONDER_STOP;
+  PonderEOF = 1;
+}
+
+}  // namespace
+
+FrontEnd Front = {.search_start = Quiet,
+                  .thinking = QuietLine,
+                  .book_move = QuietBook,
+                  .no_move = QuietInt,
+                  .no_root_entry = Quiet,
+                  .statistics = QuietMove,
+                  .played = QuietMove,
+                  .resign = Quiet,
+                  .input = NoStop,
+                  .wait_ponder = NoPonder,
+                  .analysis_next = NoStop,
+                  .search_end = Quiet};

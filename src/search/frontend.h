@@ -1,0 +1,36 @@
+// The front end the search speaks through. The console and XBoard front end
+// and the UCI front end each fill one table at start-up; the search calls it
+// once per new root line, iteration or search, never per node, and knows
+// nothing of the protocol behind it.
+#pragma once
+
+#include "caldrix.h"
+
+// ---------------------------------------------------------------- records
+
+struct FrontEnd {
+  void (*search_start)();                  // the root's evaluation and its legal moves
+  void (*thinking)(int score, Board *B);   // a new root line (best so far or a fail high)
+  void (*book_move)(MOVE m, int percent);  // the book answered instead of a search
+  void (*no_move)(int incheck);            // mate or stalemate at the root
+  void (*no_root_entry)();                 // the table lost the root's entry
+  void (*statistics)(MOVE best);           // the search has ended with `best`
+  void (*played)(MOVE m);                  // the engine plays m into the game
+  void (*resign)();                        // the engine gives the game up
+  // A line waits on standard input during a search: reads and judges it;
+  // 1 when the search must stop (PendingRequest tells why).
+  int (*input)();
+  // A ponder search ended by itself: lines until it is hit or stopped.
+  void (*wait_ponder)();
+  // An analysis search has ended: waits for the line that changes the
+  // position and carries it out; 1 when the analysis goes on.
+  int (*analysis_next)();
+  // The move, or its absence, has been reported.
+  void (*search_end)();
+};
+
+// ---------------------------------------------------------------- globals
+
+// Silent until a front end installs itself: nothing is printed, no input
+// is read during a search, and an analysis or ponder search ends at once.
+extern FrontEnd Front;

@@ -1,0 +1,190 @@
+// The console and XBoard front end's view of a search.
+#include "ui/report.h"
+
+#include <cstdio>
+
+#include "eval/eval.h"
+#include "moves/perft.h"
+#include "pers/pers.h"
+#include "search/comp.h"
+#include "search/frontend.h"
+#include "search/hash.h"
+#include "search/search.h"
+#include "search/thinking.h"
+#include "search/time.h"
+#include "tb/probe.h"
+#include "ui/searchinput.h"
+
+// ---------------------------------------------------------------- constants
+
+namespace {
+
+constexpr int QUIET_START_CENTIS = 39;  // no line in the first 0.4 s of a console search
+constexpr int WON_SCORE = 9999;         // beyond: a decided (tablebase or material) win
+
+}  // namespace
+
+// ---------------------------------------------------------------- output
+
+void Pad(long long n, int width) {
+  char digits[32];
+  const int len = snprintf(digits, sizeof digits, "%lld", n);
+  for (int i = len; i <= width; i++) putchar(' ');
+}
+
+void ConsoleThinking(int score, Board *B) {
+  const int t = ElapsedCentis();
+  const double nodes = static_cast<double>(Nodecount + Qnodes);
+
+  // A console search stays quiet in its first moments unless it found a mate.
+  if (!XBoard && !PrintedPV && score <= MATE_BOUND && t <= QUIET_START_CENTIS &&
+      t < 10 * Params.movetime)
+    return;
+  PrintedPV = 1;
+
+  Pad(GlobalDepth, 2);
+  printf("%d ", GlobalDepth);
+
+  if (!XBoard && score > MATE_BOUND) {
+    const int m = INFINITY_SCORE - score;
+    if (m <= 9) printf(" ");
+    printf("Mate%d ", m);
+  } else if (!XBoard && score < -MATE_BOUND) {
+    const int m = INFINITY_SCORE + score;
+    if (m <= 9) printf(" ");
+    printf("Lost%d ", m);
+  } else if (!XBoard && score > WON_SCORE) {
+    printf("   Won ");
+  } else if (!XBoard && score <= -WON_SCORE - 1) {
+    printf("  Lost ");
+  } else {
+    Pad(score, 5);
+    printf("%d", score);
+    printf(score >= RootBeta ? "!" : score <= RootAlpha ? "?" : " ");
+  }
+
+  Pad(t, 6);
+  printf("%d", t);
+  Pad(static_cast<long long>(nodes), 10);
+  printf("%.0f   ", nodes);
+  PrintPV(B);
+}
+
+void PrintPV(Board *B) {
+  MOVE pv[PV_MAX_KEYS];
+  bool repeated = false;
+  const int n = PrincipalVariation(B, pv, PV_MAX_KEYS, &repeated);
+  for (int i = 0; i < n; i++) PrintMove(pv[i], 1, stdout);
+  if (repeated) printf("&rep.");
+  printf("\n");
+}
+
+void PrintInfo(MOVE best) {
+  const float t = ElapsedSeconds();
+  const int s = static_cast<int>(t);
+  if (s > 999) {
+    printf("\nTime Taken : %d Seconds\n", s);
+  } else if (s > 99) {
+    printf("\nSearch Time : %.1f Seconds\n", t);
+  } else {
+    printf("\nSearch Time : %.2f Seconds\n", t);
+  }
+
+  const double nodes = static_cast<double>(Nodecount + Qnodes);
+  printf("Total Nodes Searched   : %.0f  (%.1f%% Qui)\n", nodes,
+         nodes > 0 ? 100.0 * static_cast<double>(Qnodes) / nodes : 0.0);
+  printf("Total Nodes Evaluated  : %.0f\n", static_cast<double>(Evalcount));
+
+  printf("Cuts       : Delta ");
+  Pad(DeltaCuts, 7);
+  printf("%d  : SEE     ", DeltaCuts);
+  Pad(SEECuts, 6);
+  printf("%d  : Mate     ", SEECuts);
+  // Mates are cut one ply early without being counted: the column reads 0.
+  Pad(0, 5);
+  printf("0\n");
+  printf("           : Razor  ");
+  Pad(RazorCuts, 6);
+  printf("%d  : Eval    ", RazorCuts);
+  Pad(EvalCuts, 6);
+  printf("%d\n", EvalCuts);
+
+  printf("Extensions : Check ");
+  Pad(CheckExtensions, 7);
+  printf("%d  : OneRep  ", CheckExtensions);
+  Pad(OneReplyExtensions, 6);
+  printf("%d  : CMThreat ", OneReplyExtensions);
+  Pad(ThreatExtensions, 5);
+  printf("%d\n           : Pawn  ", ThreatExtensions);
+  Pad(PawnPushExtensions, 7);
+  printf("%d  : Recap   ", PawnPushExtensions);
+  Pad(RecapExtensions, 6);
+  printf("%d  : RevCheck ", RecapExtensions);
+  Pad(RevCheckExtensions, 5);
+  printf("%d\n", RevCheckExtensions);
+
+  printf("Hash Stores (Size) : %d  (%d)\n", HashEntries, NHash);
+  if (!person.use_hash) HashHits = HashProbes = 0;
+  printf("Hash Probes (Hits) : %d  (%d)\n", HashProbes, HashHits);
+  printf("EGTB Probes (Hits) : %d  (%d)\n", TBProbes, TBHits);
+  if (SortNodes > 0) {
+    printf("Move Ordering      : %.1f%%\n", 100.0 * BestFirst / SortNodes);
+  } else {
+    printf("Move Ordering      : N/A\n");
+  }
+  printf("Best Move = ");
+  PrintMove(best, 0, stdout);
+  printf("\n");
+}
+
+// ---------------------------------------------------------------- reports
+
+namespace {
+
+void SearchStart() {
+  printf("Current Position = %.2f\n", InitialScore / 100.0);
+  if (!XBoard) printf("Number of Possible Moves = %d\n\n", TopPlyNMoves);
+}
+
+void NoMove(int incheck) {
+  printf(incheck ? "You are in Checkmate!\n" : "You are in Stalemate!\n");
+}
+
+void BookMove(MOVE m, int percent) {
+  if (XBoard) printf("move ");
+  PrintMove(m, 1, stdout);
+  printf("  <Book %d%%>\n", percent);
+}
+
+void NoRootEntry() { printf("Could Not Find First Ply Hash Entry!\n"); }
+
+void Statistics(MOVE best) {
+  if (!XBoard) PrintInfo(best);
+}
+
+// The console has seen the move in the report already.
+void Played(MOVE m) {
+  if (!XBoard) return;
+  printf("move ");
+  PrintMove(m, 0, stdout);
+  printf("\n");
+}
+
+void Resign() { printf(XBoard ? "resign\n" : "I Resign!\n"); }
+
+}  // namespace
+
+void InstallConsoleFrontEnd() {
+  Front = {.search_start = SearchStart,
+           .thinking = ConsoleThinking,
+           .book_move = BookMove,
+           .no_move = NoMove,
+           .no_root_entry = NoRootEntry,
+           .statistics = Statistics,
+           .played = Played,
+           .resign = Resign,
+           .input = ConsoleSearchInput,
+           .wait_ponder = WaitForPonderLine,
+           .analysis_next = AnalysisNext,
+           .search_end = AnswerKeptPings};
+}

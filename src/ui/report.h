@@ -1,0 +1,19 @@
+// What the console and XBoard front end prints of a search: thinking
+// lines, the statistics block, the book move, the engine's move.
+#pragma once
+
+#include "caldrix.h"
+
+// ---------------------------------------------------------------- functions
+
+// Installs the console and XBoard front end in the search's table.
+void InstallConsoleFrontEnd();
+
+// Blanks that right-align n, printed next, in width + 1 columns.
+void Pad(long long n, int width);
+// The thinking line of a new root line of B with score `score`.
+void ConsoleThinking(int score, Board *B);
+// The table's principal variation from B, one line.
+void PrintPV(Board *B);
+// The console's statistics block of the search just ended.
+void PrintInfo(MOVE best);
