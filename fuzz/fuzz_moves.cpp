@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz_util.h"
 #include "board/board.h"
+#include "fuzz_util.h"
 #include "moves/checks.h"
+#include "moves/moveparse.h"
 #include "moves/moves.h"
-#include "ui/moveparse.h"
 
 namespace {
 

@@ -5,6 +5,11 @@
 
 #include "caldrix.h"
 
+// ---------------------------------------------------------------- constants
+
+// The position every game starts from.
+inline constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
 // ---------------------------------------------------------------- globals
 
 extern Board Current_Board;  // the game position

@@ -11,11 +11,9 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "moves/perft.h"
-#include "shell/shell.h"
-#include "ui/moveparse.h"
-#include "ui/parser.h"
 #include "util/text.h"
 
 namespace {

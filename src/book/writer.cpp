@@ -10,7 +10,6 @@
 #include "book/book.h"
 #include "book/study.h"
 #include "moves/perft.h"
-#include "shell/shell.h"
 
 void SaveOpeningBook() {
   printf("Directory of .dat Files\n\n");

@@ -12,12 +12,11 @@
 #include <string>
 
 #include "board/board.h"
+#include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "search/comp.h"
 #include "search/search.h"
 #include "search/thinking.h"
-#include "ui/moveparse.h"
-#include "ui/parser.h"
 #include "util/text.h"
 
 namespace {

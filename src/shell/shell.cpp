@@ -17,17 +17,15 @@
 #include "pers/pers.h"
 #include "search/comp.h"
 #include "search/draw.h"
-#include "search/input.h"
 #include "search/hash.h"
+#include "search/input.h"
 #include "shell/bench.h"
 #include "shell/config.h"
 #include "tb/probe.h"
 #include "tune/tune.h"
+#include "uci/uci.h"
 #include "ui/parser.h"
 #include "ui/report.h"
-#include "uci/uci.h"
-
-const char *const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
 SearchParams Params;
 int XBoard = 0;

@@ -17,7 +17,6 @@
 #include "pers/pers.h"
 #include "search/comp.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 TuneSettings TuneArgs = {"", "tuned.per", TUNE_PASSES, TUNE_POSITIONS, TUNE_SKIP_PLIES, 0};
 volatile std::sig_atomic_t TuneInterrupted = 0;

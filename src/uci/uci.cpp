@@ -21,7 +21,6 @@
 #include "search/input.h"
 #include "search/thinking.h"
 #include "search/time.h"
-#include "shell/shell.h"
 #include "uci/options.h"
 #include "uci/output.h"
 

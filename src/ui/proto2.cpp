@@ -10,12 +10,12 @@
 #include "board/record.h"
 #include "board/tables.h"
 #include "book/book.h"
+#include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "moves/perft.h"
 #include "pers/pers.h"
 #include "tb/probe.h"
 #include "uci/options.h"
-#include "ui/moveparse.h"
 
 int Protover = 0;
 int PositionRefused = 0;

@@ -9,12 +9,12 @@
 #include <iterator>
 
 #include "board/board.h"
+#include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "search/comp.h"
 #include "search/input.h"
 #include "search/search.h"
 #include "search/time.h"
-#include "ui/moveparse.h"
 #include "ui/parser.h"
 
 // ---------------------------------------------------------------- globals

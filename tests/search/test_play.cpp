@@ -15,6 +15,7 @@
 #include "caldrix.h"
 #include "eval/eval.h"
 #include "moves/checks.h"
+#include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "pers/pers.h"
 #include "search/comp.h"
@@ -25,7 +26,6 @@
 #include "search/thinking.h"
 #include "search/time.h"
 #include "tb/probe.h"
-#include "ui/moveparse.h"
 #include "ui/report.h"
 #include "ui/searchinput.h"
 

@@ -20,8 +20,8 @@
 
 #include "board/board.h"
 #include "caldrix.h"
+#include "moves/moveparse.h"
 #include "moves/moves.h"
-#include "ui/moveparse.h"
 
 namespace {
 

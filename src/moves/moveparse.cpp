@@ -1,7 +1,7 @@
 // The move parser. The text is never trusted: it only sets filters (piece,
 // origin, target, promotion), and the answer is the one legal move of the
 // position that passes all of them.
-#include "ui/moveparse.h"
+#include "moves/moveparse.h"
 
 #include <cctype>
 #include <cstdio>

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "board/board.h"
+#include "moves/moveparse.h"
 #include "moves/moves.h"
-#include "ui/moveparse.h"
 
 namespace {
 
