@@ -12,7 +12,6 @@
 #include "board/board.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
-#include "shell/shell.h"
 #include "ui/nav.h"
 
 namespace {

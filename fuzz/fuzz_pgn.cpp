@@ -11,7 +11,6 @@
 #include "book/book.h"
 #include "book/study.h"
 #include "moves/moves.h"
-#include "shell/shell.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "fuzz_util.h"
 #include "moves/moves.h"
 #include "search/input.h"
-#include "shell/shell.h"
 #include "uci/uci.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "book/study.h"
 #include "book/writer.h"
 #include "moves/moves.h"
-#include "shell/shell.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "moves/moves.h"
 #include "pers/pers.h"
 #include "shell/config.h"
-#include "shell/shell.h"
 #include "tune/tune.h"
 
 namespace {
