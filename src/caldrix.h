@@ -51,6 +51,10 @@ constexpr int MATE_BOUND = 4999000;     // beyond +-this a score is a mate
 constexpr int INFINITY_SCORE = 5000000; // root window
 constexpr int NO_SCORE = -100000000;    // no move searched yet at a node
 
+// The version every front end names: the console greeting and --version,
+// XBoard's myname feature and tellics greeting, UCI's "id name".
+constexpr const char *VERSION = "1.2";
+
 constexpr int LINE_SIZE = 259;         // one read returns at most 258 characters
 constexpr int FEN_SIZE = 100;           // BoardToFEN output buffer size
 constexpr int NAME_SIZE = 260;          // file-name settings, with the zero

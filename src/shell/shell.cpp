@@ -60,7 +60,7 @@ int CaldrixMain(int argc, char **argv) {
   // environment, book, personality or tablebase.
   if (argc > 1 && argv[1] && strcasecmp(argv[1], "bench") == 0) return BenchCommand();
   if (WantsVersion(argc, argv)) {
-    printf("Caldrix 1.2\n");
+    printf("Caldrix %s\n", VERSION);
     return 0;
   }
 
@@ -70,7 +70,7 @@ int CaldrixMain(int argc, char **argv) {
   if (!ParseCommandLine(argc, argv)) return 0;
   CheckParams();
 
-  printf("Welcome to Caldrix Version 1.2!\n\n");
+  printf("Welcome to Caldrix Version %s!\n\n", VERSION);
 
   const bool book_loaded = LoadOpeningBook();
 

@@ -400,7 +400,7 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
     return 3;
   }
   if (cmd == "NAME") {
-    printf("tellics say Hello %s, I'm Caldrix v1.2\n", words[1]);
+    printf("tellics say Hello %s, I'm Caldrix v%s\n", words[1], VERSION);
     return 0;
   }
   if (cmd == "SETBOARD" || cmd == "SET") {

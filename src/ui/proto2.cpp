@@ -29,7 +29,7 @@ constexpr const char *TABLEBASE_TYPE = "gaviota";
 // thinks. draw=0: it never answers a draw offer. colors=1: WHITE and BLACK
 // are understood as protocol 1 defines them. done=1 comes after the options.
 constexpr const char *FEATURES =
-    "feature myname=\"Caldrix 1.2\" setboard=1 ping=1 sigint=0 usermove=0 san=0 time=1 draw=0 "
+    "feature myname=\"Caldrix %s\" setboard=1 ping=1 sigint=0 usermove=0 san=0 time=1 draw=0 "
     "reuse=1 analyze=1 colors=1 name=0 egt=\"%s\"\n";
 
 // The name of a file option: the front end shows "<empty>" for no name.
@@ -48,7 +48,7 @@ void BadValue(const char *text) { printf("Error (bad value): option %s\n", text)
 bool Protocol2() { return XBoard && Protover >= 2; }
 
 void PrintFeatures() {
-  printf(FEATURES, TABLEBASE_TYPE);
+  printf(FEATURES, VERSION, TABLEBASE_TYPE);
   printf("feature option=\"Skill -spin %d 1 10\"\n", Params.wskill);
   printf("feature option=\"OwnBook -check %d\"\n", BookON ? 1 : 0);
   printf("feature option=\"Book File -file %s\"\n", Shown(BOOK_FILE));
