@@ -488,7 +488,8 @@ int UciCommand(const std::string &line) {
   const std::vector<std::string> args(words.begin() + static_cast<long>(k) + 1, words.end());
 
   if (cmd == "uci") {
-    const std::string id = std::string("id name Caldrix ") + VERSION + "\nid author the Caldrix developers\n";
+    const std::string id =
+        std::string("id name Caldrix ") + VERSION + "\nid author the Caldrix developers\n";
     fputs(id.c_str(), stdout);
     PrintOptions();
     fputs("uciok\n", stdout);
