@@ -10,7 +10,6 @@
 // ---------------------------------------------------------------- globals
 
 BITBOARD Mask[64];
-BITBOARD InvMask[64];
 BITBOARD FileMask[8];
 BITBOARD RankMask[8];
 BITBOARD FileUpMask[64];
@@ -50,9 +49,6 @@ BITBOARD CastleMaskR90[4];
 BITBOARD CastleMaskR45[4];
 BITBOARD CastleMaskL45[4];
 
-int first_piece[65536];
-BITBOARD FPMask1;
-BITBOARD FPMask2;
 uint64_t RandomTable[64][13];
 uint64_t CastleKey[16];
 int Distance[64][64];
@@ -171,10 +167,6 @@ void SetupPrecalculatedData() {
     }
   }
 
-  // Bit-scan group masks.
-  FPMask1 = 0xFFFFull << 16;
-  FPMask2 = 0xFFFFull << 32;
-
   // Squares of the same file towards either side.
   for (int sq = 0; sq < 64; ++sq) {
     FileUpMask[sq] = 0;
@@ -203,7 +195,6 @@ void SetupPrecalculatedData() {
   // Single squares.
   for (int sq = 0; sq < 64; ++sq) {
     Mask[sq] = Bit(sq);
-    InvMask[sq] = ~Mask[sq];
   }
 
   // The king's neighbourhood two files and two ranks wide.
@@ -264,14 +255,6 @@ void SetupPrecalculatedData() {
   for (int sq = 0; sq < 64; ++sq)
     for (int p = 0; p < 13; ++p) RandomTable[sq][p] = llrand();
   for (int i = 0; i < 16; ++i) CastleKey[i] = llrand();
-
-  // Bit scan of 16-bit groups.
-  first_piece[0] = 0;
-  for (int x = 1; x < 65536; ++x) {
-    int b = 0;
-    while (!(x & (1 << b))) ++b;
-    first_piece[x] = b;
-  }
 
   // Pawn captures.
   for (int sq = 0; sq < 64; ++sq) {

@@ -114,7 +114,6 @@ inline constexpr int PieceValue10[7] = {0, 10, 50, 30, 30, 90, 0};
 
 // Masks of squares and lines.
 extern BITBOARD Mask[64];
-extern BITBOARD InvMask[64];
 extern BITBOARD FileMask[8];
 extern BITBOARD RankMask[8];      // RankMask[0] is rank 8
 extern BITBOARD FileUpMask[64];   // same file, nearer rank 8
@@ -164,10 +163,7 @@ extern BITBOARD CastleMaskR90[4];
 extern BITBOARD CastleMaskR45[4];
 extern BITBOARD CastleMaskL45[4];
 
-// Bit scan, hashing and scoring.
-extern int first_piece[65536];  // lowest set bit of a 16-bit value; [0] = 0
-extern BITBOARD FPMask1;        // bits 16-31
-extern BITBOARD FPMask2;        // bits 32-47
+// Hashing and scoring.
 extern uint64_t RandomTable[64][13];  // [square][piece code + 6]
 extern uint64_t CastleKey[16];
 extern int Distance[64][64];    // king distance

@@ -261,7 +261,7 @@ int wmin, bmin, wpieces, bpieces, wpawns, bpawns, wpiecetot, bpiecetot, wksq, bk
 BITBOARD AllPawns;
 
 BITBOARD FileAMask, FileBMask, FileDMask, FileEMask, FileGMask, FileHMask;
-BITBOARD FilesAB, FilesABC, FilesBCD, FilesDE, FilesEFG, FilesFGH, FilesGH, FilesABGH;
+BITBOARD FilesAB, FilesABC, FilesFGH;
 BITBOARD Queenside, Kingside;
 BITBOARD Rank1Mask, Rank2Mask, Rank7Mask, Rank8Mask;
 BITBOARD Ranks234, Ranks567;
@@ -317,12 +317,7 @@ void InitEval() {
   FileHMask = FileMask[7];
   FilesAB = FileAMask | FileBMask;
   FilesABC = FilesAB | FileMask[2];
-  FilesBCD = FileBMask | FileMask[2] | FileDMask;
-  FilesDE = FileDMask | FileEMask;
-  FilesEFG = FileEMask | FileMask[5] | FileGMask;
   FilesFGH = FileMask[5] | FileGMask | FileHMask;
-  FilesGH = FileGMask | FileHMask;
-  FilesABGH = FilesAB | FilesGH;
   Queenside = FilesABC | FileDMask;
   Kingside = FileEMask | FilesFGH;
 

@@ -24,7 +24,7 @@ extern BITBOARD AllPawns;
 
 // Square masks, built once by InitEval.
 extern BITBOARD FileAMask, FileBMask, FileDMask, FileEMask, FileGMask, FileHMask;
-extern BITBOARD FilesAB, FilesABC, FilesBCD, FilesDE, FilesEFG, FilesFGH, FilesGH, FilesABGH;
+extern BITBOARD FilesAB, FilesABC, FilesFGH;
 extern BITBOARD Queenside, Kingside;
 extern BITBOARD Rank1Mask, Rank2Mask, Rank7Mask, Rank8Mask;
 extern BITBOARD Ranks234, Ranks567;

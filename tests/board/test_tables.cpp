@@ -181,9 +181,6 @@ TEST(Tables, LineAndAreaMasks) {
   EXPECT_EQ(WhiteMask & BlackMask, 0u);
   EXPECT_EQ(Count(KingSafetyMask[36]), 24);
   EXPECT_EQ(KingSafetyMask[0], Squares({1, 2, 8, 9, 10, 16, 17, 18}));
-  EXPECT_EQ(FPMask1, 0x00000000FFFF0000ull);
-  EXPECT_EQ(FPMask2, 0x0000FFFF00000000ull);
-  EXPECT_EQ(Mask[63] | InvMask[63], ~BITBOARD{0});
   EXPECT_EQ(Mask[63], Sq(63));
 }
 
@@ -195,14 +192,6 @@ TEST(Tables, CastleMasksAreTheRotatedSquares) {
     EXPECT_EQ(CastleMaskR45[i], Rotate(squares[i], RotateR45)) << i;
     EXPECT_EQ(CastleMaskL45[i], Rotate(squares[i], RotateL45)) << i;
   }
-}
-
-TEST(Tables, FirstPieceTable) {
-  EXPECT_EQ(first_piece[0], 0);
-  EXPECT_EQ(first_piece[256], 8);
-  EXPECT_EQ(first_piece[32768], 15);
-  EXPECT_EQ(first_piece[6], 1);
-  for (unsigned x = 1; x < 65536; ++x) ASSERT_EQ(first_piece[x], std::countr_zero(x)) << x;
 }
 
 TEST(Tables, ScoringTables) {
