@@ -9,7 +9,7 @@
 #include "fuzz_util.h"
 #include "board/board.h"
 #include "book/book.h"
-#include "book/study.h"
+#include "book/pgn.h"
 #include "moves/moves.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "board/board.h"
 #include "board/tables.h"
-#include "book/study.h"
+#include "book/pgn.h"
 #include "eval/eval.h"
 #include "moves/checks.h"
 #include "moves/moves.h"

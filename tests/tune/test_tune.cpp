@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "book/study.h"
+#include "book/pgn.h"
 #include "eval/eval.h"
 #include "moves/moves.h"
 #include "pers/pers.h"
