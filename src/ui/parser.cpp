@@ -32,9 +32,6 @@ char words[MAX_WORDS][WORD_SIZE];
 
 namespace {
 
-// A carriage return ends a line like a newline, so CRLF front ends work.
-bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
-
 int FirstGroup(const std::string &cmd, int side);
 int SecondGroup(const std::string &cmd, int n, int side, const char *line);
 int NotACommand();
@@ -67,31 +64,13 @@ int ParseInput(const char *line) {
 }
 
 int CountWords(const char *line) {
-  int count = 0;
-  bool open = false;
-  for (const char *p = line; *p && !IsLineEnd(*p); p++) {
-    if (*p == ' ') {
-      open = false;
-    } else if (!open) {
-      open = true;
-      count++;
-    }
-  }
-  return count;
+  char first[WORD_SIZE];
+  return WordAt(line, 0, first, sizeof first);
 }
 
 void GetWords(const char *line, int n) {
-  const char *p = line;
   for (int i = 0; i < MAX_WORDS; i++) words[i][0] = '\0';
-  for (int i = 0; i < n && i < MAX_WORDS; i++) {
-    while (*p == ' ') p++;
-    int k = 0;
-    while (*p && *p != ' ' && !IsLineEnd(*p)) {
-      if (k < WORD_SIZE - 1) words[i][k++] = *p;
-      p++;
-    }
-    words[i][k] = '\0';
-  }
+  for (int i = 0; i < n && i < MAX_WORDS; i++) WordAt(line, i, words[i], WORD_SIZE);
 }
 
 void Error(int code) {

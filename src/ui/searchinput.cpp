@@ -16,6 +16,7 @@
 #include "search/search.h"
 #include "search/time.h"
 #include "ui/parser.h"
+#include "util/text.h"
 
 // ---------------------------------------------------------------- globals
 
@@ -37,27 +38,6 @@ bool BeginsWith(const char *line, const char *prefix) {
     if (toupper(static_cast<unsigned char>(*line)) != *prefix) return false;
   }
   return true;
-}
-
-// Word `index` (0 the first) of a line as typed, and the number of words.
-int WordAt(const char *line, int index, char *word, int size) {
-  int words = 0;
-  int len = 0;
-  bool open = false;
-  for (const char *p = line; *p; ++p) {
-    const bool blank = *p == ' ' || *p == '\n' || *p == '\r' || *p == '\t';
-    if (blank) {
-      open = false;
-      continue;
-    }
-    if (!open) {
-      open = true;
-      words++;
-    }
-    if (words == index + 1 && len < size - 1) word[len++] = static_cast<char>(*p);
-  }
-  word[len] = 0;
-  return words;
 }
 
 int FirstWord(const char *line, char *word, int size) { return WordAt(line, 0, word, size); }

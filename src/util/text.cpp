@@ -15,6 +15,25 @@ bool ReadLine(FILE *file, std::string &line) {
   return !line.empty();
 }
 
+int WordAt(const char *line, int index, char *word, int size) {
+  int words = 0;
+  int len = 0;
+  bool open = false;
+  for (const char *p = line; *p && *p != '\n' && *p != '\r'; ++p) {
+    if (*p == ' ') {
+      open = false;
+      continue;
+    }
+    if (!open) {
+      open = true;
+      words++;
+    }
+    if (words == index + 1 && len < size - 1) word[len++] = *p;
+  }
+  word[len] = 0;
+  return words;
+}
+
 long ReadNumber(const char *text) {
   errno = 0;
   const long v = strtol(text, nullptr, 10);
