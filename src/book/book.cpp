@@ -14,6 +14,7 @@
 #include "board/tables.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
+#include "util/text.h"
 
 std::vector<Opening> Openings;
 int NPos = 0;
@@ -154,19 +155,6 @@ void FreeOpenings() {
   Openings.shrink_to_fit();
   BookIndex.clear();
   NPos = 0;
-}
-
-bool ReadWholeLine(FILE *f, std::string &line) {
-  line.clear();
-  char buf[512];
-  bool any = false;
-  while (fgets(buf, sizeof buf, f)) {
-    any = true;
-    line += buf;
-    if (!line.empty() && line.back() == '\n') break;
-  }
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  return any;
 }
 
 int FindOpening(const char *fen) {

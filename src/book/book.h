@@ -36,10 +36,6 @@ MOVE CheckOpening(Board *b, int *percent);
 int BookMoves(Board *b, MOVE *moves, int *weights);
 void FreeOpenings();
 
-// Reads one line of any length without its line end (LF or CRLF); false
-// at the end of the file when nothing was read.
-bool ReadWholeLine(FILE *f, std::string &line);
-
 // Index of the first record holding exactly this FEN text, or -1.
 int FindOpening(const char *fen);
 // Appends a position with its first move; returns its index.

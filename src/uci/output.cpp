@@ -11,6 +11,7 @@
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/time.h"
+#include "util/text.h"
 
 // ---------------------------------------------------------------- constants
 

@@ -15,6 +15,12 @@ bool ReadLine(FILE *file, std::string &line) {
   return !line.empty();
 }
 
+bool ReadWholeLine(FILE *file, std::string &line) {
+  if (!ReadLine(file, line)) return false;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return true;
+}
+
 int WordAt(const char *line, int index, char *word, int size) {
   int words = 0;
   int len = 0;

@@ -9,6 +9,8 @@
 // One line, its line end included, whatever its length; false at the end
 // of the file when nothing was read.
 bool ReadLine(FILE *file, std::string &line);
+// The same line without its line end (LF or CRLF).
+bool ReadWholeLine(FILE *file, std::string &line);
 // Word `index` (0 the first) of a typed line into `word` (cut to size - 1
 // characters), and the number of words. Words are separated by blanks; a
 // carriage return ends the line like a newline, so CRLF front ends work.
