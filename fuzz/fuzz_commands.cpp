@@ -22,6 +22,7 @@
 #include "shell/shell.h"
 #include "ui/parser.h"
 #include "ui/proto2.h"
+#include "ui/report.h"
 #include "util/text.h"
 
 namespace {

@@ -114,10 +114,6 @@ int IsDrawn(Board *B, int ply, int fifty, int checkrep) {
 
 // ---------------------------------------------------------------- game
 
-namespace {
-
-// The end of the game in Current_Board, or 0; *check tells whether the side
-// to move is in check.
 int EndOfGame(bool *check) {
   Board T = Current_Board;
   const uint64_t key = KeyOf(T);
@@ -146,46 +142,7 @@ int EndOfGame(bool *check) {
   return 0;
 }
 
-}  // namespace
-
-int CheckForDraw() {
-  bool check = false;
-  const int code = EndOfGame(&check);
-  if (code == END_CHECKMATE || code == END_STALEMATE) {
-    Result(code);
-    return code;
-  }
-  if (check) Result(END_CHECK);
-  if (code != 0) Result(code);
-  return code;
-}
-
 int GameEnded() {
   bool check = false;
   return EndOfGame(&check);
-}
-
-void Result(int code) {
-  if (!XBoard) {
-    switch (code) {
-      case END_REPETITION: printf("You May Claim Draw by Repetition!\n"); break;
-      case END_FIFTY: printf("You May Claim Draw by the Fifty Move Rule!\n"); break;
-      case END_MATERIAL: printf("You May Claim Draw by Lack of Force!\n"); break;
-      case END_STALEMATE: printf("Draw by Stalemate!\n"); break;
-      case END_CHECKMATE: printf("Checkmate!\n"); break;
-      case END_CHECK: printf("Check!\n"); break;
-      default: break;
-    }
-    return;
-  }
-  switch (code) {
-    case END_REPETITION: printf("1/2-1/2 {Draw by Repetition}\n"); break;
-    case END_FIFTY: printf("1/2-1/2 {Draw by Fifty Move Rule}\n"); break;
-    case END_MATERIAL: printf("1/2-1/2 {Draw by Lack of Force}\n"); break;
-    case END_STALEMATE: printf("1/2-1/2 {Stalemate}\n"); break;
-    case END_CHECKMATE:
-      printf(Current_Board.side == WHITE ? "0-1 {Black Mates}\n" : "1-0 {White Mates}\n");
-      break;
-    default: break;
-  }
 }

@@ -8,7 +8,7 @@
 
 // ---------------------------------------------------------------- constants
 
-// Game-end codes shared by CheckForDraw and Result.
+// Game-end codes: EndOfGame's answer.
 constexpr int END_REPETITION = 1;
 constexpr int END_FIFTY = 2;
 constexpr int END_MATERIAL = 3;
@@ -27,7 +27,8 @@ extern uint64_t Prev[MAX_REPEAT];
 int GetRepeatedPositions();
 int IsDrawn(Board *B, int ply, int fifty, int checkrep);
 int RepeatedPosition(Board *B, int ply, int fifty);
-int CheckForDraw();
-// CheckForDraw's answer without a word to the user.
+// The end of the game in Current_Board (END_*), or 0; *check tells whether
+// the side to move is in check.
+int EndOfGame(bool *check);
+// EndOfGame's code alone.
 int GameEnded();
-void Result(int code);

@@ -3,10 +3,12 @@
 
 #include <cstdio>
 
+#include "board/board.h"
 #include "eval/eval.h"
 #include "moves/perft.h"
 #include "pers/pers.h"
 #include "search/comp.h"
+#include "search/draw.h"
 #include "search/frontend.h"
 #include "search/hash.h"
 #include "search/search.h"
@@ -135,6 +137,45 @@ void PrintInfo(MOVE best) {
   printf("Best Move = ");
   PrintMove(best, 0, stdout);
   printf("\n");
+}
+
+// ---------------------------------------------------------------- game end
+
+int CheckForDraw() {
+  bool check = false;
+  const int code = EndOfGame(&check);
+  if (code == END_CHECKMATE || code == END_STALEMATE) {
+    Result(code);
+    return code;
+  }
+  if (check) Result(END_CHECK);
+  if (code != 0) Result(code);
+  return code;
+}
+
+void Result(int code) {
+  if (!XBoard) {
+    switch (code) {
+      case END_REPETITION: printf("You May Claim Draw by Repetition!\n"); break;
+      case END_FIFTY: printf("You May Claim Draw by the Fifty Move Rule!\n"); break;
+      case END_MATERIAL: printf("You May Claim Draw by Lack of Force!\n"); break;
+      case END_STALEMATE: printf("Draw by Stalemate!\n"); break;
+      case END_CHECKMATE: printf("Checkmate!\n"); break;
+      case END_CHECK: printf("Check!\n"); break;
+      default: break;
+    }
+    return;
+  }
+  switch (code) {
+    case END_REPETITION: printf("1/2-1/2 {Draw by Repetition}\n"); break;
+    case END_FIFTY: printf("1/2-1/2 {Draw by Fifty Move Rule}\n"); break;
+    case END_MATERIAL: printf("1/2-1/2 {Draw by Lack of Force}\n"); break;
+    case END_STALEMATE: printf("1/2-1/2 {Stalemate}\n"); break;
+    case END_CHECKMATE:
+      printf(Current_Board.side == WHITE ? "0-1 {Black Mates}\n" : "1-0 {White Mates}\n");
+      break;
+    default: break;
+  }
 }
 
 // ---------------------------------------------------------------- reports

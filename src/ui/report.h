@@ -9,6 +9,11 @@
 // Installs the console and XBoard front end in the search's table.
 void InstallConsoleFrontEnd();
 
+// The end of the game after a move, told the console or XBoard way
+// (Result); returns the END_* code or 0.
+int CheckForDraw();
+void Result(int code);
+
 // Blanks that right-align n, printed next, in width + 1 columns.
 void Pad(long long n, int width);
 // The thinking line of a new root line of B with score `score`.
