@@ -20,6 +20,7 @@
 #include "pers/pers.h"
 #include "search/comp.h"
 #include "search/draw.h"
+#include "search/frontend.h"
 #include "search/hash.h"
 #include "search/input.h"
 #include "search/search.h"
@@ -140,6 +141,52 @@ TEST_F(PlayTest, MateEndsTheDeepeningAndSetsCMFound) {
       EXPECT_EQ(m, ParseMove(c.mate, Current_Board, 0));
     }
   }
+}
+
+// What a front end hears of one search, through the table it installed.
+struct Heard {
+  int starts = 0, lines = 0, nomove = -1, ends = 0;
+  MOVE statistics = 0, played = 0;
+};
+Heard heard;
+
+// A front end that records what the search tells it and prints nothing;
+// the console's table is back when it goes.
+struct RecordingFrontEnd {
+  RecordingFrontEnd() {
+    heard = Heard{};
+    Front.search_start = [] { heard.starts++; };
+    Front.thinking = [](int, Board *) { heard.lines++; };
+    Front.book_move = [](MOVE, int) { ADD_FAILURE() << "no book in this test"; };
+    Front.no_move = [](int incheck) { heard.nomove = incheck; };
+    Front.statistics = [](MOVE best) { heard.statistics = best; };
+    Front.played = [](MOVE m) { heard.played = m; };
+    Front.search_end = [] { heard.ends++; };
+  }
+  ~RecordingFrontEnd() { InstallConsoleFrontEnd(); }
+};
+
+TEST_F(PlayTest, TheSearchSpeaksOnlyThroughTheInstalledFrontEnd) {
+  RecordingFrontEnd recorder;
+  Params.depth = 4;
+  Params.movetime = 0.0f;  // no clock: the deepening stops at depth 4
+  AutoMove = 1;
+  MOVE m = NO_MOVE;
+  EXPECT_EQ(Output([&] { m = Comp(); }), "");
+  ASSERT_NE(m, NO_MOVE);
+  EXPECT_EQ(heard.starts, 1);
+  EXPECT_GE(heard.lines, 1);
+  EXPECT_EQ(heard.statistics, m);
+  EXPECT_EQ(heard.played, m);
+  EXPECT_EQ(heard.ends, 1);
+  EXPECT_EQ(heard.nomove, -1);
+
+  heard = Heard{};
+  SetBoard(&Current_Board, "6k1/5ppp/8/8/8/8/5PPP/r5K1 w - -");  // mated
+  EXPECT_EQ(Output([&] { m = Comp(); }), "");
+  EXPECT_EQ(m, NO_MOVE);
+  EXPECT_GT(heard.nomove, 0);  // in check
+  EXPECT_EQ(heard.lines, 0);
 }
 
 TEST_F(PlayTest, NoLegalMoveReportsMateOrStalemate) {
