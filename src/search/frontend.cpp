@@ -1,9 +1,6 @@
 // The silent front end, the table's value until a real one is installed.
 #include "search/frontend.h"
 
-#include "search/comp.h"
-#include "search/input.h"
-
 namespace {
 
 void Quiet() {}
@@ -12,12 +9,6 @@ void QuietBook(MOVE, int) {}
 void QuietInt(int) {}
 void QuietMove(MOVE) {}
 int NoStop() { return 0; }
-
-void NoPonder() {
-  PonderState = PONDER_STOPPED;
-  PendingRequest = REQUEST_PONDER_STOP;
-  PonderEOF = 1;
-}
 
 }  // namespace
 
@@ -30,6 +21,6 @@ FrontEnd Front = {.search_start = Quiet,
                   .played = QuietMove,
                   .resign = Quiet,
                   .input = NoStop,
-                  .wait_ponder = NoPonder,
+                  .wait_ponder = Quiet,
                   .analysis_next = NoStop,
                   .search_end = Quiet};

@@ -32,5 +32,6 @@ struct FrontEnd {
 // ---------------------------------------------------------------- globals
 
 // Silent until a front end installs itself: nothing is printed, no input
-// is read during a search, and an analysis or ponder search ends at once.
+// is read during a search, and an analysis search ends at once. (Only the
+// XBoard front end ponders.)
 extern FrontEnd Front;

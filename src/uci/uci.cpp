@@ -602,13 +602,8 @@ void UciNoRootEntry() { UciString("no table entry for the root position"); }
 void Silent() {}
 void SilentMove(MOVE) {}
 
-// UCI has neither pondering of its own kind nor an analysis session: both
-// end as a search without a front end's lines would.
-void NoPonderLines() {
-  PonderState = PONDER_STOPPED;
-  PendingRequest = REQUEST_PONDER_STOP;
-  PonderEOF = 1;
-}
+// UCI ponders through "go ponder", never through the XBoard ponder search,
+// and has no analysis session to go on with.
 int LeaveAnalysis() { return 0; }
 
 }  // namespace
@@ -623,7 +618,7 @@ void InstallUciFrontEnd() {
            .played = SilentMove,
            .resign = Silent,
            .input = UciSearchInput,
-           .wait_ponder = NoPonderLines,
+           .wait_ponder = Silent,
            .analysis_next = LeaveAnalysis,
            .search_end = Silent};
 }
