@@ -2,6 +2,7 @@
 // reports around it, resignation, and the analysis session.
 #include "search/comp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include "search/hash.h"
 #include "search/input.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/thinking.h"
 #include "search/time.h"
 #include "tb/probe.h"
@@ -35,6 +37,13 @@ int TopPlyNMoves = 0;
 int TimeTaken = 0;
 int PrintedPV = 0;
 int MaxSearchDepth = MAX_ITERATION_DEPTH;
+int MultiPV = 1;
+int LinesSearched = 1;
+RootLine Lines[MAX_LINES];
+int NLines = 0;
+MOVE RootOnly[MAX_MOVES];
+int RootOnlyCount = 0;
+int RootFilter = 0;
 int PonderState = PONDER_OFF;
 Board PonderFrom;
 int PonderEOF = 0;
@@ -42,6 +51,10 @@ int PonderEOF = 0;
 // ---------------------------------------------------------------- helpers
 
 namespace {
+
+// The better lines of the running iteration, left out of the next line's search.
+MOVE RootSkip[MAX_LINES];
+int RootSkipCount = 0;
 
 bool IsMateScore(int score) { return score > MATE_BOUND || score < -MATE_BOUND; }
 
@@ -74,6 +87,88 @@ int Iterate(int depth, int incheck) {
   RootAlpha = -INFINITY_SCORE;
   RootBeta = INFINITY_SCORE;
   return RootSearch(RootAlpha, RootBeta, depth, incheck);
+}
+
+// The iteration's result is the root entry's, when its move is sound: a key
+// collision may hand over a move of another position, and a stored move
+// may be one the root may not play now. -1 when there is none; the score is
+// the entry's.
+MOVE RootEntryMove(int *score) {
+  const HashEntry *e = HashProbe(&Current_Board);
+  if (!e) {
+    Front.no_root_entry();
+    return NO_MOVE;
+  }
+  if (!IsLegalMove(&Current_Board, e->move)) return NO_MOVE;
+  if (RootFilter && !RootMoveAllowed(e->move)) return NO_MOVE;
+  *score = e->score;
+  return e->move;
+}
+
+RootLine MakeLine(MOVE m, int score, int depth) {
+  RootLine line;
+  line.move = m;
+  line.score = score;
+  line.depth = depth;
+  line.seldepth = std::max(SelDepth, depth);
+  line.npv = PrincipalVariation(&Current_Board, line.pv, LINE_PV_MAX);
+  if (line.npv == 0 || line.pv[0] != m) {
+    line.pv[0] = m;
+    line.npv = 1;
+  }
+  return line;
+}
+
+// One iteration of several lines: each line is the best root move once the
+// better lines of this iteration are left out. The lines are then ordered by
+// score; a stopped iteration keeps what it finished and fills up with the
+// last iteration's other lines. Returns the first line's move (or -1 when
+// the iteration found nothing) and its score in *score.
+MOVE IterateLines(int depth, int incheck, int *score) {
+  const int want = std::min(LinesSearched, TopPlyNMoves);
+  RootLine fresh[MAX_LINES];
+  int done = 0;
+  for (int k = 0; k < want; k++) {
+    RootSkipCount = k;
+    RootFilter = 1;
+    SelDepth = 0;
+    int s;
+    if (k == 0) {
+      s = Iterate(depth, incheck);
+    } else {
+      RootAlpha = -INFINITY_SCORE;
+      RootBeta = INFINITY_SCORE;
+      s = RootSearch(RootAlpha, RootBeta, depth, incheck);
+    }
+    // A line stopped half-way means nothing beside the lines above it.
+    const MOVE m = RootEntryMove(&s);
+    if (m == NO_MOVE || (AbortFlag && k > 0)) break;
+    fresh[done++] = MakeLine(m, s, depth);
+    RootSkip[k] = m;
+    if (AbortFlag) break;
+  }
+  RootSkipCount = 0;
+  RootFilter = RootOnlyCount > 0;
+  if (done == 0) return NO_MOVE;
+
+  if (done == want)
+    std::stable_sort(fresh, fresh + done,
+                     [](const RootLine &a, const RootLine &b) { return a.score > b.score; });
+  int n = done;
+  for (int i = 0; i < NLines && n < want; i++) {
+    bool seen = false;
+    for (int j = 0; j < done; j++) seen = seen || fresh[j].move == Lines[i].move;
+    if (!seen) fresh[n++] = Lines[i];
+  }
+  std::copy(fresh, fresh + n, Lines);
+  NLines = n;
+
+  // The root entry names the move to play and starts the variation walks.
+  HashUpdate(&Current_Board, Lines[0].score, Lines[0].move, 8 * Lines[0].depth, HASH_EXACT, 0, 0);
+  PrintedPV = 1;
+  Front.lines();
+  *score = Lines[0].score;
+  return Lines[0].move;
 }
 
 // Plays m into the game when the engine plays on its own. The front end
@@ -113,6 +208,12 @@ MOVE Think() {
   RootBoard = Current_Board;
   const int incheck = InCheck(&Current_Board, Current_Board.side);
   TopPlyNMoves = static_cast<int>(CountMoves(&Current_Board, 1, 1));
+  // A forced move needs no depth; a move the front end chose to look at does.
+  const int forced = TopPlyNMoves <= 1;
+  if (RootOnlyCount > 0 && TopPlyNMoves > 0) TopPlyNMoves = RootOnlyCount;
+  RootFilter = RootOnlyCount > 0;
+  LinesSearched = std::clamp(std::max(MultiPV, StrengthLines()), 1, MAX_LINES);
+  NLines = 0;
   Front.search_start();
 
   if (TopPlyNMoves == 0) {
@@ -133,19 +234,13 @@ MOVE Think() {
   int depth = 2;
   for (;;) {
     GlobalDepth = depth;
-    score = Iterate(depth, incheck);
-
-    // The iteration's result is the root entry's, when its move is sound: a key
-    // collision may hand over a move of another position.
+    SelDepth = 0;
     MOVE m = NO_MOVE;
-    const HashEntry *e = HashProbe(&Current_Board);
-    if (e) {
-      if (IsLegalMove(&Current_Board, e->move)) {
-        m = e->move;
-        score = e->score;
-      }
+    if (LinesSearched > 1) {
+      m = IterateLines(depth, incheck, &score);
     } else {
-      Front.no_root_entry();
+      score = Iterate(depth, incheck);
+      m = RootEntryMove(&score);
     }
 
     // An aborted iteration counts only when the root already had a move.
@@ -158,7 +253,7 @@ MOVE Think() {
     }
 
     depth++;
-    if (IsMateScore(score) || TopPlyNMoves <= 1 || TBHit) break;
+    if (IsMateScore(score) || forced || TBHit) break;
     if (depth > MAX_ITERATION_DEPTH || depth > MaxSearchDepth) break;
     // A ponder search has no clock: it runs until a line arrives.
     if (AnalyseMode || PonderState == PONDER_ON) {
@@ -167,6 +262,9 @@ MOVE Think() {
       break;
     }
   }
+
+  RootFilter = 0;
+  if (best != NO_MOVE) best = WeakenedChoice(best);
 
   // A ponder search that ended by itself keeps its move for the hit.
   if (PonderState == PONDER_ON && !AbortFlag) Front.wait_ponder();
@@ -292,8 +390,15 @@ int PonderOnOpponentsTime(char *line, int size) {
 
 MOVE Comp() {
   if (AnalyseMode) return AnalysisSession();
+
+  // An Elo limit tightens the front end's limits for this search only.
+  const uint64_t nodes = NodeLimit;
+  const int depth = MaxSearchDepth;
+  ApplyStrengthLimits();
   PendingRequest = REQUEST_NONE;
   const MOVE best = Think();
+  NodeLimit = nodes;
+  MaxSearchDepth = depth;
 
   // The command that stopped the search without a move, carried out now.
   if (PendingRequest == REQUEST_LEAVE) Computer[WHITE] = Computer[BLACK] = 0;
@@ -302,6 +407,17 @@ MOVE Comp() {
 
   Front.search_end();
   return best;
+}
+
+int RootMoveAllowed(MOVE m) {
+  for (int i = 0; i < RootSkipCount; i++) {
+    if (RootSkip[i] == m) return 0;
+  }
+  if (RootOnlyCount == 0) return 1;
+  for (int i = 0; i < RootOnlyCount; i++) {
+    if (RootOnly[i] == m) return 1;
+  }
+  return 0;
 }
 
 void ResetValues(Board *B) {
@@ -329,6 +445,7 @@ void ResetValues(Board *B) {
 
   // The level of the side to move rules this search, its time share included.
   Skill = B->side == WHITE ? Params.wskill : Params.bskill;
+  if (LimitStrength) Skill = StrengthSkill();
   UseEvalTerms();
 
   InitialScore = PreviousScore = Eval(B, NO_SCORE, -NO_SCORE);

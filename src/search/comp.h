@@ -21,12 +21,29 @@ constexpr int PONDER_ON = 1;       // searching while the opponent thinks: no cl
 constexpr int PONDER_HIT = 2;      // the expected reply came: a timed search of it
 constexpr int PONDER_STOPPED = 3;  // another line came: the search ends without a move
 
+// Lines of the root: a search may keep the best few root moves, each with
+// its score and variation, instead of the best one only.
+constexpr int MAX_LINES = 64;
+constexpr int LINE_PV_MAX = 64;  // moves of a line's variation kept
+
 // What PonderOnOpponentsTime did.
 constexpr int PONDERED_NOT = 0;      // no ponder search: read the next line
 constexpr int PONDERED_MOVED = 1;    // a hit, and the engine played its move
 constexpr int PONDERED_NO_MOVE = 2;  // a hit, but the search ended without a move
 constexpr int PONDERED_LINE = 3;     // the line that ended it waits to be carried out
 constexpr int PONDERED_EOF = 4;      // the input ended
+
+// ---------------------------------------------------------------- records
+
+// One root line of the last finished (or stopped) iteration.
+struct RootLine {
+  MOVE move;
+  int score;
+  int depth;     // the iteration that found it
+  int seldepth;  // the deepest ply that iteration reached
+  int npv;
+  MOVE pv[LINE_PV_MAX];
+};
 
 // ---------------------------------------------------------------- globals
 extern Board RootBoard;    // the position the running search started from
@@ -42,6 +59,20 @@ extern int TopPlyNMoves;   // legal moves at the root
 extern int TimeTaken;      // duration of the last search, centiseconds
 extern int PrintedPV;      // a thinking line was printed in this search
 extern int MaxSearchDepth; // deepest iteration a front end allows (UCI "go depth")
+
+// Lines the front end asks for (1 to MAX_LINES). With one line the search
+// and its thinking lines are the classic ones.
+extern int MultiPV;
+extern int LinesSearched;          // lines the running search keeps (MultiPV, or 2 for strength)
+extern RootLine Lines[MAX_LINES];  // best first
+extern int NLines;
+// Root moves a front end restricts the search to ("go searchmoves"); all
+// when RootOnlyCount is 0. The front end sets and clears them.
+extern MOVE RootOnly[MAX_MOVES];
+extern int RootOnlyCount;
+// Some root moves are left out (RootOnly, or the better lines already found):
+// the search asks RootMoveAllowed at the root.
+extern int RootFilter;
 
 extern int PonderState;       // PONDER_*
 extern Board PonderFrom;      // the position that reply is played from
@@ -59,6 +90,8 @@ MOVE Comp();
 // is left in `line` for the caller to carry out as if nothing had happened.
 int PonderOnOpponentsTime(char *line, int size);
 void ResetValues(Board *B);
+// Whether the root search may play m now (see RootFilter).
+int RootMoveAllowed(MOVE m);
 MOVE CheckMove(MOVE m);
 int CheckResign(int score);
 // Whether the engine may consider resigning after a search whose deepening

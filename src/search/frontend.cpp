@@ -8,12 +8,15 @@ void QuietLine(int, Board *) {}
 void QuietBook(MOVE, int) {}
 void QuietInt(int) {}
 void QuietMove(MOVE) {}
+void QuietRootMove(MOVE, int) {}
 int NoStop() { return 0; }
 
 }  // namespace
 
 FrontEnd Front = {.search_start = Quiet,
                   .thinking = QuietLine,
+                  .root_move = QuietRootMove,
+                  .lines = Quiet,
                   .book_move = QuietBook,
                   .no_move = QuietInt,
                   .no_root_entry = Quiet,

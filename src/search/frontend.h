@@ -11,6 +11,8 @@
 struct FrontEnd {
   void (*search_start)();                  // the root's evaluation and its legal moves
   void (*thinking)(int score, Board *B);   // a new root line (best so far or a fail high)
+  void (*root_move)(MOVE m, int number);   // the root starts its number-th move
+  void (*lines)();                         // an iteration of several lines (Lines), best first
   void (*book_move)(MOVE m, int percent);  // the book answered instead of a search
   void (*no_move)(int incheck);            // mate or stalemate at the root
   void (*no_root_entry)();                 // the table lost the root's entry

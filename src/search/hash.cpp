@@ -2,6 +2,7 @@
 // ageing.
 #include "search/hash.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@ namespace {
 constexpr int MAX_AGE_KEPT = 2;
 constexpr int AGE_LIMIT = 127;
 constexpr size_t HUGE_PAGE = 2u << 20;
+constexpr int HASHFULL_SAMPLE = 1000;  // slots looked at for HashFull
 
 HashEntry *AllocateTable(const char *condition) {
   const size_t bytes = static_cast<size_t>(NHash) * sizeof(HashEntry);
@@ -140,6 +142,16 @@ void HashUpdate(Board *b, int score, MOVE move, int depth, int type, int threat,
   e->age = 0;
   e->type = newtype;
   HashEntries++;
+}
+
+int HashFull() {
+  if (NHash == 0) return 0;
+  const int sample = std::min(NHash, HASHFULL_SAMPLE / 2);
+  int used = 0;
+  for (const HashEntry *table : {TableW, TableB}) {
+    for (int i = 0; i < sample; i++) used += table[i].depth > 0;
+  }
+  return used * 1000 / (2 * sample);
 }
 
 void ExpireHash() {

@@ -52,6 +52,9 @@ HashEntry *HashProbe(Board *b);
 // non-zero `threat` stores HASH_THREAT instead. `guard` > 0 keeps deeper
 // or fresher entries; 0 or less always overwrites.
 void HashUpdate(Board *b, int score, MOVE move, int depth, int type, int threat, int guard);
+// How full the tables are, in thousandths: the share of the first slots
+// (up to 500 of each table) that hold a position.
+int HashFull();
 // Ages every entry of both tables (once per search of the root driver).
 void ExpireHash();
 

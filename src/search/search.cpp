@@ -20,6 +20,7 @@
 #include "pers/pers.h"
 #include "search/comp.h"
 #include "search/draw.h"
+#include "search/frontend.h"
 #include "search/hash.h"
 #include "search/input.h"
 #include "search/thinking.h"
@@ -36,6 +37,7 @@ MOVE Killer2[MAX_PLY];
 int History[64][64];
 int QuietHistory[2][64][64];
 int TopPlyMoveno = 0;
+int SelDepth = 0;
 int SortNodes = 0, SortNodesPly[MAX_PLY];
 int BestFirst = 0, BestFirstPly[MAX_PLY];
 int CheckExtensions = 0, RevCheckExtensions = 0, RecapExtensions = 0;
@@ -182,6 +184,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
            int nullok, MOVE lastmove) {
   // Entry
   Nodecount++;
+  if (ply > SelDepth) SelDepth = ply;
   BestMoveRet = NO_MOVE;
   // The per-ply tables end here: the deepest node is scored statically.
   if (ply >= MAX_PLY - 1) return Eval(B, alpha, beta);
@@ -338,6 +341,8 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   for (int i = 0; i < n; i++) {
     SortFrom(entries, i, n);
     const MOVE m = entries[i].move;
+    // The root searches only the moves its front end and its lines leave it.
+    if (ply == 0 && RootFilter && !RootMoveAllowed(m)) continue;
     if (topply) TopPlyMoveno = i;
     const int from = MoveFrom(m), to = MoveTo(m);
     const int mover = TypeOn(B, from);
@@ -349,6 +354,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       continue;
     }
     legal++;
+    if (topply) Front.root_move(m, legal);
     HashPrefetch(B);
     const int gc = GivesCheck(B, m);
 
@@ -508,6 +514,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
 
 int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
   Qnodes++;
+  if (ply > SelDepth) SelDepth = ply;
   if (ply >= MAX_PLY - 1) return Eval(B, NO_SCORE, beta);
   MOVE bestmove = NO_MOVE;
   MOVE hashmove = NO_MOVE;

@@ -28,6 +28,7 @@ extern MOVE Killer2[MAX_PLY];
 extern int History[64][64];     // alpha raises by from and to square
 extern int QuietHistory[2][64][64];  // full-skill quiet-move record by side, from and to
 extern int TopPlyMoveno;        // index of the root move being searched
+extern int SelDepth;            // deepest ply a node of the running iteration reached
 extern int SortNodes, SortNodesPly[MAX_PLY];    // cut-offs
 extern int BestFirst, BestFirstPly[MAX_PLY];    // cut-offs by the first legal move
 extern int CheckExtensions, RevCheckExtensions, RecapExtensions;

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "moves/moves.h"
+#include "search/comp.h"
 #include "search/frontend.h"
 #include "search/hash.h"
 #include "search/time.h"
@@ -81,6 +82,8 @@ void PrintThinking(int score, Board *B) {
       LastBest = e->move;
     }
   }
+  // A search of several lines reports them together once per iteration.
+  if (LinesSearched > 1) return;
   Front.thinking(score, B);
 }
 

@@ -64,6 +64,7 @@ float OffClock = 0.0f;
 int UseClocks = 0;
 int MovesToGo = 0;
 uint64_t NodeLimit = 0;
+int MoveOverheadMs = 10;
 
 namespace {
 
@@ -138,6 +139,9 @@ void GetTimeLimit() {
     if (K <= SUDDEN_DEATH_FLOOR && SuddenDeath()) Params.movetime = 0.0f;
     if (Params.inc > 0) Params.movetime += Params.inc;
   }
+
+  if (UseClocks)
+    Params.movetime = std::max(0.0f, Params.movetime - static_cast<float>(MoveOverheadMs) / 1000.0f);
 
   QStore = TableLargeFor(Params.hash, 8, Params.movetime) ? 1 : 0;
   QStoreAll = TableLargeFor(Params.hash, 11, Params.movetime) ? 1 : 0;

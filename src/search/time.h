@@ -32,6 +32,9 @@ extern float OffClock;
 extern int UseClocks;
 extern int MovesToGo;
 extern uint64_t NodeLimit;  // nodes after which the search stops; 0 for none
+// Milliseconds a UCI front end and its line lose per move ("Move Overhead"),
+// taken from every budget its clocks give.
+extern int MoveOverheadMs;
 
 // ---------------------------------------------------------------- functions
 

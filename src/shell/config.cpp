@@ -1,6 +1,7 @@
 // Configuration file, environment variables and command-line switches.
 #include "shell/config.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "caldrix.h"
+#include "search/strength.h"
 #include "tune/tune.h"
 
 const char *const CONFIG_FILE = "Caldrix.cfg";
@@ -156,6 +158,13 @@ int ParseCommandLine(int argc, char **argv) {
       if (at == std::string::npos) continue;
       size_t pos = at + strlen(n.name);
       *n.setting = ReadNumber(arg.c_str(), arg.size(), &pos, true);
+    }
+    // "ELO<n>": play at n Elo (ELO_MIN to ELO_MAX); 0 plays at full strength.
+    if (const size_t at = sw.find("ELO"); at != std::string::npos) {
+      size_t pos = at + 3;
+      const int elo = ReadNumber(arg.c_str(), arg.size(), &pos, true);
+      LimitStrength = elo > 0;
+      if (elo > 0) StrengthElo = std::clamp(elo, ELO_MIN, ELO_MAX);
     }
     const struct {
       const char *name;

@@ -13,7 +13,10 @@
 #include "book/book.h"
 #include "caldrix.h"
 #include "pers/pers.h"
+#include "search/comp.h"
 #include "search/hash.h"
+#include "search/strength.h"
+#include "search/time.h"
 #include "tb/probe.h"
 #include "uci/output.h"
 
@@ -22,6 +25,7 @@
 namespace {
 
 constexpr int KB_PER_MB_LOG = 10;  // 2^10 kB in a megabyte
+constexpr int MAX_OVERHEAD_MS = 5000;
 
 bool SameName(const std::string &a, const char *b) {
   if (a.size() != strlen(b)) return false;
@@ -100,6 +104,11 @@ void PrintOptions() {
   printf("option name Personality File type string default %s\n", Shown(PERSON_FILE));
   printf("option name Tablebases type check default %s\n", TBON ? "true" : "false");
   printf("option name Tablebase Path type string default %s\n", Shown(TB_PATH));
+  printf("option name MultiPV type spin default %d min 1 max %d\n", MultiPV, MAX_LINES);
+  printf("option name Move Overhead type spin default %d min 0 max %d\n", MoveOverheadMs,
+         MAX_OVERHEAD_MS);
+  printf("option name UCI_LimitStrength type check default %s\n", LimitStrength ? "true" : "false");
+  printf("option name UCI_Elo type spin default %d min %d max %d\n", StrengthElo, ELO_MIN, ELO_MAX);
 }
 
 int HashSizeForMegabytes(long long mb) {
@@ -134,7 +143,8 @@ void SetOption(const std::vector<std::string> &words) {
   const char *option = name.c_str();
   bool known = false;
   for (const char *n : {"Hash", "Ponder", "Skill", "OwnBook", "Book File", "Personality File",
-                        "Tablebases", "Tablebase Path"})
+                        "Tablebases", "Tablebase Path", "MultiPV", "Move Overhead",
+                        "UCI_LimitStrength", "UCI_Elo"})
     known = known || SameName(name, n);
   if (!known) {
     UciString("no such option: %.60s", option);
@@ -179,6 +189,30 @@ void SetOption(const std::vector<std::string> &words) {
       return;
     }
     TBON = flag;
+  } else if (SameName(name, "MultiPV")) {
+    if (!ReadInteger(value, &number) || number < 1 || number > MAX_LINES) {
+      UciString("MultiPV: a number from 1 to %d", MAX_LINES);
+      return;
+    }
+    MultiPV = static_cast<int>(number);
+  } else if (SameName(name, "Move Overhead")) {
+    if (!ReadInteger(value, &number) || number < 0 || number > MAX_OVERHEAD_MS) {
+      UciString("Move Overhead: milliseconds from 0 to %d", MAX_OVERHEAD_MS);
+      return;
+    }
+    MoveOverheadMs = static_cast<int>(number);
+  } else if (SameName(name, "UCI_LimitStrength")) {
+    if (!ReadCheck(value, &flag)) {
+      UciString("UCI_LimitStrength: true or false");
+      return;
+    }
+    LimitStrength = flag;
+  } else if (SameName(name, "UCI_Elo")) {
+    if (!ReadInteger(value, &number) || number < ELO_MIN || number > ELO_MAX) {
+      UciString("UCI_Elo: a number from %d to %d", ELO_MIN, ELO_MAX);
+      return;
+    }
+    StrengthElo = static_cast<int>(number);
   } else if (SameName(name, "Book File")) {
     if (SetFileName(BOOK_FILE, value, "Book File")) AsInfoStrings(ReloadBook);
   } else if (SameName(name, "Personality File")) {

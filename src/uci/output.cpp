@@ -3,14 +3,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
 #include "book/book.h"
 #include "search/comp.h"
+#include "search/hash.h"
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/time.h"
+#include "tb/probe.h"
 #include "util/text.h"
 
 // ---------------------------------------------------------------- constants
@@ -19,6 +22,7 @@ namespace {
 
 constexpr int MAX_STRING = 200;  // characters of one info string, at most
 constexpr int MAX_PV = 64;       // moves of an info line's variation
+constexpr long long CURRMOVE_AFTER_MS = 1000;
 
 }  // namespace
 
@@ -46,40 +50,71 @@ std::string UciMoveText(MOVE m) {
   return text;
 }
 
-// Mates in moves from the side to move at the root: positive when it mates,
-// negative when it is mated. A score reports the plies to the mate, the
-// mating move included.
-void UciThinking(int score, Board *B) {
+namespace {
+
+// One info line: depth, selective depth, the line's number when there are
+// several, the score (mates in moves from the side to move at the root:
+// positive when it mates, negative when it is mated; `bounds` marks a score
+// outside the root window), the counters and the variation.
+void InfoLine(int depth, int seldepth, int multipv, int score, bool bounds, const MOVE *pv,
+              int n) {
   const TimeStamp now = ReadClock();
   long long ms = (now.time - start.time) * 1000 + (now.millitm - start.millitm);
   if (ms < 0) ms = 0;
   const unsigned long long nodes = Nodecount + Qnodes;
   const unsigned long long nps = ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : 0;
 
-  char text[160];
+  char text[200];
   std::string line;
-  snprintf(text, sizeof text, "info depth %d score ", GlobalDepth);
+  snprintf(text, sizeof text, "info depth %d seldepth %d", depth, std::max(depth, seldepth));
   line = text;
+  if (multipv > 0) {
+    snprintf(text, sizeof text, " multipv %d", multipv);
+    line += text;
+  }
+  line += " score ";
   if (score > MATE_BOUND) {
     snprintf(text, sizeof text, "mate %d", (INFINITY_SCORE - score + 1) / 2);
   } else if (score < -MATE_BOUND) {
     snprintf(text, sizeof text, "mate -%d", (INFINITY_SCORE + score + 1) / 2);
   } else {
     snprintf(text, sizeof text, "cp %d%s", score,
-             score >= RootBeta ? " lowerbound" : score <= RootAlpha ? " upperbound" : "");
+             !bounds ? "" : score >= RootBeta ? " lowerbound" : score <= RootAlpha ? " upperbound" : "");
   }
   line += text;
-  snprintf(text, sizeof text, " nodes %llu nps %llu time %lld", nodes, nps, ms);
+  snprintf(text, sizeof text, " nodes %llu nps %llu time %lld hashfull %d tbhits %d", nodes, nps,
+           ms, HashFull(), TBHits);
   line += text;
 
-  MOVE pv[MAX_PV];
-  const int n = PrincipalVariation(B, pv, MAX_PV);
   if (n > 0) line += " pv";
   for (int i = 0; i < n; i++) {
     line += ' ';
     line += UciMoveText(pv[i]);
   }
   line += '\n';
+  fputs(line.c_str(), stdout);
+}
+
+}  // namespace
+
+void UciThinking(int score, Board *B) {
+  MOVE pv[MAX_PV];
+  const int n = PrincipalVariation(B, pv, MAX_PV);
+  InfoLine(GlobalDepth, SelDepth, 0, score, true, pv, n);
+}
+
+void UciLine(const RootLine &line, int number, bool numbered) {
+  InfoLine(line.depth, line.seldepth, numbered ? number : 0, line.score, false, line.pv, line.npv);
+}
+
+// Front ends show the move being searched; in short searches it would only
+// be noise.
+void UciCurrentMove(MOVE m, int number) {
+  const TimeStamp now = ReadClock();
+  const long long ms = (now.time - start.time) * 1000 + (now.millitm - start.millitm);
+  if (ms < CURRMOVE_AFTER_MS) return;
+  std::string line = "info depth " + std::to_string(GlobalDepth) + " currmove " + UciMoveText(m) +
+                     " currmovenumber " + std::to_string(number) + "\n";
   fputs(line.c_str(), stdout);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "caldrix.h"
+#include "search/comp.h"
 
 // ---------------------------------------------------------------- functions
 
@@ -14,6 +15,10 @@ void UciString(const char *format, ...) __attribute__((format(printf, 1, 2)));
 std::string UciMoveText(MOVE m);
 // The info line of a new best root line of B with score `score`.
 void UciThinking(int score, Board *B);
+// The info line of one of several root lines, "multipv number" when numbered.
+void UciLine(const RootLine &line, int number, bool numbered);
+// "info ... currmove M currmovenumber N", once the search has run a second.
+void UciCurrentMove(MOVE m, int number);
 void UciNoMove(int incheck);
 void UciBookMove(MOVE m, int percent);
 // "bestmove M [ponder P]", "bestmove 0000" when best is -1.

@@ -3,6 +3,7 @@
 // search runs wait in a queue, except the few a search answers at once.
 #include "uci/uci.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "search/frontend.h"
 #include "search/hash.h"
 #include "search/input.h"
+#include "search/strength.h"
 #include "search/thinking.h"
 #include "search/time.h"
 #include "uci/options.h"
@@ -273,9 +275,13 @@ void Position(const std::vector<std::string> &w) {
 
 // ---------------------------------------------------------------- go
 
+}  // namespace
+
 void ParseGo(const std::vector<std::string> &w) {
-  Go = GoLimits{UCI_NOT_GIVEN, UCI_NOT_GIVEN, UCI_NOT_GIVEN, UCI_NOT_GIVEN, UCI_NOT_GIVEN,
-                UCI_NOT_GIVEN, UCI_NOT_GIVEN, UCI_NOT_GIVEN, UCI_NOT_GIVEN, false, false};
+  Go.wtime = Go.btime = Go.winc = Go.binc = Go.movetime = UCI_NOT_GIVEN;
+  Go.movestogo = Go.depth = Go.nodes = Go.mate = UCI_NOT_GIVEN;
+  Go.infinite = Go.ponder = false;
+  Go.nsearchmoves = 0;
   static constexpr const char *NUMBERED[] = {"wtime", "btime", "winc", "binc", "movetime",
                                              "movestogo", "depth", "nodes", "mate"};
   long long *const slot[] = {&Go.wtime, &Go.btime, &Go.winc, &Go.binc, &Go.movetime,
@@ -291,9 +297,16 @@ void ParseGo(const std::vector<std::string> &w) {
     }
     if (w[i] == "searchmoves") {
       while (i + 1 < w.size() && w[i + 1].size() >= 4 && w[i + 1].size() <= 5 &&
-             isdigit(static_cast<unsigned char>(w[i + 1][1])))
-        i++;
-      UciString("searchmoves is not supported: every move is searched");
+             isdigit(static_cast<unsigned char>(w[i + 1][1]))) {
+        const MOVE m = FindMove(w[++i]);
+        bool twice = false;
+        for (int k = 0; k < Go.nsearchmoves; k++) twice = twice || Go.searchmoves[k] == m;
+        if (m == NO_MOVE) {
+          UciString("searchmoves: %s is not a legal move here, ignored", w[i].c_str());
+        } else if (!twice && Go.nsearchmoves < MAX_MOVES) {
+          Go.searchmoves[Go.nsearchmoves++] = m;
+        }
+      }
       continue;
     }
     bool known = false;
@@ -311,6 +324,16 @@ void ParseGo(const std::vector<std::string> &w) {
     if (!known) UciString("go: unknown word %.*s ignored", MAX_ECHO, w[i].c_str());
   }
 }
+
+bool UciBookAllowed(const GoLimits &go) {
+  const bool clocked =
+      go.movetime != UCI_NOT_GIVEN || go.wtime != UCI_NOT_GIVEN || go.btime != UCI_NOT_GIVEN;
+  const bool otherwise = go.depth != UCI_NOT_GIVEN || go.nodes != UCI_NOT_GIVEN ||
+                         go.mate != UCI_NOT_GIVEN || go.infinite || go.nsearchmoves > 0;
+  return clocked && !otherwise;
+}
+
+namespace {
 
 long long Clamp(long long v, long long lo, long long hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -337,7 +360,7 @@ void SetLimits() {
   UseClocks = 0;
   Params.movetime = NO_TIME_LIMIT;
   if (Go.movetime != UCI_NOT_GIVEN) {
-    Params.movetime = static_cast<float>(Go.movetime) / 1000.0f;
+    Params.movetime = static_cast<float>(std::max(0LL, Go.movetime - MoveOverheadMs)) / 1000.0f;
   } else if (mine != UCI_NOT_GIVEN || theirs != UCI_NOT_GIVEN) {
     UseClocks = 1;
     Params.mytime = static_cast<int>(Clamp(mine != UCI_NOT_GIVEN ? mine : theirs, 0, MAX_CLOCK_MS) / 10);
@@ -364,6 +387,7 @@ void SetLimits() {
 void PonderHit() {
   Pondering = false;
   SetLimits();
+  ApplyStrengthLimits();
   if (UseClocks) GetTimeLimit();
   MaxTime = Params.movetime;
   Gift = ElapsedSeconds();
@@ -388,6 +412,7 @@ MOVE PonderMove(MOVE best) {
 }
 
 MOVE FirstLegalMove() {
+  if (Go.nsearchmoves > 0) return Go.searchmoves[0];
   MOVE list[MAX_MOVES];
   MOVE *end = GenerateMoves(&Current_Board, Current_Board.side, list);
   for (MOVE *p = list; p != end; ++p) {
@@ -522,10 +547,13 @@ void UciSearch() {
   Pondering = Go.ponder;
   SetLimits();
   const int book = BookON;
-  if (Endless()) BookON = 0;  // analysis wants a search, not a book move
+  if (!UciBookAllowed(Go)) BookON = 0;
   StopAsked = false;
+  std::copy(Go.searchmoves, Go.searchmoves + Go.nsearchmoves, RootOnly);
+  RootOnlyCount = Go.nsearchmoves;
 
   MOVE best = Comp();
+  RootOnlyCount = 0;
   if (best == NO_MOVE) best = FirstLegalMove();  // a move whenever there is one
   const MOVE ponder = PonderMove(best);
   if (UciDebug && !Pondering && (UseClocks || Go.movetime != UCI_NOT_GIVEN))
@@ -556,8 +584,9 @@ int UciSearchInput() {
     if (!w.empty()) UciString("unknown command %.*s ignored", MAX_ECHO, w[0].c_str());
     return 0;
   }
-  // Answered at once unless earlier lines wait: the order must hold.
-  if ((w[k] == "isready" || w[k] == "debug") && Queued.empty()) {
+  // "isready" is answered at once, even past queued lines: the front end
+  // uses it to see that the engine is alive. "debug" keeps its place.
+  if (w[k] == "isready" || (w[k] == "debug" && Queued.empty())) {
     UciCommand(line);
     return 0;
   }
@@ -599,6 +628,13 @@ void UciThinkingLine(int score, Board *B) {
 
 void UciNoRootEntry() { UciString("no table entry for the root position"); }
 
+// The lines of an iteration of several: "multipv k" when the front end asked
+// for more than one.
+void UciLines() {
+  const int shown = std::min(MultiPV, NLines);
+  for (int k = 0; k < shown; k++) UciLine(Lines[k], k + 1, MultiPV > 1);
+}
+
 void Silent() {}
 void SilentMove(MOVE) {}
 
@@ -611,6 +647,8 @@ int LeaveAnalysis() { return 0; }
 void InstallUciFrontEnd() {
   Front = {.search_start = Silent,
            .thinking = UciThinkingLine,
+           .root_move = UciCurrentMove,
+           .lines = UciLines,
            .book_move = UciBookMove,
            .no_move = UciNoMove,
            .no_root_entry = UciNoRootEntry,

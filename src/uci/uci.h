@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "caldrix.h"
 
@@ -29,6 +30,8 @@ struct GoLimits {
   long long wtime, btime, winc, binc, movetime;
   long long movestogo, depth, nodes, mate;
   bool infinite, ponder;
+  int nsearchmoves;  // "searchmoves": the root moves to search, all when 0
+  MOVE searchmoves[MAX_MOVES];
 };
 
 // ---------------------------------------------------------------- globals
@@ -48,6 +51,13 @@ int UciLoop();
 // Carries out one line outside a search; returns UCI_QUIT, UCI_NONE or
 // UCI_SEARCH.
 int UciCommand(const std::string &line);
+// Reads the words after "go" into Go; the moves of "searchmoves" must be
+// legal in Current_Board (the others are refused with an info string).
+void ParseGo(const std::vector<std::string> &words);
+// Whether the book may answer the search Go asks for: a game search under a
+// clock or a move time, with no depth, node or mate limit, not endless and
+// not restricted to some moves. Analysis and scripts want a searched move.
+bool UciBookAllowed(const GoLimits &go);
 // Runs the search that "go" asked for and sends its best move.
 void UciSearch();
 // Input polling during a search: reads one line; 1 when the search must stop.

@@ -14,6 +14,8 @@
 #include "moves/moves.h"
 #include "moves/perft.h"
 #include "pers/pers.h"
+#include "search/comp.h"
+#include "search/strength.h"
 #include "tb/probe.h"
 #include "uci/options.h"
 
@@ -55,6 +57,9 @@ void PrintFeatures() {
   printf("feature option=\"Personality File -file %s\"\n", Shown(PERSON_FILE));
   printf("feature option=\"Tablebases -check %d\"\n", TBON ? 1 : 0);
   printf("feature option=\"Tablebase Path -path %s\"\n", Shown(TB_PATH));
+  printf("feature option=\"MultiPV -spin %d 1 %d\"\n", MultiPV, MAX_LINES);
+  printf("feature option=\"UCI_LimitStrength -check %d\"\n", LimitStrength);
+  printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", StrengthElo, ELO_MIN, ELO_MAX);
   printf("feature done=1\n");
 }
 
@@ -97,9 +102,16 @@ void SetEngineOption(const char *text) {
   if (name == "Skill") {
     if (!ReadInteger(value, &number) || number < 1 || number > 10) return BadValue(text);
     Params.wskill = Params.bskill = static_cast<int>(number);
-  } else if (name == "OwnBook" || name == "Tablebases") {
+  } else if (name == "MultiPV") {
+    if (!ReadInteger(value, &number) || number < 1 || number > MAX_LINES) return BadValue(text);
+    MultiPV = static_cast<int>(number);
+  } else if (name == "UCI_Elo") {
+    if (!ReadInteger(value, &number) || number < ELO_MIN || number > ELO_MAX) return BadValue(text);
+    StrengthElo = static_cast<int>(number);
+  } else if (name == "OwnBook" || name == "Tablebases" || name == "UCI_LimitStrength") {
     if (!ReadInteger(value, &number) || (number != 0 && number != 1)) return BadValue(text);
-    (name == "OwnBook" ? BookON : TBON) = static_cast<int>(number);
+    (name == "OwnBook" ? BookON : name == "Tablebases" ? TBON : LimitStrength) =
+        static_cast<int>(number);
   } else if (name == "Book File") {
     if (!SetName(BOOK_FILE, value)) return BadValue(text);
     FreeOpenings();

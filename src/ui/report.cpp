@@ -1,6 +1,7 @@
 // The console and XBoard front end's view of a search.
 #include "ui/report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "board/board.h"
@@ -36,7 +37,6 @@ void Pad(long long n, int width) {
 
 void ConsoleThinking(int score, Board *B) {
   const int t = ElapsedCentis();
-  const double nodes = static_cast<double>(Nodecount + Qnodes);
 
   // A console search stays quiet in its first moments unless it found a mate.
   if (!XBoard && !PrintedPV && score <= MATE_BOUND && t <= QUIET_START_CENTIS &&
@@ -44,8 +44,15 @@ void ConsoleThinking(int score, Board *B) {
     return;
   PrintedPV = 1;
 
-  Pad(GlobalDepth, 2);
-  printf("%d ", GlobalDepth);
+  PrintColumns(GlobalDepth, score);
+  PrintPV(B);
+}
+
+void PrintColumns(int depth, int score) {
+  const int t = ElapsedCentis();
+  const double nodes = static_cast<double>(Nodecount + Qnodes);
+  Pad(depth, 2);
+  printf("%d ", depth);
 
   if (!XBoard && score > MATE_BOUND) {
     const int m = INFINITY_SCORE - score;
@@ -69,7 +76,6 @@ void ConsoleThinking(int score, Board *B) {
   printf("%d", t);
   Pad(static_cast<long long>(nodes), 10);
   printf("%.0f   ", nodes);
-  PrintPV(B);
 }
 
 void PrintPV(Board *B) {
@@ -213,11 +219,25 @@ void Played(MOVE m) {
 
 void Resign() { printf(XBoard ? "resign\n" : "I Resign!\n"); }
 
+void NoRootMove(MOVE, int) {}
+
+// The lines of an iteration of several, one thinking line each.
+void ConsoleLines() {
+  const int shown = std::min(MultiPV, NLines);
+  for (int k = 0; k < shown; k++) {
+    PrintColumns(Lines[k].depth, Lines[k].score);
+    for (int i = 0; i < Lines[k].npv; i++) PrintMove(Lines[k].pv[i], 1, stdout);
+    printf("\n");
+  }
+}
+
 }  // namespace
 
 void InstallConsoleFrontEnd() {
   Front = {.search_start = SearchStart,
            .thinking = ConsoleThinking,
+           .root_move = NoRootMove,
+           .lines = ConsoleLines,
            .book_move = BookMove,
            .no_move = NoMove,
            .no_root_entry = NoRootEntry,

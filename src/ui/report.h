@@ -18,6 +18,8 @@ void Result(int code);
 void Pad(long long n, int width);
 // The thinking line of a new root line of B with score `score`.
 void ConsoleThinking(int score, Board *B);
+// A thinking line's columns before its moves: depth, score, time, nodes.
+void PrintColumns(int depth, int score);
 // The table's principal variation from B, one line.
 void PrintPV(Board *B);
 // The console's statistics block of the search just ended.

@@ -1,0 +1,83 @@
+// The Elo limit: a table of plans from ELO_MIN to ELO_MAX, interpolated.
+#include "search/strength.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "board/tables.h"
+#include "search/comp.h"
+#include "search/time.h"
+
+// ---------------------------------------------------------------- constants
+
+namespace {
+
+struct PlanRow {
+  int elo;
+  StrengthPlan plan;
+};
+
+// Each row: skill, nodes per move, deepest iteration, chance and margin of
+// the second-best move. Measured with scripts/calibrate-elo (40 games each at
+// 0:10 + 0.1 s against Stockfish 15.1's own limit through Polyglot): the
+// 1400 row 1420 +/- 111 (against 1350), the 1600 row 1583 +/- 112, the 2000
+// row only 1662 +/- 176 (the node budget holds it back), the 1200 row
+// 1402 +/- 113 (against 1350); the 1000 row scored 0-40 against 1350. The
+// other rows are interpolated guesses until measured.
+constexpr PlanRow PLANS[] = {
+    {1000, {2, 1000, 4, 30, 150}},    {1200, {3, 1600, 4, 28, 135}},
+    {1400, {4, 2500, 5, 25, 120}},    {1600, {6, 6000, 6, 20, 90}},
+    {1800, {9, 15000, 8, 12, 60}},    {2000, {10, 40000, 12, 8, 40}},
+    {2200, {10, 120000, 16, 4, 30}},  {2400, {10, 400000, 60, 0, 0}},
+};
+
+int Blend(int a, int b, double f) { return static_cast<int>(std::lround(a + (b - a) * f)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- globals
+
+int LimitStrength = 0;
+int StrengthElo = ELO_DEFAULT;
+
+// ---------------------------------------------------------------- plans
+
+StrengthPlan PlanForElo(int elo) {
+  elo = std::clamp(elo, ELO_MIN, ELO_MAX);
+  size_t i = 0;
+  while (i + 2 < std::size(PLANS) && elo >= PLANS[i + 1].elo) i++;
+  const PlanRow &lo = PLANS[i], &hi = PLANS[i + 1];
+  const double f = std::min(1.0, static_cast<double>(elo - lo.elo) / (hi.elo - lo.elo));
+  StrengthPlan p;
+  p.skill = Blend(lo.plan.skill, hi.plan.skill, f);
+  const double logn = std::log(static_cast<double>(lo.plan.nodes)) +
+                      f * (std::log(static_cast<double>(hi.plan.nodes)) -
+                           std::log(static_cast<double>(lo.plan.nodes)));
+  p.nodes = static_cast<uint64_t>(std::llround(std::exp(logn)));
+  p.depth = Blend(lo.plan.depth, hi.plan.depth, f);
+  p.second_percent = Blend(lo.plan.second_percent, hi.plan.second_percent, f);
+  p.second_margin = Blend(lo.plan.second_margin, hi.plan.second_margin, f);
+  return p;
+}
+
+int StrengthSkill() { return PlanForElo(StrengthElo).skill; }
+
+int StrengthLines() {
+  if (!LimitStrength) return 0;
+  return PlanForElo(StrengthElo).second_percent > 0 ? 2 : 1;
+}
+
+void ApplyStrengthLimits() {
+  if (!LimitStrength || AnalyseMode) return;
+  const StrengthPlan p = PlanForElo(StrengthElo);
+  if (NodeLimit == 0 || NodeLimit > p.nodes) NodeLimit = p.nodes;
+  MaxSearchDepth = std::min(MaxSearchDepth, p.depth);
+}
+
+MOVE WeakenedChoice(MOVE best) {
+  if (!LimitStrength || AnalyseMode || NLines < 2 || Lines[0].move != best) return best;
+  const StrengthPlan p = PlanForElo(StrengthElo);
+  if (RandomBelow(100) >= p.second_percent) return best;
+  return Lines[1].score >= Lines[0].score - p.second_margin ? Lines[1].move : best;
+}

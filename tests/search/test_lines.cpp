@@ -1,0 +1,178 @@
+// Several root lines (MultiPV), the root restricted to some moves, and the
+// Elo limit's plans.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "caldrix.h"
+#include "moves/moves.h"
+#include "search/comp.h"
+#include "search/hash.h"
+#include "search/search.h"
+#include "search/strength.h"
+#include "search/time.h"
+#include "moves/moveparse.h"
+
+namespace {
+
+// A fixed-depth console search with no book, restored afterwards.
+class LinesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved = Params;
+    Params.depth = 2;
+    Params.movetime = 60.0f;
+    Params.test = 0;
+    Params.wskill = Params.bskill = 10;
+    XBoard = 0;
+    UCI = 0;
+    Post = 1;
+    BookON = 0;
+    TBON = 0;
+    AutoMove = 0;
+    FreeHash();
+  }
+  void TearDown() override {
+    MultiPV = 1;
+    RootOnlyCount = 0;
+    LimitStrength = 0;
+    MaxSearchDepth = MAX_ITERATION_DEPTH;
+    FreeHash();
+    Params = saved;
+    BookON = 1;
+    TBON = 1;
+    SetBoard(&Current_Board, START_FEN);
+  }
+
+  MOVE Search(const char *fen, int depth) {
+    SetBoard(&Current_Board, fen);
+    MaxSearchDepth = depth;
+    Params.depth = depth;
+    MOVE m = NO_MOVE;
+    testing::internal::CaptureStdout();
+    m = Comp();
+    fflush(stdout);
+    output = testing::internal::GetCapturedStdout();
+    return m;
+  }
+
+  MOVE Move(const char *text) { return ParseMove(text, Current_Board, 0); }
+
+  SearchParams saved;
+  std::string output;
+};
+
+// White wins the queen with exd5, a rook with Bxa4; everything else loses.
+const char *const TWO_PRIZES = "7k/6pp/8/3q4/r3P3/7P/2B2PP1/6K1 w - -";
+
+TEST_F(LinesTest, LinesAreDistinctOrderedAndTheFirstIsPlayed) {
+  for (const int lines : {2, 3, 5}) {
+    FreeHash();
+    MultiPV = lines;
+    const MOVE best = Search(TWO_PRIZES, 5);
+    ASSERT_EQ(NLines, lines) << lines;
+    EXPECT_EQ(best, Lines[0].move);
+    EXPECT_EQ(Lines[0].move, Move("e4d5"));
+    EXPECT_EQ(Lines[1].move, Move("c2a4"));
+    for (int k = 0; k < NLines; k++) {
+      EXPECT_EQ(Lines[k].depth, 5);
+      EXPECT_EQ(Lines[k].pv[0], Lines[k].move);
+      if (k > 0) {
+        EXPECT_GE(Lines[k - 1].score, Lines[k].score) << k;
+      }
+      for (int j = 0; j < k; j++) EXPECT_NE(Lines[j].move, Lines[k].move) << j << " " << k;
+    }
+    // The first line is the one a single-line search finds.
+    FreeHash();
+    MultiPV = 1;
+    EXPECT_EQ(Search(TWO_PRIZES, 5), best);
+  }
+}
+
+TEST_F(LinesTest, NoMoreLinesThanMoves) {
+  MultiPV = 5;
+  // Black's king has three squares, all safe.
+  Search("7k/8/8/8/8/8/8/K7 b - -", 3);
+  EXPECT_EQ(NLines, 3);
+  EXPECT_EQ(TopPlyNMoves, 3);
+}
+
+TEST_F(LinesTest, TheRootSearchesOnlyTheMovesItIsGiven) {
+  struct Case {
+    int lines;
+    std::vector<const char *> only;
+    const char *best;  // the move that must be played, or nullptr
+  };
+  const Case cases[] = {{1, {"h3h4"}, "h3h4"},
+                        {1, {"g2g3", "c2a4"}, "c2a4"},
+                        {2, {"g1h2", "f2f3", "g2g4"}, nullptr}};
+  for (const Case &c : cases) {
+    SetBoard(&Current_Board, TWO_PRIZES);
+    RootOnlyCount = 0;
+    for (const char *text : c.only) {
+      const MOVE m = Move(text);
+      ASSERT_NE(m, NO_MOVE) << text;
+      RootOnly[RootOnlyCount++] = m;
+    }
+    FreeHash();
+    MultiPV = c.lines;
+    const MOVE best = Search(TWO_PRIZES, 4);
+    bool allowed = false;
+    for (int i = 0; i < RootOnlyCount; i++) allowed = allowed || RootOnly[i] == best;
+    EXPECT_TRUE(allowed) << c.only[0];
+    if (c.best) {
+      EXPECT_EQ(best, Move(c.best)) << c.best;
+    }
+    EXPECT_NE(best, Move("e4d5"));  // the queen is not on the list
+    EXPECT_EQ(TopPlyNMoves, RootOnlyCount);
+    for (int k = 0; k < NLines; k++) {
+      bool listed = false;
+      for (int i = 0; i < RootOnlyCount; i++) listed = listed || RootOnly[i] == Lines[k].move;
+      EXPECT_TRUE(listed) << k;
+    }
+    EXPECT_EQ(NLines, c.lines > 1 ? c.lines : 0);
+  }
+}
+
+TEST_F(LinesTest, StrengthPlansWeakenSteadily) {
+  StrengthPlan last = PlanForElo(ELO_MIN);
+  EXPECT_EQ(PlanForElo(ELO_MIN - 500).nodes, last.nodes);
+  for (int elo = ELO_MIN + 50; elo <= ELO_MAX; elo += 50) {
+    const StrengthPlan p = PlanForElo(elo);
+    EXPECT_GE(p.skill, last.skill) << elo;
+    EXPECT_GE(p.nodes, last.nodes) << elo;
+    EXPECT_GE(p.depth, last.depth) << elo;
+    EXPECT_LE(p.second_percent, last.second_percent) << elo;
+    EXPECT_GE(p.skill, 1);
+    EXPECT_LE(p.skill, 10);
+    last = p;
+  }
+  EXPECT_EQ(PlanForElo(ELO_MAX + 500).nodes, last.nodes);
+  EXPECT_EQ(last.second_percent, 0);
+}
+
+TEST_F(LinesTest, TheLimitCapsNodesAndDepthForOneSearchOnly) {
+  LimitStrength = 1;
+  StrengthElo = 1200;
+  const StrengthPlan p = PlanForElo(1200);
+  NodeLimit = 0;
+  MaxSearchDepth = MAX_ITERATION_DEPTH;
+  SetBoard(&Current_Board, START_FEN);
+  testing::internal::CaptureStdout();
+  const MOVE m = Comp();
+  fflush(stdout);
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(m, NO_MOVE);
+  EXPECT_LE(GlobalDepth, p.depth + 1);
+  // The first iteration always completes; after it the budget holds, give
+  // or take the nodes of one root move.
+  EXPECT_LE(Nodecount + Qnodes, p.nodes + 20000);
+  EXPECT_EQ(NodeLimit, 0u);
+  EXPECT_EQ(MaxSearchDepth, MAX_ITERATION_DEPTH);
+  EXPECT_EQ(Skill, p.skill);
+}
+
+}  // namespace
