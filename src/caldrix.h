@@ -90,6 +90,14 @@ struct Board {
   int32_t WhiteMaterial;
   int32_t gamestage;
   uint64_t key;
+  // Where each castling right's rook starts (1 White O-O, 2 White O-O-O,
+  // 4 Black O-O, 8 Black O-O-O in that order): h1, a1, h8, a8 in standard
+  // chess. Moves never change them; SetBoard sets them.
+  int8_t castleRook[4];
+  // Castling from other squares than e1/e8 with the a- and h-rooks, or a
+  // Chess960 game: castling and its rights take the general way. 0 keeps
+  // standard chess on its own fast path.
+  int32_t chess960;
 };
 
 // What DoMove returns and UndoMove takes: the board's values before the move.
@@ -135,6 +143,7 @@ extern int TBON;
 extern int testtime;
 extern int LoadPGN;
 extern int CMFound;
+extern int Chess960;      // the game is Chess960: set-ups read and write its castling
 extern char TB_PATH[NAME_SIZE];
 extern char BOOK_FILE[NAME_SIZE];
 extern char PERSON_FILE[NAME_SIZE];

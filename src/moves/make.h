@@ -49,6 +49,21 @@ inline constexpr CastleKeepTable kCastleKeep = MakeCastleKeep();
 
 inline uint64_t Rnd(int square, int code) { return RandomTable[square][code + 6]; }
 
+// The right (0 White O-O, 1 White O-O-O, 2 Black O-O, 3 Black O-O-O) of a
+// castling move by `mover` whose king goes to `to`: the c-file is O-O-O.
+inline int CastleRight(int mover, int to) { return 2 * mover + ((to & 7) == 2 ? 1 : 0); }
+
+// Chess960 rights a move keeps: a move from or onto a castling rook's start
+// square ends that right (a capture included), a king's move ends both of
+// its side (`kingMover` is its side + 1, 0 for other men).
+inline int32_t CastleKeep960(const Board *b, int from, int to, int kingMover) {
+  int32_t keep = kingMover == 0 ? 15 : kingMover == 1 ? 12 : 3;
+  for (int right = 0; right < 4; right++) {
+    if (from == b->castleRook[right] || to == b->castleRook[right]) keep &= ~(1 << right);
+  }
+  return keep;
+}
+
 }  // namespace moves_internal
 
 #ifdef DEBUG
@@ -82,23 +97,24 @@ inline UNDO DoMove(Board *b, MOVE m) {
   uint64_t key = b->key ^ CastleKey[b->castle];
 
   if (m & MOVE_CASTLE) {
-    // The king moves two squares; the rook jumps from its corner to the
-    // square the king passed.
-    const bool queenSide = to < from;
-    const int rookFrom = queenSide ? from - 4 : from + 3;
-    const int rookTo = queenSide ? from - 1 : from + 1;
-    const int index = 2 * mover + (queenSide ? 1 : 0);
+    // The king goes to the g- or c-file and the rook to the square beside
+    // it. In Chess960 the squares may overlap (the king may stay, or land
+    // where the rook stood): every update is an exclusive-or, so overlaps
+    // cancel out, and both men leave before either arrives.
+    const int right = CastleRight(mover, to);
+    const int rookFrom = b->castleRook[right];
+    const int rookTo = to + ((to & 7) == 2 ? 1 : -1);
     b->castle &= mover == WHITE ? 12 : 3;
     b->Squares[from] = 0;
     b->Squares[rookFrom] = 0;
     b->Squares[to] = static_cast<int8_t>(sign * KING);
     b->Squares[rookTo] = static_cast<int8_t>(sign * ROOK);
-    b->*kSet[mover][ROOK] ^= Mask[rookFrom] | Mask[rookTo];
-    b->*kSet[mover][kColourSet] ^= Mask[from] | Mask[to] | Mask[rookFrom] | Mask[rookTo];
+    b->*kSet[mover][ROOK] ^= Mask[rookFrom] ^ Mask[rookTo];
+    b->*kSet[mover][kColourSet] ^= Mask[from] ^ Mask[to] ^ Mask[rookFrom] ^ Mask[rookTo];
     if (b->*kKingSquare[mover] == from) b->*kKingSquare[mover] = to;
-    b->R90 ^= CastleMaskR90[index];
-    b->R45 ^= CastleMaskR45[index];
-    b->L45 ^= CastleMaskL45[index];
+    b->R90 ^= MR90[from] ^ MR90[to] ^ MR90[rookFrom] ^ MR90[rookTo];
+    b->R45 ^= MR45[from] ^ MR45[to] ^ MR45[rookFrom] ^ MR45[rookTo];
+    b->L45 ^= ML45[from] ^ ML45[to] ^ ML45[rookFrom] ^ ML45[rookTo];
     key ^= Rnd(from, sign * KING) ^ Rnd(from, 0) ^ Rnd(to, 0) ^ Rnd(to, sign * KING);
     key ^= Rnd(rookFrom, sign * ROOK) ^ Rnd(rookFrom, 0) ^ Rnd(rookTo, 0) ^ Rnd(rookTo, sign * ROOK);
     b->All = b->WhitePieces | b->BlackPieces;
@@ -123,6 +139,7 @@ inline UNDO DoMove(Board *b, MOVE m) {
       b->*kSet[mover][piece] |= Mask[to];
       b->*kMaterial[mover] += PieceValue[piece] - PieceValue[PAWN];
       b->Squares[to] = static_cast<int8_t>(sign * piece);
+      if (b->chess960) b->castle &= CastleKeep960(b, from, to, false);
       key ^= Rnd(from, moved) ^ Rnd(from, 0) ^ Rnd(to, captured) ^ Rnd(to, sign * piece);
     } else {
       const int type = sign * moved;
@@ -135,7 +152,8 @@ inline UNDO DoMove(Board *b, MOVE m) {
       }
       b->Squares[to] = static_cast<int8_t>(moved);
       if (type == PAWN && (to - from == 16 || from - to == 16)) b->ep = (from + to) / 2;
-      b->castle &= kCastleKeep.v[mover][from];
+      b->castle &= b->chess960 ? CastleKeep960(b, from, to, type == KING ? mover + 1 : 0)
+                               : kCastleKeep.v[mover][from];
       if (m & MOVE_EP) {
         const int victim = mover == WHITE ? to + 8 : to - 8;
         b->*kSet[enemy][kColourSet] ^= Mask[victim];
@@ -182,16 +200,15 @@ inline void UndoMove(Board *b, MOVE m, UNDO u) {
   b->side = mover;
 
   if (m & MOVE_CASTLE) {
-    const bool queenSide = to < from;
-    const int rookFrom = queenSide ? from - 4 : from + 3;
-    const int rookTo = queenSide ? from - 1 : from + 1;
+    const int rookFrom = b->castleRook[CastleRight(mover, to)];
+    const int rookTo = to + ((to & 7) == 2 ? 1 : -1);
     if (b->*kKingSquare[mover] == to) b->*kKingSquare[mover] = from;
-    b->Squares[from] = static_cast<int8_t>(sign * KING);
-    b->Squares[rookFrom] = static_cast<int8_t>(sign * ROOK);
     b->Squares[to] = 0;
     b->Squares[rookTo] = 0;
-    b->*kSet[mover][ROOK] ^= Mask[rookFrom] | Mask[rookTo];
-    b->*kSet[mover][kColourSet] ^= Mask[from] | Mask[to] | Mask[rookFrom] | Mask[rookTo];
+    b->Squares[from] = static_cast<int8_t>(sign * KING);
+    b->Squares[rookFrom] = static_cast<int8_t>(sign * ROOK);
+    b->*kSet[mover][ROOK] ^= Mask[rookFrom] ^ Mask[rookTo];
+    b->*kSet[mover][kColourSet] ^= Mask[from] ^ Mask[to] ^ Mask[rookFrom] ^ Mask[rookTo];
   } else {
     const BITBOARD fromTo = Mask[from] | Mask[to];
     b->*kSet[mover][kColourSet] ^= fromTo;

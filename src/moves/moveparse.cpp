@@ -195,6 +195,7 @@ bool ReadFilters(Filters &f, const char *s, int len) {
 
 // The castling text's move when that castling is legal now, else -1.
 MOVE CastlingMove(Board *b, bool queen_side) {
+  if (b->chess960) return LegalCastling(b, queen_side);
   const int s = b->side;
   const int right = 1 << ((queen_side ? 1 : 0) + 2 * s);
   const int king_home = (s == WHITE) ? 60 : 4;

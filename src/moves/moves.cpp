@@ -2,11 +2,13 @@
 // game record.
 #include "moves/moves.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "board/board.h"
 #include "board/tables.h"
+#include "moves/attacks.h"
 #include "moves/checks.h"
 #include "moves/lines.h"
 
@@ -171,8 +173,34 @@ void KingMovesOnto(const Board *b, Out &o, BITBOARD allowed) {
 // Castling is offered when the right is set, the king and the rook stand on
 // their home squares and the squares between them are empty; attacks are
 // IsLegalCastle's business.
+// Chess960: the king goes to the g- or c-file, the rook beside it; every
+// square either passes over or reaches must be empty but for those two.
+template <int S>
+void Castling960(const Board *b, Out &o) {
+  const int sign = S == WHITE ? 1 : -1;
+  const int k = b->*kKingSquare[S];
+  const int back = S == WHITE ? A1 : A8;
+  if (b->Squares[k] != sign * KING || (k & ~7) != back) return;
+  for (int wing = 0; wing < 2; wing++) {
+    const int right = 2 * S + wing;
+    if (!(b->castle & (1 << right))) continue;
+    const int r = b->castleRook[right];
+    if (b->Squares[r] != sign * ROOK) continue;
+    const int kingTo = back + (wing ? 2 : 6), rookTo = back + (wing ? 3 : 5);
+    const int lo = std::min(std::min(k, r), std::min(kingTo, rookTo));
+    const int hi = std::max(std::max(k, r), std::max(kingTo, rookTo));
+    const BITBOARD span = (BITBOARD{2} << hi) - (BITBOARD{1} << lo);
+    if (span & b->All & ~(Mask[k] | Mask[r])) continue;
+    o.Put(k + 64 * kingTo + MOVE_CASTLE);
+  }
+}
+
 template <int S>
 void Castling(const Board *b, Out &o) {
+  if (b->chess960) {
+    Castling960<S>(b, o);
+    return;
+  }
   const int8_t *sq = b->Squares;
   const int sign = S == WHITE ? 1 : -1;
   const int e = S == WHITE ? E1 : E8;
@@ -293,6 +321,20 @@ int IsLegalCastle(Board *b, MOVE m) {
   const int mover = b->side;
   if (InCheck(b, mover)) return 0;
   const int from = MoveFrom(m), to = MoveTo(m);
+  if (b->chess960) {
+    // The king may pass over its own rook, so its path is tested for attacks
+    // as it stands; the square it reaches is tested after the whole move,
+    // which also sees a check the castling rook was shielding.
+    const BITBOARD enemy = b->*kSet[mover ^ 1][kColourSet];
+    const int step = to > from ? 1 : -1;
+    for (int s = from; s != to; s += step) {
+      if (s != from && (AttacksTo(b, s) & enemy)) return 0;
+    }
+    const UNDO u = DoMove(b, m);
+    const int attacked = InCheck(b, mover);
+    UndoMove(b, m, u);
+    return !attacked;
+  }
   const int step = to > from ? 1 : -1;
   for (int s = from + step;; s += step) {
     const MOVE walk = from + 64 * s;
@@ -305,8 +347,31 @@ int IsLegalCastle(Board *b, MOVE m) {
   return 1;
 }
 
+MOVE LegalCastling(Board *b, int queenSide) {
+  MOVE list[MAX_MOVES];
+  MOVE *end = GenerateMoves(b, b->side, list);
+  for (MOVE *p = list; p < end; p++) {
+    if (IsCastle(*p) && ((MoveTo(*p) & 7) == 2) == (queenSide != 0)) return IsLegalCastle(b, *p) ? *p : NO_MOVE;
+  }
+  return NO_MOVE;
+}
+
 int Check_Castle(Board *b, int type) {
   if (type != 1 && type != 2) return 0;
+  if (b->chess960) {
+    const MOVE castling = LegalCastling(b, type == 2);
+    if (castling == NO_MOVE) return 0;
+    if (mvno >= MAX_GAME - 1) {
+      printf("Error - Already On Last Move!\n");
+      return 0;
+    }
+    if (b != &Current_Board) {
+      DoMove(b, castling);
+      return 2;
+    }
+    AppendMove(castling);
+    return 2;
+  }
   const int s = b->side;
   const int sign = s == WHITE ? 1 : -1;
   if (!(b->castle & (1 << (type - 1 + 2 * s)))) return 0;

@@ -50,5 +50,12 @@ int IsLegalCastle(Board *b, MOVE m);
 // record: 2 when played, 0 when not allowed (with a message when the record
 // is full). On a board other than Current_Board the move is only played.
 int Check_Castle(Board *b, int type);
+// The side to move's castling on that wing when it is legal now, else -1.
+MOVE LegalCastling(Board *b, int queenSide);
+// The square the rook of castling move m starts on: "king takes rook" is
+// how Chess960 front ends write castling.
+inline int CastlingRookSquare(const Board *b, MOVE m) {
+  return b->castleRook[2 * (MoveFrom(m) < 8 ? BLACK : WHITE) + ((MoveTo(m) & 7) == 2 ? 1 : 0)];
+}
 
 #include "moves/make.h"

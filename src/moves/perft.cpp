@@ -8,7 +8,8 @@ void PrintMove(MOVE m, int pad, FILE *out) {
   if (m == NO_MOVE) return;
   const int from = MoveFrom(m), to = MoveTo(m);
   if (IsCastle(m)) {
-    if (from > to)
+    // The king lands on the c-file on the queen side, whatever its start.
+    if ((to & 7) == 2)
       fprintf(out, pad ? "O-O-O " : "O-O-O");
     else
       fprintf(out, pad ? "O-O  " : "O-O");

@@ -58,7 +58,7 @@ void WalkPV(Board start, MOVE first, bool usefirst, Visit visit, OnRep onrep) {
 // "e2e4", "e7e8q", "0-0 ", "0-0-0 " as the EPD log writes them.
 void MoveText(MOVE m, char *out, size_t size) {
   if (IsCastle(m)) {
-    snprintf(out, size, "%s", MoveTo(m) > MoveFrom(m) ? "0-0 " : "0-0-0 ");
+    snprintf(out, size, "%s", (MoveTo(m) & 7) == 2 ? "0-0-0 " : "0-0 ");
     return;
   }
   static constexpr const char *PROMOTION[8] = {"", "q", "r", "n", "b", "", "", ""};

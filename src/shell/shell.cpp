@@ -43,6 +43,7 @@ int TBON = 1;
 int testtime = 5;
 int LoadPGN = 0;
 int CMFound = 0;
+int Chess960 = 0;
 char TB_PATH[NAME_SIZE] = "TB";
 char BOOK_FILE[NAME_SIZE] = "Caldrix.dat";
 char PERSON_FILE[NAME_SIZE] = "default.per";

@@ -225,6 +225,7 @@ bool PackPosition(const Board *b, uint8_t result, PackedPosition *p) {
 
 void UnpackPosition(const PackedPosition &p, Board *b) {
   memset(b, 0, sizeof *b);
+  SetStandardCastling(b);  // games of standard chess only
   BITBOARD *const white[KING] = {nullptr,          &b->WhitePawns,   &b->WhiteRooks,
                                  &b->WhiteKnights, &b->WhiteBishops, &b->WhiteQueens};
   BITBOARD *const black[KING] = {nullptr,          &b->BlackPawns,   &b->BlackRooks,

@@ -90,6 +90,8 @@ inline std::string BoardDiff(const Board &a, const Board &b, bool withKey = true
   if (a.WhiteMaterial != b.WhiteMaterial) d += "WhiteMaterial ";
   if (a.gamestage != b.gamestage) d += "gamestage ";
   if (withKey && a.key != b.key) d += "key ";
+  if (memcmp(a.castleRook, b.castleRook, sizeof a.castleRook) != 0) d += "castleRook ";
+  if (a.chess960 != b.chess960) d += "chess960 ";
   return d;
 }
 
@@ -98,9 +100,9 @@ struct PerftLine {
   std::vector<int64_t> counts;  // counts[d - 1] for depth d
 };
 
-inline std::vector<PerftLine> LoadPerftSuite() {
+inline std::vector<PerftLine> LoadPerftSuite(const char *file = "perft.epd") {
   std::vector<PerftLine> lines;
-  FILE *f = fopen(CALDRIX_DATA_DIR "/perft.epd", "r");
+  FILE *f = fopen((std::string(CALDRIX_DATA_DIR "/") + file).c_str(), "r");
   if (!f) return lines;
   char buf[512];
   while (fgets(buf, sizeof buf, f)) {
