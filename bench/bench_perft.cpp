@@ -1,6 +1,7 @@
 // Perft speed: leaves per second from the initial position to depth 6 (the
 // median of several rounds, since the machine is shared and noisy), then
-// every depth of every position of the perft suite, each count checked.
+// every depth of every position of the perft suite and of the Chess960 suite,
+// each count checked.
 // Usage: bench_perft [rounds [suite]]   (defaults 5 and 1; 0 skips that part)
 #include <algorithm>
 #include <chrono>
@@ -66,6 +67,34 @@ std::vector<SuiteLine> LoadSuite(const char *path) {
   return lines;
 }
 
+// Every depth of every line; false when the file has no line.
+bool RunSuite(const char *path, const char *name, int chess960, int *failures) {
+  const std::vector<SuiteLine> suite = LoadSuite(path);
+  Chess960 = chess960;
+  int64_t leaves = 0;
+  int mismatches = 0;
+  const double t0 = Seconds();
+  for (const SuiteLine &line : suite) {
+    for (size_t d = 1; d <= line.counts.size(); d++) {
+      Board b{};
+      SetBoard(&b, line.fen.c_str());
+      const int64_t n = CountMoves(&b, static_cast<int>(d), 1);
+      leaves += n;
+      if (n != line.counts[d - 1]) {
+        printf("MISMATCH %s depth %zu: %lld, expected %lld\n", line.fen.c_str(), d, static_cast<long long>(n),
+               static_cast<long long>(line.counts[d - 1]));
+        mismatches++;
+      }
+    }
+  }
+  Chess960 = 0;
+  const double t = Seconds() - t0;
+  printf("%s: %zu positions, every depth, %lld leaves in %.1f s, %.1f M leaves/s, %d mismatches\n", name,
+         suite.size(), static_cast<long long>(leaves), t, t > 0 ? leaves / t / 1e6 : 0.0, mismatches);
+  *failures += mismatches;
+  return !suite.empty();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -100,24 +129,9 @@ int main(int argc, char **argv) {
   }
 
   if (!runSuite) return failures == 0 ? 0 : 1;
-  const std::vector<SuiteLine> suite = LoadSuite(CALDRIX_DATA_DIR "/perft.epd");
-  int64_t leaves = 0;
-  const double t0 = Seconds();
-  for (const SuiteLine &line : suite) {
-    for (size_t d = 1; d <= line.counts.size(); d++) {
-      Board b{};
-      SetBoard(&b, line.fen.c_str());
-      const int64_t n = CountMoves(&b, static_cast<int>(d), 1);
-      leaves += n;
-      if (n != line.counts[d - 1]) {
-        printf("MISMATCH %s depth %zu: %lld, expected %lld\n", line.fen.c_str(), d, static_cast<long long>(n),
-               static_cast<long long>(line.counts[d - 1]));
-        failures++;
-      }
-    }
-  }
-  const double t = Seconds() - t0;
-  printf("perft suite: %zu positions, every depth, %lld leaves in %.1f s, %.1f M leaves/s, %d mismatches\n",
-         suite.size(), static_cast<long long>(leaves), t, t > 0 ? leaves / t / 1e6 : 0.0, failures);
-  return failures == 0 && !suite.empty() ? 0 : 1;
+  const bool standard = RunSuite(CALDRIX_DATA_DIR "/perft.epd", "perft suite", 0, &failures);
+  // Chess960 start positions and middlegames, counted by Stockfish
+  // (scripts/perft960): castling from every start, every depth.
+  const bool chess960 = RunSuite(CALDRIX_DATA_DIR "/perft960.epd", "Chess960 perft suite", 1, &failures);
+  return failures == 0 && standard && chess960 ? 0 : 1;
 }
