@@ -46,6 +46,17 @@ const char *PositionFault(const Board &b) {
 int HomeCastlingRights(const Board &b) {
   const int8_t *sq = b.Squares;
   int rights = 0;
+  if (b.chess960) {
+    // Each right's king on its back rank, its rook where the right says.
+    for (int right = 0; right < 4; right++) {
+      const int side = right >> 1, k = side == WHITE ? b.WhiteKingSquare : b.BlackKingSquare;
+      const int r = b.castleRook[right];
+      const bool kingHome = sq[k] == (side == WHITE ? KING : -KING) && k / 8 == r / 8;
+      const bool wing = (right & 1) ? r < k : r > k;
+      if (kingHome && wing && sq[r] == (side == WHITE ? ROOK : -ROOK)) rights |= 1 << right;
+    }
+    return rights;
+  }
   if (sq[60] == KING && sq[63] == ROOK) rights |= 1;
   if (sq[60] == KING && sq[56] == ROOK) rights |= 2;
   if (sq[4] == -KING && sq[7] == -ROOK) rights |= 4;
@@ -60,6 +71,7 @@ void DropImpossibleRights(Board *b) {
 }
 
 const char *SetUpPosition(const char *fen) {
+  if (!CastlingFieldFits(fen)) return "the castling rights name a king or rook that is not there";
   Board b = Current_Board;
   ReadFEN(&b, fen);
   if (const char *why = PositionFault(b)) return why;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
 #include "board/tables.h"
 #include "book/book.h"
 #include "caldrix.h"
@@ -109,6 +110,7 @@ void PrintOptions() {
          MAX_OVERHEAD_MS);
   printf("option name UCI_LimitStrength type check default %s\n", LimitStrength ? "true" : "false");
   printf("option name UCI_Elo type spin default %d min %d max %d\n", StrengthElo, ELO_MIN, ELO_MAX);
+  printf("option name UCI_Chess960 type check default %s\n", Chess960 ? "true" : "false");
 }
 
 int HashSizeForMegabytes(long long mb) {
@@ -144,7 +146,7 @@ void SetOption(const std::vector<std::string> &words) {
   bool known = false;
   for (const char *n : {"Hash", "Ponder", "Skill", "OwnBook", "Book File", "Personality File",
                         "Tablebases", "Tablebase Path", "MultiPV", "Move Overhead",
-                        "UCI_LimitStrength", "UCI_Elo"})
+                        "UCI_LimitStrength", "UCI_Elo", "UCI_Chess960"})
     known = known || SameName(name, n);
   if (!known) {
     UciString("no such option: %.60s", option);
@@ -213,6 +215,14 @@ void SetOption(const std::vector<std::string> &words) {
       return;
     }
     StrengthElo = static_cast<int>(number);
+  } else if (SameName(name, "UCI_Chess960")) {
+    if (!ReadCheck(value, &flag)) {
+      UciString("UCI_Chess960: true or false");
+      return;
+    }
+    // The next "position" reads castling the chosen way.
+    Chess960 = flag;
+    if (flag) Current_Board.chess960 = 1;
   } else if (SameName(name, "Book File")) {
     if (SetFileName(BOOK_FILE, value, "Book File")) AsInfoStrings(ReloadBook);
   } else if (SameName(name, "Personality File")) {

@@ -7,7 +7,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "board/board.h"
 #include "book/book.h"
+#include "moves/moves.h"
 #include "search/comp.h"
 #include "search/hash.h"
 #include "search/search.h"
@@ -43,7 +45,9 @@ void UciString(const char *format, ...) {
 std::string UciMoveText(MOVE m) {
   if (m == NO_MOVE) return "0000";
   static constexpr char PROMOTION[8] = {0, 'q', 'r', 'n', 'b', 0, 0, 0};
-  const int from = MoveFrom(m), to = MoveTo(m);
+  const int from = MoveFrom(m);
+  // Chess960 front ends write castling as the king taking its own rook.
+  const int to = IsCastle(m) && Chess960 ? CastlingRookSquare(&Current_Board, m) : MoveTo(m);
   std::string text = {static_cast<char>('a' + from % 8), static_cast<char>('8' - from / 8),
                       static_cast<char>('a' + to % 8), static_cast<char>('8' - to / 8)};
   if (PROMOTION[MovePromote(m)]) text += PROMOTION[MovePromote(m)];

@@ -11,7 +11,8 @@
 
 // One "info string" line; the text is cut at a sane length.
 void UciString(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// "e2e4", "e7e8q", castling as the king's move ("e1g1").
+// "e2e4", "e7e8q", castling as the king's move ("e1g1"), in Chess960 as the
+// king taking its own rook ("e1h1").
 std::string UciMoveText(MOVE m);
 // The info line of a new best root line of B with score `score`.
 void UciThinking(int score, Board *B);

@@ -14,7 +14,9 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "moves/checks.h"
 #include "moves/moves.h"
+#include "moves/perft.h"
 #include "moves/position.h"
 #include "search/comp.h"
 #include "search/frontend.h"
@@ -170,11 +172,17 @@ bool CheckFen(const std::vector<std::string> &f, std::string &fen, std::string &
   // Castling rights: each letter once. A right whose king or rook has left
   // home is dropped when the position is set up.
   const std::string castle = f.size() > 2 ? f[2] : "-";
+  // Chess960 rights may name their rooks' files (X-FEN, Shredder-FEN);
+  // whether those rooks are there is the set-up's check.
+  const bool files = Chess960 || (castle.find_first_not_of("KQkqABCDEFGHabcdefgh") == std::string::npos &&
+                                  castle.find_first_not_of("KQkq") != std::string::npos);
   if (castle != "-") {
     std::string seen;
     for (const char c : castle) {
-      if (!strchr("KQkq", c) || seen.find(c) != std::string::npos)
-        return why = "the castling field " + castle + " is not made of K, Q, k and q", false;
+      const bool letter = strchr("KQkq", c) || (files && ((c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h')));
+      if (!letter || seen.find(c) != std::string::npos)
+        return why = "the castling field " + castle + " is not made of K, Q, k and q" +
+                     (Chess960 ? " or rook files" : ""), false;
       seen += c;
     }
   }
@@ -274,6 +282,28 @@ void Position(const std::vector<std::string> &w) {
 }
 
 // ---------------------------------------------------------------- go
+
+// "go perft N": each legal root move with the count of its subtree, then
+// the total, in the form test scripts compare against other engines.
+void Perft(int depth) {
+  Board b = Current_Board;
+  MOVE list[MAX_MOVES];
+  MOVE *end = GenerateMoves(&b, b.side, list);
+  long long total = 0;
+  for (MOVE *p = list; p != end; ++p) {
+    const MOVE m = *p;
+    if (IsCastle(m) && !IsLegalCastle(&b, m)) continue;
+    const int mover = b.side;
+    const UNDO u = DoMove(&b, m);
+    if (!InCheck(&b, mover)) {
+      const long long count = depth > 1 ? CountMoves(&b, depth - 1, 1) : 1;
+      printf("%s: %lld\n", UciMoveText(m).c_str(), count);
+      total += count;
+    }
+    UndoMove(&b, m, u);
+  }
+  printf("\nNodes searched: %lld\n\n", total);
+}
 
 }  // namespace
 
@@ -534,6 +564,15 @@ int UciCommand(const std::string &line) {
   } else if (cmd == "position") {
     Position(args);
   } else if (cmd == "go") {
+    if (!args.empty() && args[0] == "perft") {
+      long long depth = 0;
+      if (args.size() != 2 || !ReadInteger(args[1], &depth) || depth < 1) {
+        UciString("go perft: a depth of at least 1 is needed");
+        return UCI_NONE;
+      }
+      Perft(static_cast<int>(depth > 64 ? 64 : depth));
+      return UCI_NONE;
+    }
     ParseGo(args);
     return UCI_SEARCH;
   } else if (cmd == "quit") {
