@@ -107,6 +107,26 @@ std::string RestOfLine(const char *line, int skip) {
   return rest;
 }
 
+// A coordinate move of the side to move's king onto its own castling
+// rook: that castling (2), or 0 when it is not allowed. NOT_HERE for any
+// other text.
+int KingTakesRook(const std::string &cmd) {
+  if (cmd.size() != 4) return NOT_HERE;
+  const Board &b = Current_Board;
+  const int from = GetSquare(cmd[0], cmd[1]), to = GetSquare(cmd[2], cmd[3]);
+  if (cmd[0] < 'A' || cmd[0] > 'H' || cmd[2] < 'A' || cmd[2] > 'H' || cmd[1] < '1' || cmd[1] > '8' ||
+      cmd[3] < '1' || cmd[3] > '8')
+    return NOT_HERE;
+  const int king = b.side == WHITE ? b.WhiteKingSquare : b.BlackKingSquare;
+  const int rook = b.side == WHITE ? ROOK : -ROOK;
+  if (from != king || b.Squares[to] != rook) return NOT_HERE;
+  for (int wing = 0; wing < 2; wing++) {
+    const int right = 2 * b.side + wing;
+    if ((b.castle & (1 << right)) && b.castleRook[right] == to) return Castle(wing + 1);
+  }
+  return NOT_HERE;
+}
+
 // One-word commands.
 int FirstGroup(const std::string &cmd, int side) {
   (void)side;
@@ -122,6 +142,7 @@ int FirstGroup(const std::string &cmd, int side) {
     return 0;
   }
   if (cmd == "NEW" || cmd == "RESET") {
+    Chess960 = 0;  // a variant, if any, follows the new game
     SetBoard(&Current_Board, START_FEN);
     PositionRefused = 0;
     if (XBoard) {
@@ -181,14 +202,22 @@ int FirstGroup(const std::string &cmd, int side) {
     printf("\n");
     return 0;
   }
+  // Chess960 castling as the king taking its own rook ("e1h1").
+  if (Current_Board.chess960) {
+    const int r = KingTakesRook(cmd);
+    if (r != NOT_HERE) return r;
+  }
   // Castling words. E1G1 and friends castle only while that king is at
   // home; otherwise they go on to be read as ordinary moves.
   const int king_home = side == WHITE ? Current_Board.WhiteKingSquare == 60
                                       : Current_Board.BlackKingSquare == 4;
-  if (king_home && ((side == WHITE && cmd == "E1G1") || (side == BLACK && cmd == "E8G8")))
+  if (Current_Board.chess960) {
+    // Only the wing words castle: a Chess960 king may really step to g1.
+  } else if (king_home && ((side == WHITE && cmd == "E1G1") || (side == BLACK && cmd == "E8G8"))) {
     return Castle(1);
-  if (king_home && ((side == WHITE && cmd == "E1C1") || (side == BLACK && cmd == "E8C8")))
+  } else if (king_home && ((side == WHITE && cmd == "E1C1") || (side == BLACK && cmd == "E8C8"))) {
     return Castle(2);
+  }
   if (cmd == "0-0" || cmd == "O-O") return Castle(1);
   if (cmd == "0-0-0" || cmd == "O-O-O") return Castle(2);
   if (cmd == "EVAL" || cmd == "ANALYSE" || cmd == "ANALY") {
@@ -390,6 +419,43 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
     std::string fen = std::string(words[1]) + " " + words[2] + " " + words[3] + " " + words[4];
     PositionRefused = 0;
     if (const char *why = SetUpPosition(fen.c_str())) ReportRefusedPosition(why);
+    return 0;
+  }
+  if (cmd == "VARIANT") {
+    if (n != 2) {
+      printf("Usage : VARIANT <normal|fischerandom>\n");
+      return 0;
+    }
+    std::string variant = words[1];
+    for (char &c : variant) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    if (variant != "normal" && variant != "fischerandom") {
+      printf("Error (unsupported variant): %s\n", words[1]);
+      return 0;
+    }
+    Chess960 = variant == "fischerandom";
+    // Castling rights already set keep their rooks; from now on set-ups
+    // read and write the variant's castling.
+    Current_Board.chess960 = Chess960 || Current_Board.chess960;
+    return 0;
+  }
+  if (cmd == "CHESS960") {
+    // Position by number (0-959, 518 is the standard one), or at random.
+    if (n > 2) {
+      printf("Usage : CHESS960 [<number 0-959>]\n");
+      return 0;
+    }
+    const long number = n == 2 ? ReadNumber(words[1]) : static_cast<long>(960.0 * rand() / 2147483648.0);
+    if (number < 0 || number > 959) {
+      printf("Usage : CHESS960 [<number 0-959>]\n");
+      return 0;
+    }
+    char fen[FEN_SIZE];
+    Chess960Fen(static_cast<int>(number), fen);
+    Chess960 = 1;
+    PositionRefused = 0;
+    SetBoard(&Current_Board, fen);
+    printf("Chess960 position %ld\n", number);
+    PrintBoard(Current_Board);
     return 0;
   }
   if (cmd == "GOTO") {
