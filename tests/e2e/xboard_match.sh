@@ -6,6 +6,7 @@
 # survive the edit), and once under protocol 2, where it uses setboard.
 # Then two games in UCI mode: XBoard drives Polyglot, which drives Caldrix
 # through UCI (go wtime btime winc binc) at a tenth of a second increment.
+# Last, one Chess960 game through XBoard and one through Polyglot.
 # Every game must end normally (xboard_check.py says what that is). The
 # whole run is bounded in time and kills whatever it started.
 #
@@ -19,10 +20,11 @@ XBOARD=${XBOARD:-/usr/games/xboard}
 FAIRYMAX=${FAIRYMAX:-/usr/games/fairymax}
 export FAIRYMAX   # read by fairymax-filtered, which XBoard starts
 POLYGLOT=${POLYGLOT:-/usr/games/polyglot}
+STOCKFISH=${STOCKFISH:-/usr/games/stockfish}
 MATCH_LIMIT=${MATCH_LIMIT:-150}   # seconds for one XBoard run (one match)
 HANDSHAKE_MS=${HANDSHAKE_MS:-1000}  # from "xboard" to the engine's "feature ... done=1"
 
-for tool in "$XBOARD" "$FAIRYMAX" "$POLYGLOT" Xvfb python3 xz setsid timeout; do
+for tool in "$XBOARD" "$FAIRYMAX" "$POLYGLOT" "$STOCKFISH" Xvfb python3 xz setsid timeout; do
   if ! command -v "$tool" >/dev/null; then
     echo "missing $tool: run scripts/deps"
     exit 1
@@ -165,6 +167,28 @@ run_match setboard 2 1 --handshake "$HANDSHAKE_MS" --fen \
   --sent setboard --sent e8c8 --sent e1g1 \
   -- -tc 0:08 -inc 0.3 -lgf "$work/position.pgn"
 run_match uci uci 2 -- -tc 0:10 -inc 0.1
+# Chess960 from start position 226 (king on e, rooks on c and h, so the
+# castling squares differ from standard chess): through XBoard, which sends
+# "variant fischerandom", the position with setboard and castling as O-O, and
+# through Polyglot, which turns UCI_Chess960 on and sends castling as the
+# king taking its rook. Fairy-Max as packaged plays no fischerandom: the
+# opponent is Stockfish at its lowest skill behind Polyglot.
+mkdir -p "$work/stockfish"
+cat > "$work/stockfish/stockfish.ini" <<EOF
+[PolyGlot]
+EngineDir = $work/stockfish
+EngineCommand = $STOCKFISH
+Log = false
+[Engine]
+Threads = 1
+Hash = 16
+Skill Level = 0
+EOF
+stockfish=(-scp "$POLYGLOT $work/stockfish/stockfish.ini" -sd "$work/stockfish")
+run_match frc 2 1 --handshake "$HANDSHAKE_MS" --sent variant --sent setboard \
+  -- -variant fischerandom -defaultFrcPosition 226 -tc 0:10 -inc 0.2 "${stockfish[@]}"
+run_match frc-uci uci 1 \
+  -- -variant fischerandom -defaultFrcPosition 226 -tc 0:10 -inc 0.1 "${stockfish[@]}"
 
 [ "$failed" -eq 0 ] && status=0
 exit "$status"
