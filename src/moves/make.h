@@ -139,7 +139,7 @@ inline UNDO DoMove(Board *b, MOVE m) {
       b->*kSet[mover][piece] |= Mask[to];
       b->*kMaterial[mover] += PieceValue[piece] - PieceValue[PAWN];
       b->Squares[to] = static_cast<int8_t>(sign * piece);
-      if (b->chess960) b->castle &= CastleKeep960(b, from, to, false);
+      if (b->chess960) b->castle &= CastleKeep960(b, from, to, 0);
       key ^= Rnd(from, moved) ^ Rnd(from, 0) ^ Rnd(to, captured) ^ Rnd(to, sign * piece);
     } else {
       const int type = sign * moved;
