@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "caldrix.h"
@@ -184,12 +185,17 @@ int ParseCommandLine(int argc, char **argv) {
     if (sw.find("TUNEOUT=") != std::string::npos) CopyName(TuneArgs.out, value, valueLen);
     // "TUNETERMS": the positional weights are tuned too.
     if (sw.find("TUNETERMS") != std::string::npos) TuneArgs.terms = 1;
+    // "TUNEMETHOD=ADAM": every weight at once instead of one at a time.
+    if (sw.find("TUNEMETHOD=") != std::string::npos)
+      TuneArgs.method = strcasecmp(value, "adam") == 0 ? TUNE_ADAM : TUNE_DESCENT;
     const struct {
       const char *name;
       int *setting;
     } tuneNumbers[] = {{"TUNEPASSES", &TuneArgs.passes},
                        {"TUNEPOSITIONS", &TuneArgs.positions},
-                       {"TUNESKIP", &TuneArgs.skip}};
+                       {"TUNESKIP", &TuneArgs.skip},
+                       {"TUNELAMBDA", &TuneArgs.lambda},
+                       {"TUNEBATCH", &TuneArgs.batch}};
     for (const auto &n : tuneNumbers) {
       const size_t at = sw.find(n.name);
       if (at == std::string::npos) continue;

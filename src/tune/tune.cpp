@@ -17,8 +17,10 @@
 #include "pers/pers.h"
 #include "search/comp.h"
 #include "search/search.h"
+#include "tune/fit.h"
 
-TuneSettings TuneArgs = {"", "tuned.per", TUNE_PASSES, TUNE_POSITIONS, TUNE_SKIP_PLIES, 0};
+TuneSettings TuneArgs = {"",           "tuned.per", TUNE_PASSES, TUNE_POSITIONS, TUNE_SKIP_PLIES,
+                         0,            TUNE_DESCENT, TUNE_LAMBDA, TUNE_BATCH};
 volatile std::sig_atomic_t TuneInterrupted = 0;
 
 // Every parameter the evaluation reads as a weight. Left out: the lazy
@@ -348,6 +350,7 @@ double FitScale(const std::vector<PackedPosition> &positions) {
 }
 
 int RunTuner(const TuneSettings &s) {
+  if (s.method == TUNE_ADAM) return RunFitTuner(s);
   void (*previous)(int) = std::signal(SIGINT, OnInterrupt);
   const Personality start = person;
   // The evaluation scores with the personality's positional weights at full
@@ -407,4 +410,15 @@ int RunTuner(const TuneSettings &s) {
   std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
   TuneInterrupted = 0;
   return written;
+}
+
+bool QuietForTuning(Board *b) {
+  const QuietSearch quiet;
+  return !InCheck(b, b->side) && IsQuiet(b);
+}
+
+uint64_t TuneRandom(uint64_t *state) { return NextRandom(state); }
+
+double TunePredict(double k, double score) {
+  return 1.0 / (1.0 + std::pow(10.0, -k * score / 400.0));
 }

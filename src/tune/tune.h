@@ -20,6 +20,12 @@ inline constexpr char TUNE_OUT_FILE[] = "tuned.per";
 // Result labels of a position, in half points for White.
 constexpr uint8_t TUNE_BLACK_WINS = 0, TUNE_DRAW = 1, TUNE_WHITE_WINS = 2;
 
+// How the weights are fitted: one weight at a time (the default), or all at
+// once by mini-batch gradient descent on the evaluation's linear form.
+constexpr int TUNE_DESCENT = 0, TUNE_ADAM = 1;
+constexpr int TUNE_LAMBDA = 50;   // percent of a labelled position's label from its game's result
+constexpr int TUNE_BATCH = 16384; // positions per gradient step
+
 // ---------------------------------------------------------------- records
 
 // A tuning run as the command line asks for it; an empty pgn asks for none.
@@ -30,6 +36,9 @@ struct TuneSettings {
   int positions;
   int skip;
   int terms;  // also the positional weights (person.w_*) and the heavy pieces' mobility
+  int method;  // TUNE_DESCENT or TUNE_ADAM
+  int lambda;  // TUNE_LAMBDA: the rest of the label is the search's score, as a probability
+  int batch;   // TUNE_BATCH
 };
 
 // A position in 32 bytes: the occupied squares, then one nibble per man in
@@ -73,6 +82,13 @@ extern const char *const TUNED_EXTRA_PARAMS[];
 bool PackPosition(const Board *b, uint8_t result, PackedPosition *p);
 // Rebuilds every field the evaluation reads; the hash key is left 0.
 void UnpackPosition(const PackedPosition &p, Board *b);
+// Not in check, and the quiescence search finds nothing better than the
+// static score (run at full skill without the transposition table).
+bool QuietForTuning(Board *b);
+// splitmix64: the tools' seeded generator (never the clock).
+uint64_t TuneRandom(uint64_t *state);
+// Predicted score for White of a White's-view evaluation, scaled by k.
+double TunePredict(double k, double score);
 // Reads the games of a PGN file and keeps up to `limit` quiet positions,
 // sampled evenly from all of them. False when the file cannot be opened.
 bool ReadTunePositions(const char *pgn, int skip, int limit, std::vector<PackedPosition> &out,

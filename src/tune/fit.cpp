@@ -1,0 +1,418 @@
+// The tuner's second method: the coefficients of every weight in every
+// position, measured once, then all weights fitted together.
+#include "tune/fit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <utility>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "moves/checks.h"
+#include "moves/position.h"
+
+namespace {
+
+// Wide enough that the lazy evaluation never cuts: every term is measured.
+constexpr int WIDE_WINDOW = 100000000;
+constexpr int SKILL_FULL = 10;
+// Curvature of a score (its two differences apart) that the integer
+// halving inside some terms can explain; more is a term that is not linear.
+constexpr int ROUNDING_SLACK = 3;
+constexpr double ADAM_BETA1 = 0.9, ADAM_BETA2 = 0.999, ADAM_EPSILON = 1e-8;
+constexpr uint64_t SHUFFLE_SEED = 0x2545F4914F6CDD1Dull;
+constexpr uint64_t SAMPLE_SEED = 0x9E3779B97F4A7C15ull;
+constexpr int LINE_SIZE = 4096;
+constexpr int PROGRESS_LINES = 1000000;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void OnInterrupt(int) {
+  TuneInterrupted = 1;
+  std::signal(SIGINT, SIG_DFL);
+}
+
+int Evaluate(const PackedPosition &p) {
+  Board b;
+  UnpackPosition(p, &b);
+  return EvalMain(&b, -WIDE_WINDOW, WIDE_WINDOW);
+}
+
+// The weight's new value in force: person.w_* rows reach the evaluation
+// through UseEvalTerms, which also forgets pawn scores made with the old one.
+void SetWeight(FitWeight &w, int value) {
+  *w.field = value;
+  UseEvalTerms();
+}
+
+// Mean squared error of the real evaluation (not the linear model).
+double EvalError(const std::vector<PackedPosition> &positions, const std::vector<float> &labels,
+                 double k) {
+  if (positions.empty()) return 0.0;
+  UseEvalTerms();
+  double sum = 0.0;
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const double miss = labels[i] - TunePredict(k, Evaluate(positions[i]));
+    sum += miss * miss;
+  }
+  return sum / static_cast<double>(positions.size());
+}
+
+// A result as the labelled file writes it: 1, 0.5 or 0 for White.
+bool ReadResult(const char *text, uint8_t *label) {
+  char *end = nullptr;
+  const double r = strtod(text, &end);
+  if (end == text) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0' && *end != '|') return false;
+  if (r == 1.0) *label = TUNE_WHITE_WINS;
+  else if (r == 0.5) *label = TUNE_DRAW;
+  else if (r == 0.0) *label = TUNE_BLACK_WINS;
+  else return false;
+  return true;
+}
+
+bool ReadScore(const char *text, int *score) {
+  char *end = nullptr;
+  const long v = strtol(text, &end, 10);
+  if (end == text || v < -INFINITY_SCORE || v > INFINITY_SCORE) return false;
+  while (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n') ++end;
+  if (*end != '\0') return false;
+  *score = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+std::vector<FitWeight> FitWeights() {
+  std::vector<FitWeight> weights;
+  auto add = [&weights](const PersonalityParam *row) {
+    int *field = PersonalityField(&person, row);
+    if (field != nullptr) weights.push_back({row, field, *field, 0, true});
+  };
+  for (int i = 0; TUNED_PARAMS[i] != nullptr; ++i) {
+    for (const PersonalityParam *row = phunk_list; row->name != nullptr; ++row) {
+      if (strcmp(row->name, TUNED_PARAMS[i]) == 0) add(row);
+    }
+  }
+  for (const PersonalityParam *row = phunk_extra; row->name != nullptr; ++row) {
+    bool listed = strncmp(row->name, "person.w_", 9) == 0;
+    for (int i = 0; !listed && TUNED_EXTRA_PARAMS[i] != nullptr; ++i)
+      listed = strcmp(row->name, TUNED_EXTRA_PARAMS[i]) == 0;
+    if (listed) add(row);
+  }
+  return weights;
+}
+
+// Weight by weight over all positions (not position by position), so that
+// the pawn scores cached with one set of weights serve every position.
+void BuildLinearSet(const std::vector<PackedPosition> &positions, const std::vector<float> &labels,
+                    std::vector<FitWeight> &weights, LinearSet *set) {
+  const int skill = Skill;
+  Skill = SKILL_FULL;
+  UseEvalTerms();
+  const size_t n = positions.size();
+  const size_t checked = std::min(n, static_cast<size_t>(FIT_CHECK_POSITIONS));
+  std::vector<int> base(n), up(checked);
+  for (size_t i = 0; i < n; ++i) base[i] = Evaluate(positions[i]);
+
+  std::vector<std::vector<std::pair<uint32_t, float>>> columns(weights.size());
+  for (size_t k = 0; k < weights.size(); ++k) {
+    FitWeight &w = weights[k];
+    const int initial = *w.field;
+    SetWeight(w, initial + FIT_STEP);
+    for (size_t i = 0; i < n; ++i) {
+      const int e = Evaluate(positions[i]);
+      if (i < checked) up[i] = e;
+      if (e != base[i])
+        columns[k].push_back({static_cast<uint32_t>(i),
+                              static_cast<float>(e - base[i]) / static_cast<float>(FIT_STEP)});
+    }
+    // The other side of the base value: a straight line has no curvature.
+    SetWeight(w, initial - FIT_STEP);
+    w.nonlinear = 0;
+    for (size_t i = 0; i < checked; ++i) {
+      if (std::abs(up[i] + Evaluate(positions[i]) - 2 * base[i]) > ROUNDING_SLACK) w.nonlinear++;
+    }
+    SetWeight(w, initial);
+    w.fitted = checked == 0 ||
+               static_cast<double>(w.nonlinear) <= FIT_MAX_NONLINEAR * static_cast<double>(checked);
+  }
+  Skill = skill;
+  UseEvalTerms();
+
+  // Columns to rows.
+  set->checked = static_cast<int64_t>(checked);
+  set->start.assign(n + 1, 0);
+  for (const auto &column : columns) {
+    for (const auto &[i, c] : column) set->start[i + 1]++;
+  }
+  std::partial_sum(set->start.begin(), set->start.end(), set->start.begin());
+  const uint64_t entries = set->start[n];
+  set->weight.assign(entries, 0);
+  set->coef.assign(entries, 0.0f);
+  std::vector<uint64_t> next(set->start.begin(), set->start.end() - 1);
+  for (size_t k = 0; k < columns.size(); ++k) {
+    for (const auto &[i, c] : columns[k]) {
+      set->weight[next[i]] = static_cast<uint8_t>(k);
+      set->coef[next[i]++] = c;
+    }
+    std::vector<std::pair<uint32_t, float>>().swap(columns[k]);
+  }
+  // What the weights do not explain is the constant.
+  set->constant.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    double s = base[i];
+    for (uint64_t e = set->start[i]; e < set->start[i + 1]; ++e)
+      s -= set->coef[e] * weights[set->weight[e]].initial;
+    set->constant[i] = static_cast<float>(s);
+  }
+  set->label = labels;
+}
+
+double LinearScore(const LinearSet &set, size_t i, const std::vector<double> &w) {
+  double s = set.constant[i];
+  for (uint64_t e = set.start[i]; e < set.start[i + 1]; ++e) s += set.coef[e] * w[set.weight[e]];
+  return s;
+}
+
+double LinearError(const LinearSet &set, const std::vector<double> &w, double k) {
+  const size_t n = set.constant.size();
+  if (n == 0) return 0.0;
+  double sum = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const double miss = set.label[i] - TunePredict(k, LinearScore(set, i, w));
+    sum += miss * miss;
+  }
+  return sum / static_cast<double>(n);
+}
+
+void AdamEpoch(const LinearSet &set, const std::vector<FitWeight> &weights, double k, double rate,
+               int batch, uint64_t *random, std::vector<double> &w, std::vector<double> &m,
+               std::vector<double> &v, int64_t *t) {
+  const size_t n = set.constant.size();
+  std::vector<uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  for (size_t i = n; i > 1; --i) std::swap(order[i - 1], order[TuneRandom(random) % i]);
+  // d sigmoid / d score = p (1 - p) k ln10 / 400.
+  const double slope = k * std::log(10.0) / 400.0;
+  const size_t step = batch > 0 ? static_cast<size_t>(batch) : n;
+  std::vector<double> grad(w.size());
+  for (size_t from = 0; from < n; from += step) {
+    const size_t to = std::min(n, from + step);
+    std::fill(grad.begin(), grad.end(), 0.0);
+    for (size_t j = from; j < to; ++j) {
+      const size_t i = order[j];
+      const double p = TunePredict(k, LinearScore(set, i, w));
+      const double g = 2.0 * (p - set.label[i]) * p * (1.0 - p) * slope;
+      for (uint64_t e = set.start[i]; e < set.start[i + 1]; ++e) grad[set.weight[e]] += g * set.coef[e];
+    }
+    ++*t;
+    const double scale = 1.0 / static_cast<double>(to - from);
+    const double c1 = 1.0 - std::pow(ADAM_BETA1, static_cast<double>(*t));
+    const double c2 = 1.0 - std::pow(ADAM_BETA2, static_cast<double>(*t));
+    for (size_t q = 0; q < w.size(); ++q) {
+      if (!weights[q].fitted) continue;
+      const double g = grad[q] * scale;
+      m[q] = ADAM_BETA1 * m[q] + (1.0 - ADAM_BETA1) * g;
+      v[q] = ADAM_BETA2 * v[q] + (1.0 - ADAM_BETA2) * g * g;
+      w[q] -= rate * (m[q] / c1) / (std::sqrt(v[q] / c2) + ADAM_EPSILON);
+      w[q] = std::clamp(w[q], static_cast<double>(weights[q].row->min),
+                        static_cast<double>(weights[q].row->max));
+    }
+  }
+}
+
+bool IsLabelledFile(const char *name) {
+  FILE *f = fopen(name, "r");
+  if (!f) return false;
+  char line[LINE_SIZE];
+  bool labelled = false;
+  while (fgets(line, sizeof line, f)) {
+    const char *p = line;
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    if (*p == '\0') continue;
+    labelled = *p != '[' && strchr(p, '|') != nullptr;
+    break;
+  }
+  fclose(f);
+  return labelled;
+}
+
+bool ReadLabelledPositions(const char *name, int limit, std::vector<PackedPosition> &out,
+                           std::vector<int> &scores, TuneCounts *counts) {
+  out.clear();
+  scores.clear();
+  *counts = TuneCounts{};
+  FILE *f = fopen(name, "r");
+  if (!f) return false;
+  uint64_t random = SAMPLE_SEED;
+  char line[LINE_SIZE];
+  int64_t lines = 0;
+  while (!TuneInterrupted && fgets(line, sizeof line, f)) {
+    // The rest of an overlong line is refused as a line of its own.
+    if (++lines % PROGRESS_LINES == 0)
+      printf("Lines read: %lld, positions: %lld\n", static_cast<long long>(lines),
+             static_cast<long long>(counts->usable));
+    char *bar1 = strchr(line, '|');
+    char *bar2 = bar1 ? strchr(bar1 + 1, '|') : nullptr;
+    uint8_t result = 0;
+    int score = 0;
+    if (!bar2 || !ReadResult(bar1 + 1, &result) || !ReadScore(bar2 + 1, &score)) {
+      const char *p = line;
+      while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+      if (*p) counts->bad_games++;
+      continue;
+    }
+    *bar1 = '\0';
+    if (SetUpPosition(line) != nullptr) {
+      counts->bad_games++;
+      continue;
+    }
+    counts->games++;
+    Board b = Current_Board;
+    if (InCheck(&b, b.side)) {
+      counts->in_check++;
+      continue;
+    }
+    if (!QuietForTuning(&b)) {
+      counts->noisy++;
+      continue;
+    }
+    PackedPosition packed;
+    if (!PackPosition(&b, result, &packed)) continue;
+    counts->usable++;
+    if (static_cast<int64_t>(out.size()) < limit) {
+      out.push_back(packed);
+      scores.push_back(score);
+      continue;
+    }
+    const uint64_t slot = TuneRandom(&random) % static_cast<uint64_t>(counts->usable);
+    if (slot < static_cast<uint64_t>(limit)) {
+      out[slot] = packed;
+      scores[slot] = score;
+    }
+  }
+  fclose(f);
+  counts->taken = static_cast<int64_t>(out.size());
+  return true;
+}
+
+int RunFitTuner(const TuneSettings &s) {
+  void (*previous)(int) = std::signal(SIGINT, OnInterrupt);
+  const Personality start = person;
+  const int skill = Skill;
+  Skill = SKILL_FULL;
+  const auto began = std::chrono::steady_clock::now();
+  int written = 0;
+
+  printf("Tuning all weights at once from %s\n", s.pgn);
+  std::vector<PackedPosition> positions;
+  std::vector<int> scores;
+  TuneCounts c;
+  const bool labelled = IsLabelledFile(s.pgn);
+  const int limit = s.positions > 0 ? s.positions : 0;
+  const bool read = labelled ? ReadLabelledPositions(s.pgn, limit, positions, scores, &c)
+                             : ReadTunePositions(s.pgn, s.skip, limit, positions, &c);
+  if (!read) {
+    printf("Can't Open File %s! Nothing written.\n", s.pgn);
+  } else if (TuneInterrupted) {
+    printf("Interrupted while reading the positions. Nothing written.\n");
+  } else if (positions.empty()) {
+    printf("No usable positions in %s. Nothing written.\n", s.pgn);
+  } else {
+    if (labelled) {
+      printf("Labelled positions read: %d (%d lines refused) in %.1f s\n", c.games, c.bad_games,
+             Seconds(began));
+      printf("Positions left out: %lld in check, %lld not quiet\n",
+             static_cast<long long>(c.in_check), static_cast<long long>(c.noisy));
+    } else {
+      printf("Games read: %d (%d refused) in %.1f s\n", c.games, c.bad_games, Seconds(began));
+      printf("Positions left out: %lld opening, %lld in check, %lld not quiet\n",
+             static_cast<long long>(c.opening), static_cast<long long>(c.in_check),
+             static_cast<long long>(c.noisy));
+    }
+    printf("Positions read: %lld quiet, %lld taken\n", static_cast<long long>(c.usable),
+           static_cast<long long>(c.taken));
+
+    const double k = FitScale(positions);
+    printf("Scaling constant K: %.4f\n", k);
+    // A labelled position's label blends its game's result with its own
+    // search's score, read as an expected result on the same curve.
+    std::vector<float> labels(positions.size());
+    const double lambda = s.lambda / 100.0;
+    for (size_t i = 0; i < positions.size(); ++i) {
+      const double result = positions[i].result * 0.5;
+      labels[i] = static_cast<float>(
+          labelled ? lambda * result + (1.0 - lambda) * TunePredict(k, scores[i]) : result);
+    }
+    if (labelled) printf("Labels: %d%% result, %d%% search score\n", s.lambda, 100 - s.lambda);
+
+    std::vector<FitWeight> weights = FitWeights();
+    const auto measuring = std::chrono::steady_clock::now();
+    LinearSet set;
+    BuildLinearSet(positions, labels, weights, &set);
+    int fitted = 0;
+    for (const FitWeight &w : weights) {
+      fitted += w.fitted;
+      if (w.nonlinear > 0)
+        printf("%s: not linear in %lld of %lld positions%s\n", w.row->name,
+               static_cast<long long>(w.nonlinear), static_cast<long long>(set.checked),
+               w.fitted ? "" : ", left out");
+    }
+    printf("Coefficients: %llu in %zu positions, %d of %zu weights fitted (%.1f s)\n",
+           static_cast<unsigned long long>(set.coef.size()), positions.size(), fitted,
+           weights.size(), Seconds(measuring));
+
+    std::vector<double> w(weights.size()), m(weights.size(), 0.0), v(weights.size(), 0.0);
+    for (size_t q = 0; q < weights.size(); ++q) w[q] = weights[q].initial;
+    printf("Error before: %.7f (evaluation %.7f)\n", LinearError(set, w, k),
+           EvalError(positions, labels, k));
+    const auto tuning = std::chrono::steady_clock::now();
+    uint64_t random = SHUFFLE_SEED;
+    int64_t t = 0;
+    double rate = FIT_RATE;
+    int epoch = 0;
+    while (epoch < s.passes && !TuneInterrupted) {
+      ++epoch;
+      AdamEpoch(set, weights, k, rate, s.batch, &random, w, m, v, &t);
+      printf("Epoch %d: error %.7f (%.1f s)\n", epoch, LinearError(set, w, k), Seconds(tuning));
+      fflush(stdout);
+      rate *= FIT_DECAY;
+    }
+    if (TuneInterrupted) printf("Interrupted: writing the weights found so far.\n");
+
+    // Whole weights, checked with the real evaluation.
+    for (size_t q = 0; q < weights.size(); ++q) {
+      w[q] = std::round(w[q]);
+      *weights[q].field = static_cast<int>(w[q]);
+    }
+    UseEvalTerms();
+    printf("Error after: %.7f (evaluation %.7f, %d epochs, %.1f s)\n", LinearError(set, w, k),
+           EvalError(positions, labels, k), epoch, Seconds(tuning));
+    for (const FitWeight &fw : weights) {
+      if (fw.fitted) printf("%s %d -> %d\n", fw.row->name, fw.initial, *fw.field);
+    }
+
+    const Personality tuned = person;
+    person = start;
+    written = WritePersonalityFile(s.out, tuned);
+    if (written) printf("Personality written to %s\n", s.out);
+    else printf("Error writing personality file %s! Nothing written.\n", s.out);
+  }
+
+  person = start;
+  Skill = skill;
+  UseEvalTerms();
+  std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
+  TuneInterrupted = 0;
+  return written;
+}
