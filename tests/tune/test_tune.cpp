@@ -276,7 +276,8 @@ TEST_F(Tuner, FailedWriteKeepsTheOldFile) {
 TEST_F(Tuner, CommandLineSwitches) {
   const TuneSettings saved = TuneArgs;
   const char *args[] = {"caldrix", "tune=Games.pgn", "tuneout=My.per", "tunepasses=7",
-                        "TunePositions5000", "tuneskip 4", "tuneterms", "st3"};
+                        "TunePositions5000", "tuneskip 4", "tuneterms", "st3",
+                        "tunemethod=Adam", "tunelambda30", "tunebatch=512"};
   std::vector<char *> argv;
   for (const char *a : args) argv.push_back(const_cast<char *>(a));
   const int saved_time = testtime;
@@ -289,6 +290,9 @@ TEST_F(Tuner, CommandLineSwitches) {
   EXPECT_EQ(TuneArgs.positions, 5000);
   EXPECT_EQ(TuneArgs.skip, 4);
   EXPECT_EQ(TuneArgs.terms, 1);
+  EXPECT_EQ(TuneArgs.method, TUNE_ADAM);
+  EXPECT_EQ(TuneArgs.lambda, 30);
+  EXPECT_EQ(TuneArgs.batch, 512);
   EXPECT_EQ(testtime, 3);  // the other switches read as before
   testtime = saved_time;
   TuneArgs = saved;

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "pers/pers.h"
+#include "tune/fit.h"
+#include "tune/tune.h"
+
+namespace {
+
+const std::string GAMES = CALDRIX_SOURCE_DIR "/tests/tune/games.pgn";
+constexpr int WIDE = 100000000;
+constexpr double TRUE_K = 1.0;
+
+class Fit : public testing::Test {
+ protected:
+  void SetUp() override {
+    init_personality();
+    skill_ = Skill;
+    Skill = 10;
+    UseEvalTerms();
+  }
+  void TearDown() override {
+    init_personality();
+    Skill = skill_;
+    UseEvalTerms();
+  }
+  int skill_ = 0;
+};
+
+std::vector<PackedPosition> GamePositions() {
+  std::vector<PackedPosition> positions;
+  TuneCounts counts;
+  testing::internal::CaptureStdout();
+  const bool read = ReadTunePositions(GAMES.c_str(), TUNE_SKIP_PLIES, TUNE_POSITIONS, positions, &counts);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(read);
+  return positions;
+}
+
+int EvalOf(const PackedPosition &p) {
+  Board b;
+  UnpackPosition(p, &b);
+  return EvalMain(&b, -WIDE, WIDE);
+}
+
+int *Field(const char *name) {
+  for (const PersonalityParam *rows : {phunk_list, phunk_extra}) {
+    for (const PersonalityParam *row = rows; row->name != nullptr; ++row) {
+      if (strcmp(row->name, name) == 0) return PersonalityField(&person, row);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// Positions labelled by a known evaluation (the built-in weights, the
+// logistic curve at K = 1), the fit started from other weights: it must
+// find the known weights again.
+TEST_F(Fit, RecoversKnownWeightsFromPositionsLabelledByThem) {
+  const std::vector<PackedPosition> positions = GamePositions();
+  ASSERT_GT(positions.size(), 1000u);
+  std::vector<int> truth_scores(positions.size());
+  std::vector<float> labels(positions.size());
+  for (size_t i = 0; i < positions.size(); ++i) {
+    truth_scores[i] = EvalOf(positions[i]);
+    labels[i] = static_cast<float>(TunePredict(TRUE_K, truth_scores[i]));
+  }
+
+  // A queen more than the other side is always the only queen in these
+  // games: only the sum of the queen's value and that term is determined.
+  const struct {
+    const char *name;
+    int shift, tolerance;
+    const char *partner;
+  } moved[] = {
+      {"person.knight_score", 80, 8, nullptr},
+      {"person.rook_score", -70, 8, nullptr},
+      {"person.bishop_score", 50, 8, nullptr},
+      {"person.queen_score", -100, 8, "person.w_queen_only_one"},
+      {"person.w_isolated", 15, 3, nullptr},
+      {"person.w_doubled", 12, 3, nullptr},
+      {"person.w_open_file_rook", -14, 3, nullptr},
+      {"person.w_bishop_pair", 20, 4, nullptr},
+      {"person.w_passer_advance", 10, 3, nullptr},
+  };
+  const Personality truth = person;
+  for (const auto &m : moved) {
+    int *f = Field(m.name);
+    ASSERT_NE(f, nullptr) << m.name;
+    *f += m.shift;
+  }
+  UseEvalTerms();
+
+  std::vector<FitWeight> weights = FitWeights();
+  LinearSet set;
+  BuildLinearSet(positions, labels, weights, &set);
+  for (const FitWeight &w : weights) EXPECT_TRUE(w.fitted) << w.row->name;
+
+  // Measured at the shifted weights, the linear form still gives the known
+  // evaluation's scores at the known weights (up to the halving's rounding).
+  std::vector<double> known(weights.size());
+  Personality probe = truth;
+  for (size_t q = 0; q < weights.size(); ++q)
+    known[q] = *PersonalityField(&probe, weights[q].row);
+  int off = 0;
+  for (size_t i = 0; i < positions.size(); ++i)
+    off += std::abs(LinearScore(set, i, known) - truth_scores[i]) > 2.0;
+  EXPECT_LE(off, static_cast<int>(positions.size() / 100));
+
+  std::vector<double> w(weights.size()), m(weights.size(), 0.0), v(weights.size(), 0.0);
+  for (size_t q = 0; q < weights.size(); ++q) w[q] = weights[q].initial;
+  const double before = LinearError(set, w, TRUE_K);
+  uint64_t random = 1;
+  int64_t t = 0;
+  double rate = 2.0;
+  for (int epoch = 0; epoch < 600; ++epoch) {
+    AdamEpoch(set, weights, TRUE_K, rate, 256, &random, w, m, v, &t);
+    rate *= 0.995;
+  }
+  const double after = LinearError(set, w, TRUE_K);
+  EXPECT_LT(after, before / 20.0) << before;
+
+  auto index = [&weights](const char *name) {
+    for (size_t q = 0; q < weights.size(); ++q) {
+      if (strcmp(weights[q].row->name, name) == 0) return q;
+    }
+    ADD_FAILURE() << name << " is not fitted";
+    return size_t{0};
+  };
+  for (const auto &mv : moved) {
+    const size_t q = index(mv.name);
+    double found = w[q], want = known[q];
+    if (mv.partner) {
+      found += w[index(mv.partner)];
+      want += known[index(mv.partner)];
+    }
+    EXPECT_NEAR(found, want, mv.tolerance) << mv.name << " started at " << weights[q].initial;
+  }
+}
+
+TEST_F(Fit, LabelledFileKeepsQuietLegalLinesAndRefusesTheRest) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "caldrix_fit_labelled.txt").string();
+  std::ofstream(path, std::ios::binary)
+      << "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1 | 0.5 | 20\r\n"
+      << "\n"
+      << "4k3/8/8/8/8/8/8/4RK2 b - - 0 1 | 1 | 500\n"        // in check
+      << "4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1 | 1 | 300\n"      // the queen hangs
+      << "4k3/8/8/8/8/8/8/4K3 w - - 0 1 | 2 | 0\n"           // no such result
+      << "4k3/8/8/8/8/8/8/4K3 w - - 0 1 | 0 | abc\n"         // no score
+      << "nonsense | 1 | 0\n"                                // no position
+      << "4k3/8/8/8/8/8/8/4K3 w - - 0 1 | 0\n";              // a field missing
+  EXPECT_TRUE(IsLabelledFile(path.c_str()));
+  EXPECT_FALSE(IsLabelledFile(GAMES.c_str()));
+
+  std::vector<PackedPosition> positions;
+  std::vector<int> scores;
+  TuneCounts counts;
+  ASSERT_TRUE(ReadLabelledPositions(path.c_str(), 100, positions, scores, &counts));
+  EXPECT_EQ(counts.games, 3);
+  EXPECT_EQ(counts.bad_games, 4);
+  EXPECT_EQ(counts.in_check, 1);
+  EXPECT_EQ(counts.noisy, 1);
+  ASSERT_EQ(positions.size(), 1u);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(positions[0].result, TUNE_DRAW);
+  EXPECT_EQ(scores[0], 20);
+  Board b;
+  UnpackPosition(positions[0], &b);
+  EXPECT_EQ(b.side, BLACK);
+  EXPECT_EQ(Count(b.WhitePawns), 8);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(ReadLabelledPositions(path.c_str(), 100, positions, scores, &counts));
+}
