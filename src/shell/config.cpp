@@ -12,6 +12,7 @@
 
 #include "caldrix.h"
 #include "search/strength.h"
+#include "tune/selfplay.h"
 #include "tune/tune.h"
 
 const char *const CONFIG_FILE = "Caldrix.cfg";
@@ -203,6 +204,25 @@ int ParseCommandLine(int argc, char **argv) {
       if (pos < arg.size() && arg[pos] == '=') pos++;
       *n.setting = ReadNumber(arg.c_str(), arg.size(), &pos, true);
     }
+    // Self-play: "SELFPLAY=<file>", "OPENINGS=<file>", and "GAMES<n>",
+    // "NODES<n>", "SEED<n>", "PROCESSES<n>", "RANDOMPLIES<n>".
+    if (sw.find("SELFPLAY=") != std::string::npos) CopyName(SelfPlayArgs.out, value, valueLen);
+    if (sw.find("OPENINGS=") != std::string::npos) CopyName(SelfPlayArgs.openings, value, valueLen);
+    int seed = -1;
+    const struct {
+      const char *name;
+      int *setting;
+    } playNumbers[] = {{"GAMES", &SelfPlayArgs.games},         {"NODES", &SelfPlayArgs.nodes},
+                       {"SEED", &seed},                        {"PROCESSES", &SelfPlayArgs.processes},
+                       {"RANDOMPLIES", &SelfPlayArgs.random_plies}};
+    for (const auto &n : playNumbers) {
+      const size_t at = sw.find(n.name);
+      if (at == std::string::npos) continue;
+      size_t pos = at + strlen(n.name);
+      if (pos < arg.size() && arg[pos] == '=') pos++;
+      *n.setting = ReadNumber(arg.c_str(), arg.size(), &pos, true);
+    }
+    if (seed >= 0) SelfPlayArgs.seed = seed;
     // "ST" but not the one inside "EPDTEST=".
     const size_t epd = sw.find("EPDTEST=");
     for (size_t at = sw.find("ST"); at != std::string::npos; at = sw.find("ST", at + 1)) {

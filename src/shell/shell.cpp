@@ -15,6 +15,7 @@
 #include "moves/moves.h"
 #include "moves/verify.h"
 #include "pers/pers.h"
+#include "pers/shipped.h"
 #include "search/comp.h"
 #include "search/draw.h"
 #include "search/hash.h"
@@ -22,6 +23,7 @@
 #include "shell/bench.h"
 #include "shell/config.h"
 #include "tb/probe.h"
+#include "tune/selfplay.h"
 #include "tune/tune.h"
 #include "uci/uci.h"
 #include "ui/parser.h"
@@ -82,7 +84,7 @@ int CaldrixMain(int argc, char **argv) {
 
   // A run of the tuner or of a test suite fails, for a script to see, when
   // a file it was given cannot be read: it would run on other settings.
-  const bool job = TuneArgs.pgn[0] || EPD_FILE[0];
+  const bool job = TuneArgs.pgn[0] || EPD_FILE[0] || SelfPlayArgs.out[0];
   if (job && ((BookNamed && !book_loaded) || (PersonNamed && !person_loaded))) {
     printf("Not run: %s could not be read.\n", BookNamed && !book_loaded ? BOOK_FILE : PERSON_FILE);
     return 1;
@@ -92,6 +94,17 @@ int CaldrixMain(int argc, char **argv) {
   // needs no tablebases.
   if (TuneArgs.pgn[0]) return RunTuner(TuneArgs) ? 0 : 1;
   InitialiseTB();
+
+  // Self-play named on the command line replaces the whole session; both
+  // sides are the shipped engine unless a personality file was named.
+  if (SelfPlayArgs.out[0]) {
+    if (!PersonNamed) LoadShippedPersonality();
+    // The capture values follow the personality; the hash numbers stay the
+    // ones start-up drew.
+    srand(1);
+    SetupPrecalculatedData();
+    return RunSelfPlay(SelfPlayArgs) ? 0 : 1;
+  }
 
   // A test suite named on the command line replaces the whole session.
   if (EPD_FILE[0]) return RunTestSuite(EPD_FILE, testtime) ? 0 : 1;
