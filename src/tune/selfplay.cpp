@@ -30,6 +30,7 @@ namespace {
 
 constexpr float UNTIMED = 1e9f;  // seconds: the node limit ends each search
 constexpr int SKILL_FULL = 10;
+constexpr int SELFPLAY_CLOCK = 30000;  // centiseconds on both clocks: never short
 constexpr int START_ATTEMPTS = 100;
 constexpr int PART_LINE_SIZE = 512;
 constexpr uint64_t GAME_MIX = 0x9E3779B97F4A7C15ull;
@@ -129,6 +130,18 @@ void Quiet() {
   dup2(null, STDOUT_FILENO);
   dup2(null, STDIN_FILENO);
   close(null);
+}
+
+// The players: the personality in force at full skill, no book, no clock.
+void SetUpPlayers() {
+  XBoard = UCI = Post = AnalyseMode = AutoMove = Ponder = 0;
+  Computer[0] = Computer[1] = 0;
+  ComputerGO = 0;
+  BookON = 0;
+  Params.wskill = Params.bskill = Skill = SKILL_FULL;
+  Params.test = Params.moves = 0;
+  Params.inc = 0.0f;
+  Params.mytime = Params.otime = SELFPLAY_CLOCK;
 }
 
 }  // namespace
@@ -235,22 +248,13 @@ int RunSelfPlay(const SelfPlaySettings &s) {
          static_cast<long long>(s.seed), processes);
   fflush(stdout);
 
-  // The players: the personality in force at full skill, no book, no clock.
-  XBoard = UCI = Post = AnalyseMode = AutoMove = Ponder = 0;
-  Computer[0] = Computer[1] = 0;
-  ComputerGO = 0;
-  BookON = 0;
-  Params.wskill = Params.bskill = Skill = SKILL_FULL;
-  Params.test = Params.moves = 0;
-  Params.inc = 0.0f;
-  Params.mytime = Params.otime = 30000;
-
   std::vector<pid_t> workers;
   for (int i = 0; i < processes; ++i) {
     fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
       Quiet();
+      SetUpPlayers();
       _exit(PlayShare(s, openings, i, processes, PartName(s.out, i).c_str()) ? 0 : 1);
     }
     if (pid < 0) break;
