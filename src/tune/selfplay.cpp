@@ -2,6 +2,7 @@
 #include "tune/selfplay.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -313,8 +314,16 @@ int RunSelfPlay(const SelfPlaySettings &s) {
          results[0]);
   printf("Ended by:");
   for (int e = 0; e < SELFPLAY_ENDS; ++e) printf(" %s %d%s", END_NAMES[e], ends[e], e + 1 < SELFPLAY_ENDS ? "," : "\n");
+  // On a shared machine the wall time says little: the workers' own
+  // processor time too.
+  rusage used{};
+  getrusage(RUSAGE_CHILDREN, &used);
+  const double cpu = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                     static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
   printf("Positions written to %s: %lld in %.1f s (%.0f an hour)\n", s.out,
          static_cast<long long>(positions), seconds,
          seconds > 0 ? static_cast<double>(positions) * 3600.0 / seconds : 0.0);
+  printf("Workers' processor time: %.1f s (%.0f positions an hour for each core)\n", cpu,
+         cpu > 0 ? static_cast<double>(positions) * 3600.0 / cpu : 0.0);
   return 1;
 }
