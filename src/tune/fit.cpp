@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <numeric>
 #include <utility>
 
@@ -66,6 +68,81 @@ double EvalError(const std::vector<PackedPosition> &positions, const std::vector
   return sum / static_cast<double>(positions.size());
 }
 
+// The coefficients of positions from .. to - 1 (absolute numbers), weight
+// by weight over all of them (not position by position), so that the pawn
+// scores cached with one set of weights serve every position; and each
+// weight's count of positions below `checked` where it is not linear.
+struct Measured {
+  std::vector<int> base;  // evaluations at the weights in force
+  std::vector<std::vector<std::pair<uint32_t, float>>> columns;
+  std::vector<int64_t> nonlinear;
+};
+
+void Measure(const std::vector<PackedPosition> &positions, size_t from, size_t to, size_t checked,
+             std::vector<FitWeight> &weights, Measured *m) {
+  m->base.resize(to - from);
+  for (size_t i = from; i < to; ++i) m->base[i - from] = Evaluate(positions[i]);
+  m->columns.assign(weights.size(), {});
+  m->nonlinear.assign(weights.size(), 0);
+  const size_t checks = checked > from ? std::min(checked, to) - from : 0;
+  std::vector<int> up(checks);
+  for (size_t k = 0; k < weights.size(); ++k) {
+    FitWeight &w = weights[k];
+    const int initial = *w.field;
+    SetWeight(w, initial + FIT_STEP);
+    for (size_t i = from; i < to; ++i) {
+      const int e = Evaluate(positions[i]);
+      const int base = m->base[i - from];
+      if (i - from < checks) up[i - from] = e;
+      if (e != base)
+        m->columns[k].push_back({static_cast<uint32_t>(i),
+                                 static_cast<float>(e - base) / static_cast<float>(FIT_STEP)});
+    }
+    // The other side of the base value: a straight line has no curvature.
+    SetWeight(w, initial - FIT_STEP);
+    for (size_t j = 0; j < checks; ++j) {
+      const int e = Evaluate(positions[from + j]);
+      if (std::abs(up[j] + e - 2 * m->base[j]) > ROUNDING_SLACK) m->nonlinear[k]++;
+    }
+    SetWeight(w, initial);
+  }
+}
+
+template <typename T>
+bool Put(FILE *f, const T *data, size_t count) {
+  return count == 0 || fwrite(data, sizeof(T), count, f) == count;
+}
+
+template <typename T>
+bool Get(FILE *f, T *data, size_t count) {
+  return count == 0 || fread(data, sizeof(T), count, f) == count;
+}
+
+bool WriteMeasured(const Measured &m, FILE *f) {
+  bool ok = Put(f, m.base.data(), m.base.size()) &&
+            Put(f, m.nonlinear.data(), m.nonlinear.size());
+  for (const auto &column : m.columns) {
+    const uint64_t size = column.size();
+    ok = ok && Put(f, &size, 1) && Put(f, column.data(), column.size());
+  }
+  return ok;
+}
+
+bool ReadMeasured(FILE *f, size_t from, size_t to, size_t weights, Measured *m) {
+  m->base.resize(to - from);
+  m->nonlinear.resize(weights);
+  m->columns.assign(weights, {});
+  bool ok = Get(f, m->base.data(), m->base.size()) && Get(f, m->nonlinear.data(), weights);
+  for (auto &column : m->columns) {
+    uint64_t size = 0;
+    ok = ok && Get(f, &size, 1) && size <= (to - from);
+    if (!ok) break;
+    column.resize(size);
+    ok = Get(f, column.data(), size);
+  }
+  return ok;
+}
+
 // A result as the labelled file writes it: 1, 0.5 or 0 for White.
 bool ReadResult(const char *text, uint8_t *label) {
   char *end = nullptr;
@@ -112,8 +189,6 @@ std::vector<FitWeight> FitWeights() {
   return weights;
 }
 
-// Weight by weight over all positions (not position by position), so that
-// the pawn scores cached with one set of weights serve every position.
 void BuildLinearSet(const std::vector<PackedPosition> &positions, const std::vector<float> &labels,
                     std::vector<FitWeight> &weights, LinearSet *set) {
   const int skill = Skill;
@@ -121,33 +196,47 @@ void BuildLinearSet(const std::vector<PackedPosition> &positions, const std::vec
   UseEvalTerms();
   const size_t n = positions.size();
   const size_t checked = std::min(n, static_cast<size_t>(FIT_CHECK_POSITIONS));
-  std::vector<int> base(n), up(checked);
-  for (size_t i = 0; i < n; ++i) base[i] = Evaluate(positions[i]);
 
-  std::vector<std::vector<std::pair<uint32_t, float>>> columns(weights.size());
+  // The second half is measured by a second process, which hands its
+  // results back through a temporary file; without one, this process
+  // measures it too.
+  const size_t half = n / 2;
+  Measured mine, theirs;
+  FILE *handover = n >= 2 ? tmpfile() : nullptr;
+  fflush(stdout);
+  const pid_t pid = handover ? fork() : -1;
+  if (pid == 0) {
+    Measure(positions, half, n, checked, weights, &mine);
+    _exit(WriteMeasured(mine, handover) && fflush(handover) == 0 ? 0 : 1);
+  }
+  Measure(positions, 0, pid > 0 ? half : n, checked, weights, &mine);
+  if (pid > 0) {
+    int status = 0;
+    const bool done = waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+                      WEXITSTATUS(status) == 0 && fseek(handover, 0, SEEK_SET) == 0 &&
+                      ReadMeasured(handover, half, n, weights.size(), &theirs);
+    if (!done) {
+      theirs = Measured{};
+      Measure(positions, half, n, checked, weights, &theirs);
+    }
+  }
+  if (handover) fclose(handover);
+  Skill = skill;
+  UseEvalTerms();
+
+  std::vector<int> base = std::move(mine.base);
+  base.insert(base.end(), theirs.base.begin(), theirs.base.end());
+  std::vector<std::vector<std::pair<uint32_t, float>>> columns = std::move(mine.columns);
   for (size_t k = 0; k < weights.size(); ++k) {
     FitWeight &w = weights[k];
-    const int initial = *w.field;
-    SetWeight(w, initial + FIT_STEP);
-    for (size_t i = 0; i < n; ++i) {
-      const int e = Evaluate(positions[i]);
-      if (i < checked) up[i] = e;
-      if (e != base[i])
-        columns[k].push_back({static_cast<uint32_t>(i),
-                              static_cast<float>(e - base[i]) / static_cast<float>(FIT_STEP)});
+    if (!theirs.columns.empty()) {
+      columns[k].insert(columns[k].end(), theirs.columns[k].begin(), theirs.columns[k].end());
+      std::vector<std::pair<uint32_t, float>>().swap(theirs.columns[k]);
     }
-    // The other side of the base value: a straight line has no curvature.
-    SetWeight(w, initial - FIT_STEP);
-    w.nonlinear = 0;
-    for (size_t i = 0; i < checked; ++i) {
-      if (std::abs(up[i] + Evaluate(positions[i]) - 2 * base[i]) > ROUNDING_SLACK) w.nonlinear++;
-    }
-    SetWeight(w, initial);
+    w.nonlinear = mine.nonlinear[k] + (theirs.nonlinear.empty() ? 0 : theirs.nonlinear[k]);
     w.fitted = checked == 0 ||
                static_cast<double>(w.nonlinear) <= FIT_MAX_NONLINEAR * static_cast<double>(checked);
   }
-  Skill = skill;
-  UseEvalTerms();
 
   // Columns to rows.
   set->checked = static_cast<int64_t>(checked);
