@@ -30,7 +30,7 @@ constexpr int ROUNDING_SLACK = 3;
 constexpr double ADAM_BETA1 = 0.9, ADAM_BETA2 = 0.999, ADAM_EPSILON = 1e-8;
 constexpr uint64_t SHUFFLE_SEED = 0x2545F4914F6CDD1Dull;
 constexpr uint64_t SAMPLE_SEED = 0x9E3779B97F4A7C15ull;
-constexpr int LINE_SIZE = 4096;
+constexpr int LABELLED_LINE_SIZE = 4096;
 constexpr int PROGRESS_LINES = 1000000;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -323,7 +323,7 @@ void AdamEpoch(const LinearSet &set, const std::vector<FitWeight> &weights, doub
 bool IsLabelledFile(const char *name) {
   FILE *f = fopen(name, "r");
   if (!f) return false;
-  char line[LINE_SIZE];
+  char line[LABELLED_LINE_SIZE];
   bool labelled = false;
   while (fgets(line, sizeof line, f)) {
     const char *p = line;
@@ -344,7 +344,7 @@ bool ReadLabelledPositions(const char *name, int limit, std::vector<PackedPositi
   FILE *f = fopen(name, "r");
   if (!f) return false;
   uint64_t random = SAMPLE_SEED;
-  char line[LINE_SIZE];
+  char line[LABELLED_LINE_SIZE];
   int64_t lines = 0;
   while (!TuneInterrupted && fgets(line, sizeof line, f)) {
     // The rest of an overlong line is refused as a line of its own.

@@ -21,7 +21,6 @@
 #include "search/hash.h"
 #include "search/search.h"
 #include "search/time.h"
-#include "shell/shell.h"
 #include "tb/probe.h"
 #include "tune/tune.h"
 
