@@ -124,6 +124,29 @@ struct SearchParams {
   int bskill;
 };
 
+// What one search counts, for the thinking lines, the statistics report and
+// the bench. The search, the evaluation, the hash tables and the tablebase
+// probe all count into it; a new search starts it from zero in one
+// assignment. One record per searching thread.
+struct SearchStats {
+  uint64_t Nodecount;          // nodes entered by Search
+  uint64_t Qnodes;             // nodes entered by Quiesce
+  uint64_t Evalcount;          // Eval calls
+  int EvalCuts;                // lazy-evaluation cut-offs
+  int SortNodes, SortNodesPly[MAX_PLY];    // cut-offs
+  int BestFirst, BestFirstPly[MAX_PLY];    // cut-offs by the first legal move
+  int CheckExtensions, RevCheckExtensions, RecapExtensions;
+  int PawnPushExtensions, OneReplyExtensions, ThreatExtensions;
+  int RazorCuts;
+  int DeltaCuts;               // quiescence moves dropped by delta pruning
+  int SEECuts;                 // quiescence moves dropped as losing captures
+  int HashProbes;              // lookups, including the one inside each store
+  int HashHits;                // lookups that found the position
+  int HashEntries;             // stores that claimed a slot for a new position
+  int TBProbes;                // probes of positions with few enough men
+  int TBHits;                  // probes that returned a value
+};
+
 // ---------------------------------------------------------------- globals
 // Settings, defined in shell/shell.cpp.
 
@@ -148,3 +171,6 @@ extern char TB_PATH[NAME_SIZE];
 extern char BOOK_FILE[NAME_SIZE];
 extern char PERSON_FILE[NAME_SIZE];
 extern char EPD_FILE[NAME_SIZE];
+
+// The running search's counts, defined in search/search.cpp.
+extern SearchStats Stats;

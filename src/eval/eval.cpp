@@ -12,8 +12,6 @@
 #include "pers/pers.h"
 #include "tb/probe.h"
 
-uint64_t Evalcount = 0;
-int EvalCuts = 0;
 BITBOARD PassedMask = 0;
 
 namespace {

@@ -15,8 +15,8 @@ constexpr int WON_GAME_SCORE = 10000;  // bare king against decisive material
 
 // ---------------------------------------------------------------- globals
 
-extern uint64_t Evalcount;   // Eval calls since the last search reset
-extern int EvalCuts;         // lazy-evaluation cut-offs since the last reset
+inline uint64_t &Evalcount = Stats.Evalcount;  // Eval calls of the running search
+inline int &EvalCuts = Stats.EvalCuts;          // its lazy-evaluation cut-offs
 extern BITBOARD PassedMask;  // passed pawns found by the last LazyEval
 // The positional weights the evaluation scores with: the personality's
 // person.w_* rows at full skill, their defaults below it (UseEvalTerms).

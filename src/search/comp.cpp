@@ -25,17 +25,8 @@
 
 // ---------------------------------------------------------------- globals
 
-Board RootBoard;
-int GlobalDepth = 0;
-int TBHit = 0;
-int RootAlpha = -INFINITY_SCORE;
-int RootBeta = INFINITY_SCORE;
-int PreviousScore = 0;
-int InitialScore = 0;
-int InitFifty = 0;
-int TopPlyNMoves = 0;
+RootState Root;
 int TimeTaken = 0;
-int PrintedPV = 0;
 int MaxSearchDepth = MAX_ITERATION_DEPTH;
 int MultiPV = 1;
 int LinesSearched = 1;
@@ -203,8 +194,8 @@ MOVE Think() {
 
   // Set-up.
   SetupHash();
-  InitFifty = GetRepeatedPositions();
   ResetValues(&Current_Board);
+  InitFifty = GetRepeatedPositions();
   RootBoard = Current_Board;
   const int incheck = InCheck(&Current_Board, Current_Board.side);
   TopPlyNMoves = static_cast<int>(CountMoves(&Current_Board, 1, 1));
@@ -420,28 +411,20 @@ int RootMoveAllowed(MOVE m) {
   return 0;
 }
 
-void ResetValues(Board *B) {
-  Qnodes = 0;
-  Evalcount = 0;
-  Nodecount = 0;
-  BestFirst = 0;
-  SortNodes = 0;
-  memset(History, 0, sizeof History);
+void ResetSearch() {
+  Stats = {};
+  Order = {};
+  Root = {};
   // The quiet-move record carries over from the last search, at half weight.
   for (auto &side : QuietHistory)
     for (auto &from : side)
       for (int &h : from) h /= 2;
-  for (int ply = 0; ply < MAX_PLY; ply++) {
-    Killer1[ply] = NO_MOVE;
-    Killer2[ply] = NO_MOVE;
-    BestFirstPly[ply] = 0;
-    SortNodesPly[ply] = 0;
-  }
-
   AbortFlag = 0;
-  HashHits = HashProbes = HashEntries = 0;
-  TBHits = TBProbes = 0;
-  EvalCuts = SEECuts = DeltaCuts = RazorCuts = 0;
+}
+
+void ResetValues(Board *B) {
+  ResetSearch();
+  CMFound = 0;
 
   // The level of the side to move rules this search, its time share included.
   Skill = B->side == WHITE ? Params.wskill : Params.bskill;
@@ -456,13 +439,6 @@ void ResetValues(Board *B) {
     QStoreAll = 1;
   }
   MaxTime = Params.movetime;
-
-  RecapExtensions = ThreatExtensions = CheckExtensions = 0;
-  RevCheckExtensions = OneReplyExtensions = PawnPushExtensions = 0;
-  PrintedPV = 0;
-  CMFound = 0;
-  TimeToSolution = 0;
-  LastBest = NO_MOVE;
 }
 
 MOVE CheckMove(MOVE m) {

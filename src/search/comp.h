@@ -45,19 +45,29 @@ struct RootLine {
   MOVE pv[LINE_PV_MAX];
 };
 
-// ---------------------------------------------------------------- globals
-extern Board RootBoard;    // the position the running search started from
+// The root and the iterations of the running search. A search starts it
+// afresh in one assignment (ResetSearch); the front ends read it while the
+// search runs and the test runner after it.
+struct RootState {
+  Board RootBoard;         // the position the running search started from
+  int GlobalDepth;         // depth of the running iteration, in plies
+  int TBHit;               // every non-root node so far was a tablebase hit
+  int RootAlpha = -INFINITY_SCORE;  // aspiration window of the running root search
+  int RootBeta = INFINITY_SCORE;
+  int PreviousScore;       // score of the last finished iteration
+  int InitialScore;        // static evaluation of the root
+  int InitFifty;           // index of the root in the repetition history
+  int TopPlyNMoves;        // legal moves at the root
+  int TopPlyMoveno;        // index of the root move being searched
+  int PrintedPV;           // a thinking line was printed in this search
+  MOVE LastBest = NO_MOVE; // test suites: the last root move shown
+  int TimeToSolution;      // test suites: when the root move last changed
+};
 
-extern int GlobalDepth;    // depth of the running iteration, in plies
-extern int TBHit;          // every non-root node so far was a tablebase hit
-extern int RootAlpha;      // aspiration window of the running root search
-extern int RootBeta;
-extern int PreviousScore;  // score of the last finished iteration
-extern int InitialScore;   // static evaluation of the root
-extern int InitFifty;      // index of the root in the repetition history
-extern int TopPlyNMoves;   // legal moves at the root
+// ---------------------------------------------------------------- globals
+
+extern RootState Root;
 extern int TimeTaken;      // duration of the last search, centiseconds
-extern int PrintedPV;      // a thinking line was printed in this search
 extern int MaxSearchDepth; // deepest iteration a front end allows (UCI "go depth")
 
 // Lines the front end asks for (1 to MAX_LINES). With one line the search
@@ -78,6 +88,21 @@ extern int PonderState;       // PONDER_*
 extern Board PonderFrom;      // the position that reply is played from
 extern int PonderEOF;         // the input ended during the ponder search
 
+// The design's names for the fields of the root record.
+inline Board &RootBoard = Root.RootBoard;
+inline int &GlobalDepth = Root.GlobalDepth;
+inline int &TBHit = Root.TBHit;
+inline int &RootAlpha = Root.RootAlpha;
+inline int &RootBeta = Root.RootBeta;
+inline int &PreviousScore = Root.PreviousScore;
+inline int &InitialScore = Root.InitialScore;
+inline int &InitFifty = Root.InitFifty;
+inline int &TopPlyNMoves = Root.TopPlyNMoves;
+inline int &TopPlyMoveno = Root.TopPlyMoveno;
+inline int &PrintedPV = Root.PrintedPV;
+inline MOVE &LastBest = Root.LastBest;
+inline int &TimeToSolution = Root.TimeToSolution;
+
 // ---------------------------------------------------------------- functions
 
 // The computer's move for Current_Board (played into the game in XBoard
@@ -89,6 +114,12 @@ MOVE Comp();
 // other line stops it, the game is put back exactly as it was, and the line
 // is left in `line` for the caller to carry out as if nothing had happened.
 int PonderOnOpponentsTime(char *line, int size);
+// Starts the per-search records afresh: statistics, ordering tables and
+// root state, and the quiet-move record at half weight. The root driver
+// calls it through ResetValues; tests that drive Search directly call it too.
+void ResetSearch();
+// ResetSearch, then the skill, evaluation weights, root score and time budget
+// of a search of B.
 void ResetValues(Board *B);
 // Whether the root search may play m now (see RootFilter).
 int RootMoveAllowed(MOVE m);

@@ -14,9 +14,6 @@
 HashEntry *TableW = nullptr;
 HashEntry *TableB = nullptr;
 int NHash = 0;
-int HashProbes = 0;
-int HashHits = 0;
-int HashEntries = 0;
 
 namespace {
 

@@ -32,9 +32,9 @@ struct HashEntry {
 extern HashEntry *TableW;
 extern HashEntry *TableB;
 extern int NHash;         // entries per table; 0 while none are allocated
-extern int HashProbes;    // lookups, including the one inside each store
-extern int HashHits;      // lookups that found the position
-extern int HashEntries;   // stores that claimed a slot for a new position
+inline int &HashProbes = Stats.HashProbes;
+inline int &HashHits = Stats.HashHits;
+inline int &HashEntries = Stats.HashEntries;
 
 // ---------------------------------------------------------------- functions
 

@@ -27,24 +27,13 @@
 #include "search/time.h"
 #include "tb/probe.h"
 
-uint64_t Nodecount = 0;
-uint64_t Qnodes = 0;
+SearchStats Stats;
+OrderTables Order;
+int QuietHistory[2][64][64];
 int AbortFlag = 0;
 MOVE BestMoveRet = NO_MOVE;
 int IsCap[MAX_PLY];
-MOVE Killer1[MAX_PLY];
-MOVE Killer2[MAX_PLY];
-int History[64][64];
-int QuietHistory[2][64][64];
-int TopPlyMoveno = 0;
 int SelDepth = 0;
-int SortNodes = 0, SortNodesPly[MAX_PLY];
-int BestFirst = 0, BestFirstPly[MAX_PLY];
-int CheckExtensions = 0, RevCheckExtensions = 0, RecapExtensions = 0;
-int PawnPushExtensions = 0, OneReplyExtensions = 0, ThreatExtensions = 0;
-int RazorCuts = 0;
-int DeltaCuts = 0;
-int SEECuts = 0;
 int QStore = 1;
 int QStoreAll = 1;
 

@@ -4,9 +4,18 @@
 // GlobalDepth and the tablebase flag TBHit belong to the root driver.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "caldrix.h"
+
+// ---------------------------------------------------------------- constants
+
+constexpr std::array<MOVE, MAX_PLY> NO_KILLERS = [] {
+  std::array<MOVE, MAX_PLY> k{};
+  k.fill(NO_MOVE);
+  return k;
+}();
 
 // ---------------------------------------------------------------- records
 
@@ -16,28 +25,47 @@ struct MoveScore {
   int score;
 };
 
+// The move-ordering tables of one search: the killers per ply and the
+// history of alpha raises by from and to square. A search starts them
+// afresh in one assignment; each searching thread would own one.
+struct OrderTables {
+  std::array<MOVE, MAX_PLY> Killer1 = NO_KILLERS;
+  std::array<MOVE, MAX_PLY> Killer2 = NO_KILLERS;
+  int History[64][64] = {};
+};
+
 // ---------------------------------------------------------------- globals
 
-extern uint64_t Nodecount;      // nodes entered by Search
-extern uint64_t Qnodes;         // nodes entered by Quiesce
+extern OrderTables Order;
+// The full-skill quiet-move record by side, from and to square. It outlives
+// a search: each new search keeps it at half weight.
+extern int QuietHistory[2][64][64];
 extern int AbortFlag;           // non-zero once time or input stopped the search
 extern MOVE BestMoveRet;        // best move of the last finished Search call
 extern int IsCap[MAX_PLY];      // the move being searched at that ply captures
-extern MOVE Killer1[MAX_PLY];
-extern MOVE Killer2[MAX_PLY];
-extern int History[64][64];     // alpha raises by from and to square
-extern int QuietHistory[2][64][64];  // full-skill quiet-move record by side, from and to
-extern int TopPlyMoveno;        // index of the root move being searched
 extern int SelDepth;            // deepest ply a node of the running iteration reached
-extern int SortNodes, SortNodesPly[MAX_PLY];    // cut-offs
-extern int BestFirst, BestFirstPly[MAX_PLY];    // cut-offs by the first legal move
-extern int CheckExtensions, RevCheckExtensions, RecapExtensions;
-extern int PawnPushExtensions, OneReplyExtensions, ThreatExtensions;
-extern int RazorCuts;
-extern int DeltaCuts;           // quiescence moves dropped by delta pruning
-extern int SEECuts;             // quiescence moves dropped as losing captures
 extern int QStore;              // quiescence stores mates and cut-offs
 extern int QStoreAll;           // quiescence stores every finished node
+
+// The design's names for the fields of the ordering and statistics records.
+inline std::array<MOVE, MAX_PLY> &Killer1 = Order.Killer1;
+inline std::array<MOVE, MAX_PLY> &Killer2 = Order.Killer2;
+inline int (&History)[64][64] = Order.History;
+inline uint64_t &Nodecount = Stats.Nodecount;
+inline uint64_t &Qnodes = Stats.Qnodes;
+inline int &SortNodes = Stats.SortNodes;
+inline int (&SortNodesPly)[MAX_PLY] = Stats.SortNodesPly;
+inline int &BestFirst = Stats.BestFirst;
+inline int (&BestFirstPly)[MAX_PLY] = Stats.BestFirstPly;
+inline int &CheckExtensions = Stats.CheckExtensions;
+inline int &RevCheckExtensions = Stats.RevCheckExtensions;
+inline int &RecapExtensions = Stats.RecapExtensions;
+inline int &PawnPushExtensions = Stats.PawnPushExtensions;
+inline int &OneReplyExtensions = Stats.OneReplyExtensions;
+inline int &ThreatExtensions = Stats.ThreatExtensions;
+inline int &RazorCuts = Stats.RazorCuts;
+inline int &DeltaCuts = Stats.DeltaCuts;
+inline int &SEECuts = Stats.SEECuts;
 
 // ---------------------------------------------------------------- functions
 

@@ -21,8 +21,6 @@ constexpr int REP_DISTANCE = 4;  // the nearest earlier position that can repeat
 // ---------------------------------------------------------------- globals
 
 char PV_text[PV_TEXT_SIZE];
-MOVE LastBest = NO_MOVE;
-int TimeToSolution = 0;
 
 // ---------------------------------------------------------------- helpers
 

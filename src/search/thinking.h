@@ -11,8 +11,6 @@ constexpr int PV_MAX_KEYS = 200;  // positions a principal-variation walk rememb
 // ---------------------------------------------------------------- globals
 
 extern char PV_text[PV_TEXT_SIZE];  // principal variation of the last search
-extern MOVE LastBest;               // test suites: the last root move shown
-extern int TimeToSolution;          // test suites: when the root move last changed
 
 // ---------------------------------------------------------------- functions
 

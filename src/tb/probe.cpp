@@ -10,8 +10,6 @@
 #include "tb/egtb.h"
 
 int LargestTB = 0;
-int TBProbes = 0;
-int TBHits = 0;
 
 namespace {
 

@@ -7,8 +7,8 @@
 // ---------------------------------------------------------------- globals
 
 extern int LargestTB;  // most men (kings included) of a found table; 0 none
-extern int TBProbes;   // probes of positions with few enough men
-extern int TBHits;     // probes that returned a value
+inline int &TBProbes = Stats.TBProbes;
+inline int &TBHits = Stats.TBHits;
 
 // ---------------------------------------------------------------- functions
 

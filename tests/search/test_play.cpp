@@ -331,6 +331,14 @@ TEST_F(PlayTest, ResetValuesClearsTheSearchState) {
   PrintedPV = 1;
   CMFound = 1;
   LastBest = 77;
+  // Counts kept by the hash tables, the ordering and the extensions, and the
+  // root window, all belong to the search that starts.
+  HashHits = HashProbes = 4;
+  SortNodesPly[3] = 2;
+  ThreatExtensions = 6;
+  RootAlpha = 17;
+  TopPlyMoveno = 9;
+  QuietHistory[BLACK][4][5] = 40;
   Params.bskill = 3;
   SetBoard(&Current_Board, "4k3/8/8/8/8/8/8/4K2R b - -");
   ResetValues(&Current_Board);
@@ -342,6 +350,13 @@ TEST_F(PlayTest, ResetValuesClearsTheSearchState) {
   EXPECT_EQ(PrintedPV, 0);
   EXPECT_EQ(CMFound, 0);
   EXPECT_EQ(LastBest, NO_MOVE);
+  EXPECT_EQ(HashHits, 0);
+  EXPECT_EQ(HashProbes, 0);
+  EXPECT_EQ(SortNodesPly[3], 0);
+  EXPECT_EQ(ThreatExtensions, 0);
+  EXPECT_EQ(RootAlpha, -INFINITY_SCORE);
+  EXPECT_EQ(TopPlyMoveno, 0);
+  EXPECT_EQ(QuietHistory[BLACK][4][5], 20);  // carried over at half weight
   EXPECT_EQ(Skill, 3);  // Black's level: Black is to move
   EXPECT_EQ(InitialScore, Eval(&Current_Board, NO_SCORE, -NO_SCORE));
   EXPECT_EQ(PreviousScore, InitialScore);

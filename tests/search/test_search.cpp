@@ -56,19 +56,10 @@ class SearchTest : public testing::Test {
     GenerateHashKey(&Current_Board);
     FreeHash();
     SetupHash();
+    ResetSearch();
     InitFifty = GetRepeatedPositions();
-    Nodecount = Qnodes = 0;
-    SortNodes = BestFirst = 0;
-    std::memset(History, 0, sizeof History);
+    // Each case is a game of its own: no quiet-move record carries over.
     std::memset(QuietHistory, 0, sizeof QuietHistory);
-    for (int i = 0; i < MAX_PLY; i++) {
-      Killer1[i] = Killer2[i] = NO_MOVE;
-      SortNodesPly[i] = BestFirstPly[i] = 0;
-    }
-    AbortFlag = 0;
-    CheckExtensions = RevCheckExtensions = RecapExtensions = 0;
-    PawnPushExtensions = OneReplyExtensions = ThreatExtensions = 0;
-    RazorCuts = DeltaCuts = SEECuts = 0;
     QStore = QStoreAll = 1;
     Skill = skill;
     std::srand(1);
