@@ -21,22 +21,22 @@ constexpr BITBOARD Bit(char file, int rank) { return BITBOARD{1} << Sq(file, ran
 
 // The +-80 / +-160 terms for unequal armies; only called when one side has
 // more than two pieces.
-int Imbalance() {
-  if (wmin == bmin) {
-    if (wmaj == bmaj) {
-      if (whqueen && !bkqueen) return Terms.lone_queen;
-      if (bkqueen && !whqueen) return -Terms.lone_queen;
+int Imbalance(const EvalInfo &e) {
+  if (e.wmin == e.bmin) {
+    if (e.wmaj == e.bmaj) {
+      if (e.whqueen && !e.bkqueen) return Terms.lone_queen;
+      if (e.bkqueen && !e.whqueen) return -Terms.lone_queen;
       return 0;
     }
-    return wmaj > bmaj ? Terms.extra_piece : -Terms.extra_piece;
+    return e.wmaj > e.bmaj ? Terms.extra_piece : -Terms.extra_piece;
   }
-  if (wmaj == bmaj) return wmin > bmin ? Terms.extra_piece : -Terms.extra_piece;
+  if (e.wmaj == e.bmaj) return e.wmin > e.bmin ? Terms.extra_piece : -Terms.extra_piece;
   // With unequal major pieces too, only a minor-piece surplus larger than
   // the major-piece gap counts, and only for gaps of one or two.
-  const int gap = wmaj > bmaj ? wmaj - bmaj : bmaj - wmaj;
+  const int gap = e.wmaj > e.bmaj ? e.wmaj - e.bmaj : e.bmaj - e.wmaj;
   if (gap > 2) return 0;
-  if (wmin > bmin + gap) return Terms.extra_piece;
-  if (bmin > wmin + gap) return -Terms.extra_piece;
+  if (e.wmin > e.bmin + gap) return Terms.extra_piece;
+  if (e.bmin > e.wmin + gap) return -Terms.extra_piece;
   return 0;
 }
 
@@ -57,7 +57,7 @@ int TrappedBishops(const Board *b) {
   return score;
 }
 
-int Development(const Board *b) {
+int Development(const Board *b, const EvalInfo &e) {
   int score = 0;
   int n = Count((b->WhiteKnights | b->WhiteBishops) & Rank1Mask);
   score -= Terms.undeveloped_minor * n;
@@ -70,13 +70,13 @@ int Development(const Board *b) {
       (b->BlackPawns & FileUpMask[FirstPiece(b->BlackQueens)]))
     score += Terms.queen_behind_pawn;
 
-  if (AllPawns & (Bit('d', 4) | Bit('d', 5))) {
+  if (e.AllPawns & (Bit('d', 4) | Bit('d', 5))) {
     if (b->WhitePawns & (Bit('c', 2) | Bit('c', 3))) score -= Terms.blocked_c_pawn;
     if (b->BlackPawns & (Bit('c', 7) | Bit('c', 6))) score += Terms.blocked_c_pawn;
   }
 
   // Each file's Black test is only made when White's did not apply.
-  if (AllPawns & UnpushedCentrals) {
+  if (e.AllPawns & UnpushedCentrals) {
     if ((b->WhitePawns & Bit('e', 2)) && (b->All & Bit('e', 3)))
       score -= Terms.blocked_centre_pawn;
     else if ((b->BlackPawns & Bit('e', 7)) && (b->All & Bit('e', 6)))
@@ -89,11 +89,11 @@ int Development(const Board *b) {
   return score;
 }
 
-int KingActivity(const Board *b) {
-  int score = b->gamestage == 4 ? CentreBoard[wksq] - CentreBoard[bksq]
-                                : CentreBoard2[wksq] - CentreBoard2[bksq];
+int KingActivity(const Board *b, const EvalInfo &e) {
+  int score = b->gamestage == 4 ? CentreBoard[e.wksq] - CentreBoard[e.bksq]
+                                : CentreBoard2[e.wksq] - CentreBoard2[e.bksq];
   // Two kings never share a square; the test only shields a broken board.
-  const int distance = Distance[wksq][bksq];
+  const int distance = Distance[e.wksq][e.bksq];
   if (distance > 0)
     score += Terms.king_approach * (b->WhiteMaterial - b->BlackMaterial) / distance;
   return score;
@@ -164,17 +164,17 @@ int HeavyMobility(const Board *b) {
 
 // A one-coloured bishop wants the pawns on the other colour (npw > 0 means
 // more pawns on light squares).
-int Bishops(const Board *b) {
+int Bishops(const Board *b, const EvalInfo &e) {
   int score = 0;
-  const bool both_wings = (AllPawns & Queenside) && (AllPawns & Kingside);
+  const bool both_wings = (e.AllPawns & Queenside) && (e.AllPawns & Kingside);
   if (b->WhiteBishops) {
     const bool light = b->WhiteBishops & WhiteMask;
     const bool dark = b->WhiteBishops & BlackMask;
     if (light && dark) {
       score += Terms.bishop_pair;
     } else {
-      score += light ? -Terms.bishop_pawn_colour * npw : Terms.bishop_pawn_colour * npw;
-      if (wpiecetot <= 6 && !b->BlackBishops && both_wings) score += Terms.winged_bishop;
+      score += light ? -Terms.bishop_pawn_colour * e.npw : Terms.bishop_pawn_colour * e.npw;
+      if (e.wpiecetot <= 6 && !b->BlackBishops && both_wings) score += Terms.winged_bishop;
     }
   }
   if (b->BlackBishops) {
@@ -183,63 +183,63 @@ int Bishops(const Board *b) {
     if (light && dark) {
       score -= Terms.bishop_pair;
     } else {
-      score += light ? Terms.bishop_pawn_colour * npw : -Terms.bishop_pawn_colour * npw;
-      if (bpiecetot <= 6 && !b->WhiteBishops && both_wings) score -= Terms.winged_bishop;
+      score += light ? Terms.bishop_pawn_colour * e.npw : -Terms.bishop_pawn_colour * e.npw;
+      if (e.bpiecetot <= 6 && !b->WhiteBishops && both_wings) score -= Terms.winged_bishop;
     }
   }
   return score;
 }
 
-int Rooks(const Board *b) {
+int Rooks(const Board *b, const EvalInfo &e) {
   int score = 0;
-  if (whrooks > 1) {
+  if (e.whrooks > 1) {
     for (BITBOARD r = b->WhiteRooks; r; r &= r - 1)
       if (b->WhiteRooks & FileUpMask[FirstPiece(r)]) score += Terms.doubled_rook;
   }
-  if (bkrooks > 1) {
+  if (e.bkrooks > 1) {
     for (BITBOARD r = b->BlackRooks; r; r &= r - 1)
       if (b->BlackRooks & FileDownMask[FirstPiece(r)]) score -= Terms.doubled_rook;
   }
   return score;
 }
 
-int SeventhRank(const Board *b) {
+int SeventhRank(const Board *b, const EvalInfo &e) {
   int score = 0;
   const BITBOARD white = (b->WhiteRooks | b->WhiteQueens) & Rank7Mask;
   if (white) {
-    score += Terms.seventh_rank * (wmaj - 1);
+    score += Terms.seventh_rank * (e.wmaj - 1);
     if (Count(white) >= 2) score += Terms.seventh_rank_pair;
   }
   const BITBOARD black = (b->BlackRooks | b->BlackQueens) & Rank2Mask;
   if (black) {
-    score -= Terms.seventh_rank * (bmaj - 1);
+    score -= Terms.seventh_rank * (e.bmaj - 1);
     if (Count(black) >= 2) score -= Terms.seventh_rank_pair;
   }
   return score;
 }
 
-void CountMen(const Board *b) {
-  whqueen = Count(b->WhiteQueens);
-  bkqueen = Count(b->BlackQueens);
-  whrooks = Count(b->WhiteRooks);
-  bkrooks = Count(b->BlackRooks);
-  wmaj = whrooks + whqueen;
-  bmaj = bkrooks + bkqueen;
-  wthreat = 3 * whqueen + whrooks;
-  bthreat = 3 * bkqueen + bkrooks;
-  wstrength = 2 * whqueen + whrooks / 2;
-  bstrength = 2 * bkqueen + bkrooks / 2;
-  wmin = Count(b->WhiteKnights | b->WhiteBishops);
-  bmin = Count(b->BlackKnights | b->BlackBishops);
-  wpieces = wmin + wmaj;
-  bpieces = bmin + bmaj;
-  wpawns = Count(b->WhitePawns);
-  bpawns = Count(b->BlackPawns);
-  wpiecetot = wpawns + wpieces;
-  bpiecetot = bpawns + bpieces;
-  wksq = b->WhiteKingSquare;
-  bksq = b->BlackKingSquare;
-  AllPawns = b->WhitePawns | b->BlackPawns;
+void CountMen(const Board *b, EvalInfo &e) {
+  e.whqueen = Count(b->WhiteQueens);
+  e.bkqueen = Count(b->BlackQueens);
+  e.whrooks = Count(b->WhiteRooks);
+  e.bkrooks = Count(b->BlackRooks);
+  e.wmaj = e.whrooks + e.whqueen;
+  e.bmaj = e.bkrooks + e.bkqueen;
+  e.wthreat = 3 * e.whqueen + e.whrooks;
+  e.bthreat = 3 * e.bkqueen + e.bkrooks;
+  e.wstrength = 2 * e.whqueen + e.whrooks / 2;
+  e.bstrength = 2 * e.bkqueen + e.bkrooks / 2;
+  e.wmin = Count(b->WhiteKnights | b->WhiteBishops);
+  e.bmin = Count(b->BlackKnights | b->BlackBishops);
+  e.wpieces = e.wmin + e.wmaj;
+  e.bpieces = e.bmin + e.bmaj;
+  e.wpawns = Count(b->WhitePawns);
+  e.bpawns = Count(b->BlackPawns);
+  e.wpiecetot = e.wpawns + e.wpieces;
+  e.bpiecetot = e.bpawns + e.bpieces;
+  e.wksq = b->WhiteKingSquare;
+  e.bksq = b->BlackKingSquare;
+  e.AllPawns = b->WhitePawns | b->BlackPawns;
 }
 
 // Sliding attacks through the rotated occupancy sets, which hold the same
@@ -256,9 +256,6 @@ BITBOARD StraightRays(const Board *b, int sq) {
 
 }  // namespace
 
-int whqueen, bkqueen, whrooks, bkrooks, wmaj, bmaj, wthreat, bthreat, wstrength, bstrength;
-int wmin, bmin, wpieces, bpieces, wpawns, bpawns, wpiecetot, bpiecetot, wksq, bksq;
-BITBOARD AllPawns;
 
 BITBOARD FileAMask, FileBMask, FileDMask, FileEMask, FileGMask, FileHMask;
 BITBOARD FilesAB, FilesABC, FilesFGH;
@@ -273,39 +270,44 @@ BITBOARD PP_ConnectedW[64], PP_ConnectedB[64];
 BITBOARD EscapeSqsW[8], EscapeSqsB[8];
 int firsttime = 1;
 
-int my_eval(const Board *b) {
+int my_eval(const Board *b, EvalInfo &e) {
   if (firsttime) InitEval();
-  CountMen(b);
+  CountMen(b, e);
   const int stage = b->gamestage;
   int score = 0;
 
-  if (wpieces > 2 || bpieces > 2) score += Imbalance();
+  if (e.wpieces > 2 || e.bpieces > 2) score += Imbalance(e);
   if (stage <= 2) score += TrappedBishops(b);
-  if (stage <= 1) score += Development(b);
-  if (stage >= 4) score += KingActivity(b);
+  if (stage <= 1) score += Development(b, e);
+  if (stage >= 4) score += KingActivity(b, e);
 
   // KingSafety settles the king wings that ScorePawns reads.
-  score += KingSafety(b);
-  score += ScorePawns(b);
+  score += KingSafety(b, e);
+  score += ScorePawns(b, e);
 
   // Centre control, while the kings are not under direct attack.
-  if (stage <= 3 && (wmaj || bmaj) && !king_in_trouble) {
-    const int k = wstrength + bstrength + 8;
+  if (stage <= 3 && (e.wmaj || e.bmaj) && !e.king_in_trouble) {
+    const int k = e.wstrength + e.bstrength + 8;
     score += k * (Count(b->WhitePieces & Centrals) + Count(b->WhiteBishops & FianchettoSqs));
     score -= k * (Count(b->BlackPieces & Centrals) + Count(b->BlackBishops & FianchettoSqs));
   }
 
   score += MinorMobility(b, b->WhiteKnights, b->WhiteBishops);
   score -= MinorMobility(b, b->BlackKnights, b->BlackBishops);
-  score += Bishops(b);
+  score += Bishops(b, e);
 
-  if (whqueen && !bkqueen) score += Terms.queen_only_one;
-  if (bkqueen && !whqueen) score -= Terms.queen_only_one;
+  if (e.whqueen && !e.bkqueen) score += Terms.queen_only_one;
+  if (e.bkqueen && !e.whqueen) score -= Terms.queen_only_one;
 
-  score += Rooks(b);
-  if (stage <= 3) score += SeventhRank(b);
+  score += Rooks(b, e);
+  if (stage <= 3) score += SeventhRank(b, e);
   if (PERSON_ON(rook_mobility) || PERSON_ON(queen_mobility)) score += HeavyMobility(b);
   return score;
+}
+
+int my_eval(const Board *b) {
+  EvalInfo e;
+  return my_eval(b, e);
 }
 
 void InitEval() {

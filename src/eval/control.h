@@ -6,21 +6,32 @@
 
 #include "caldrix.h"
 
-// ---------------------------------------------------------------- globals
+// ---------------------------------------------------------------- records
 
-// Counts of the position under evaluation, rewritten by every my_eval call
-// before the king and pawn scorers read them.
-extern int whqueen, bkqueen;
-extern int whrooks, bkrooks;
-extern int wmaj, bmaj;            // rooks + queens
-extern int wthreat, bthreat;      // 3 * queens + rooks
-extern int wstrength, bstrength;  // 2 * queens + rooks / 2
-extern int wmin, bmin;            // knights + bishops
-extern int wpieces, bpieces;      // minor + major pieces
-extern int wpawns, bpawns;
-extern int wpiecetot, bpiecetot;  // pawns + pieces, king not counted
-extern int wksq, bksq;
-extern BITBOARD AllPawns;
+// What the scorers of one position share. my_eval counts the men first;
+// KingSafety then settles the king wings and the trouble flag, which the
+// centre term and ScorePawns read; ScorePawns finds npw, which Bishops reads.
+// Each scorer takes the record it reads or writes, so the order they need is
+// in their signatures. It lives on the evaluating caller's stack.
+struct EvalInfo {
+  int whqueen, bkqueen;
+  int whrooks, bkrooks;
+  int wmaj, bmaj;            // rooks + queens
+  int wthreat, bthreat;      // 3 * queens + rooks
+  int wstrength, bstrength;  // 2 * queens + rooks / 2
+  int wmin, bmin;            // knights + bishops
+  int wpieces, bpieces;      // minor + major pieces
+  int wpawns, bpawns;
+  int wpiecetot, bpiecetot;  // pawns + pieces, king not counted
+  int wksq, bksq;
+  BITBOARD AllPawns;
+  // The two files a king is sheltered on (g+h or a+b), empty when it is not.
+  BITBOARD wkingside, bkingside;
+  int king_in_trouble;       // an enemy man stands within two squares of either king
+  int npw;                   // pawns on light squares minus pawns on dark squares
+};
+
+// ---------------------------------------------------------------- globals
 
 // Square masks, built once by InitEval.
 extern BITBOARD FileAMask, FileBMask, FileDMask, FileEMask, FileGMask, FileHMask;
@@ -44,6 +55,9 @@ extern int firsttime;               // masks not built yet
 // ---------------------------------------------------------------- functions
 
 // White minus Black, centipawns. The board's gamestage must be current.
+// e: the counts, wings and flags of the scorers, left as they found them.
+int my_eval(const Board *b, EvalInfo &e);
+// The same when the caller needs no more than the score.
 int my_eval(const Board *b);
 void InitEval();
 // Squares attacked by the man on sq, read square by square from Squares.

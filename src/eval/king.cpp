@@ -32,8 +32,8 @@ int LostCastling(int enemy_queens) {
 int ThreatDivisor(int threat) { return 11 - threat > 0 ? 11 - threat : 1; }
 
 // Both files of a wing hold a pawn of either colour.
-bool WingClosed(BITBOARD file1, BITBOARD file2) {
-  return (AllPawns & file1) && (AllPawns & file2);
+bool WingClosed(const EvalInfo &e, BITBOARD file1, BITBOARD file2) {
+  return (e.AllPawns & file1) && (e.AllPawns & file2);
 }
 
 // Penalty for advanced shield pawns of the given set; rows counted from the
@@ -47,8 +47,8 @@ int AdvancedShield(BITBOARD pawns, bool white) {
   return sum;
 }
 
-int WhiteKing(const Board *b) {
-  const int k = wksq;
+int WhiteKing(const Board *b, EvalInfo &e) {
+  const int k = e.wksq;
   const int row = k >> 3, file = k & 7;
   const int stage = b->gamestage;
   const bool black_heavy = b->BlackRooks | b->BlackQueens;
@@ -63,13 +63,13 @@ int WhiteKing(const Board *b) {
       score -= Terms.uncastled;
       const int rights = b->castle & 3;
       if (rights == 0) {
-        score -= LostCastling(bkqueen);
+        score -= LostCastling(e.bkqueen);
       } else if (rights != 3) {
         const bool king_side = rights == 1;
         score -= Terms.one_right_left;
         if (Count(b->WhitePawns & (king_side ? ksw : qsw)) <= 1) {
           score -= Terms.one_right_left;
-          if (king_side ? !WingClosed(FileGMask, FileHMask) : !WingClosed(FileAMask, FileBMask))
+          if (king_side ? !WingClosed(e, FileGMask, FileHMask) : !WingClosed(e, FileAMask, FileBMask))
             score -= Terms.one_right_left;
         }
       }
@@ -83,20 +83,20 @@ int WhiteKing(const Board *b) {
       } else if (b->castle & 3) {
         score -= Terms.shut_in_rook;
       } else {
-        score -= LostCastling(bkqueen);
+        score -= LostCastling(e.bkqueen);
         weak++;
       }
       if (black_heavy && (!(b->WhitePawns & f1) || !(b->WhitePawns & f2))) {
         weak++;
         score -= Terms.missing_shield;
-        if (!WingClosed(f1, f2)) score -= Terms.missing_shield;
+        if (!WingClosed(e, f1, f2)) score -= Terms.missing_shield;
       }
     } else {
       sheltered = true;
     }
   } else {
     weak++;
-    if (stage <= 1) score -= LostCastling(bkqueen);
+    if (stage <= 1) score -= LostCastling(e.bkqueen);
     if (!(Mask[k] & (Bit('a', 2) | Bit('b', 2) | Bit('g', 2) | Bit('h', 2))))
       score += Terms.king_up_row * (7 - row) - Terms.king_up_base;
     score += Terms.cover_far * Count(b->WhitePawns & KingSafetyMask[k] & ~KingMoves[k]);
@@ -107,8 +107,8 @@ int WhiteKing(const Board *b) {
   BITBOARD near = b->BlackPieces & KingSafetyMask[k];
   if (near) {
     weak++;
-    king_in_trouble = 1;
-    const int divisor = ThreatDivisor(bthreat);
+    e.king_in_trouble = 1;
+    const int divisor = ThreatDivisor(e.bthreat);
     for (; near; near &= near - 1) score += PieceVal[b->Squares[FirstPiece(near)] + 6] / divisor;
   }
 
@@ -122,13 +122,13 @@ int WhiteKing(const Board *b) {
     const bool king_side = file >= 5;
     const BITBOARD f1 = king_side ? FileHMask : FileAMask;  // examined first
     const BITBOARD f2 = king_side ? FileGMask : FileBMask;
-    wkingside = f1 | f2;
-    if (bmaj > 1) {
+    e.wkingside = f1 | f2;
+    if (e.bmaj > 1) {
       for (BITBOARD f : {f1, f2}) {
         if (b->WhitePawns & f) continue;
         weak++;
         score -= Terms.missing_shield;
-        if (!(AllPawns & f)) score -= Terms.missing_shield;
+        if (!(e.AllPawns & f)) score -= Terms.missing_shield;
       }
       if (Count(b->WhitePawns & (king_side ? ksw : qsw)) <= 1) {
         if (king_side) weak++;
@@ -141,8 +141,8 @@ int WhiteKing(const Board *b) {
                             (!(b->BlackBishops & BlackMask) || (b->WhiteBishops & Bit('b', 2)));
         if (!fianchetto) {
           if (!king_side) weak++;
-          score -= Terms.advanced_shield * bstrength *
-                   AdvancedShield(b->WhitePawns & wkingside, true);
+          score -= Terms.advanced_shield * e.bstrength *
+                   AdvancedShield(b->WhitePawns & e.wkingside, true);
         }
       }
     }
@@ -152,8 +152,8 @@ int WhiteKing(const Board *b) {
   return score;
 }
 
-int BlackKing(const Board *b) {
-  const int k = bksq;
+int BlackKing(const Board *b, EvalInfo &e) {
+  const int k = e.bksq;
   const int row = k >> 3, file = k & 7;
   const int stage = b->gamestage;
   const bool white_heavy = b->WhiteRooks | b->WhiteQueens;
@@ -171,12 +171,12 @@ int BlackKing(const Board *b) {
       if (rights == 12) {
         score += Terms.uncastled;
       } else if (rights == 0) {
-        score += Terms.lost_castling * whqueen + Terms.lost_castling + Terms.lost_castling_base;
+        score += Terms.lost_castling * e.whqueen + Terms.lost_castling + Terms.lost_castling_base;
       } else {
         const bool king_side = rights == 4;
         score += Terms.one_right_left;
         if (Count(b->BlackPawns & (king_side ? ksb : qsb)) <= 1) score += Terms.one_right_left;
-        if (king_side ? !WingClosed(FileGMask, FileHMask) : !WingClosed(FileAMask, FileBMask))
+        if (king_side ? !WingClosed(e, FileGMask, FileHMask) : !WingClosed(e, FileAMask, FileBMask))
           score += Terms.one_right_left;
       }
     } else if ((file >= 4 && file <= 6 && (b->BlackRooks & kr_trapb)) ||
@@ -189,20 +189,20 @@ int BlackKing(const Board *b) {
       } else if (b->castle & 12) {
         score += Terms.shut_in_rook;
       } else {
-        score += LostCastling(whqueen);
+        score += LostCastling(e.whqueen);
         weak++;
       }
       // Unlike White's, a missing shield pawn here counts no weakness.
       if (white_heavy && (!(b->BlackPawns & f1) || !(b->BlackPawns & f2))) {
         score += Terms.missing_shield;
-        if (!WingClosed(f1, f2)) score += Terms.missing_shield;
+        if (!WingClosed(e, f1, f2)) score += Terms.missing_shield;
       }
     } else {
       sheltered = true;
     }
   } else {
     weak++;
-    if (stage <= 1) score += LostCastling(whqueen);
+    if (stage <= 1) score += LostCastling(e.whqueen);
     // Unlike White's, the farther the king has walked the larger the term.
     if (!(Mask[k] & (Bit('a', 7) | Bit('b', 7) | Bit('g', 7) | Bit('h', 7))))
       score += Terms.king_up_base + Terms.king_up_row * row;
@@ -213,8 +213,8 @@ int BlackKing(const Board *b) {
   BITBOARD near = b->WhitePieces & KingSafetyMask[k];
   if (near) {
     weak++;
-    king_in_trouble = 1;
-    const int divisor = ThreatDivisor(wthreat);
+    e.king_in_trouble = 1;
+    const int divisor = ThreatDivisor(e.wthreat);
     for (; near; near &= near - 1) score += PieceVal[b->Squares[FirstPiece(near)] + 6] / divisor;
   }
 
@@ -228,13 +228,13 @@ int BlackKing(const Board *b) {
     const bool king_side = file >= 5;
     const BITBOARD f1 = king_side ? FileHMask : FileAMask;
     const BITBOARD f2 = king_side ? FileGMask : FileBMask;
-    bkingside = f1 | f2;
-    if (wmaj > 1) {
+    e.bkingside = f1 | f2;
+    if (e.wmaj > 1) {
       for (BITBOARD f : {f1, f2}) {
         if (b->BlackPawns & f) continue;
         weak++;
         score += Terms.missing_shield;
-        if (!(AllPawns & f)) score += Terms.missing_shield;
+        if (!(e.AllPawns & f)) score += Terms.missing_shield;
       }
       if (Count(b->BlackPawns & (king_side ? ksb : qsb)) <= 1) {
         weak++;
@@ -244,8 +244,8 @@ int BlackKing(const Board *b) {
                       : (b->BlackPawns & Bit('b', 6)) &&
                             (!(b->WhiteBishops & WhiteMask) || (b->BlackBishops & Bit('b', 7)));
         if (!fianchetto)
-          score += Terms.advanced_shield * wstrength *
-                   AdvancedShield(b->BlackPawns & bkingside, false);
+          score += Terms.advanced_shield * e.wstrength *
+                   AdvancedShield(b->BlackPawns & e.bkingside, false);
       }
     }
     score += Terms.pawn_storm * Count(b->WhitePawns & (king_side ? FilesFGH : FilesABC) & Ranks567);
@@ -256,14 +256,12 @@ int BlackKing(const Board *b) {
 
 }  // namespace
 
-BITBOARD wkingside, bkingside;
-int king_in_trouble;
 
-int KingSafety(const Board *b) {
-  wkingside = bkingside = 0;
-  king_in_trouble = 0;
+int KingSafety(const Board *b, EvalInfo &e) {
+  e.wkingside = e.bkingside = 0;
+  e.king_in_trouble = 0;
   int score = 0;
-  if (b->BlackMaterial > ATTACK_MATERIAL) score += WhiteKing(b);
-  if (b->WhiteMaterial > ATTACK_MATERIAL) score += BlackKing(b);
+  if (b->BlackMaterial > ATTACK_MATERIAL) score += WhiteKing(b, e);
+  if (b->WhiteMaterial > ATTACK_MATERIAL) score += BlackKing(b, e);
   return score;
 }

@@ -3,15 +3,10 @@
 #pragma once
 
 #include "caldrix.h"
-
-// ---------------------------------------------------------------- globals
-
-// The two files a king is sheltered on (g+h or a+b), empty when it is not.
-extern BITBOARD wkingside, bkingside;
-// 1 when an enemy man stands within two squares of either king.
-extern int king_in_trouble;
+#include "eval/control.h"
 
 // ---------------------------------------------------------------- functions
 
-// White minus Black. Needs the counts and masks of my_eval.
-int KingSafety(const Board *b);
+// White minus Black. Reads the counts of e (CountMen's, in my_eval); sets
+// e.wkingside, e.bkingside and e.king_in_trouble.
+int KingSafety(const Board *b, EvalInfo &e);

@@ -45,28 +45,28 @@ int RookFile(BITBOARD rooks, BITBOARD enemy_pawns, BITBOARD file) {
 
 // A passed pawn from stage 3 on: supported from behind, the kings' reach,
 // blocked, connected, advanced.
-int WhitePasser(const Board *b, int s) {
+int WhitePasser(const Board *b, int s, const EvalInfo &e) {
   const int advance = 7 - (s >> 3);
   const BITBOARD own = b->WhitePawns;
   int score = Terms.passer_advance * advance;
   if ((b->WhiteRooks | b->WhiteQueens) & FileDownMask[s]) score += Terms.rook_behind;
-  if (Distance[wksq][s] == 1 && wksq != s - 8) score += Terms.king_near;
-  if (Distance[bksq][s] == 1) score -= Terms.king_near;
-  if (Distance[wksq][s] < Distance[bksq][s]) score += Terms.king_nearer;
+  if (Distance[e.wksq][s] == 1 && e.wksq != s - 8) score += Terms.king_near;
+  if (Distance[e.bksq][s] == 1) score -= Terms.king_near;
+  if (Distance[e.wksq][s] < Distance[e.bksq][s]) score += Terms.king_nearer;
   if (s >= 8 && (b->All & Mask[s - 8])) score -= Terms.passer_blocked;
   if (own & Connected[s])
     score += (own & PP_ConnectedW[s] ? Terms.connected_defended : Terms.connected_ahead) * advance;
   return score;
 }
 
-int BlackPasser(const Board *b, int s) {
+int BlackPasser(const Board *b, int s, const EvalInfo &e) {
   const int advance = s >> 3;
   const BITBOARD own = b->BlackPawns;
   int score = -Terms.passer_advance * advance;
   if ((b->BlackRooks | b->BlackQueens) & FileUpMask[s]) score -= Terms.rook_behind;
-  if (Distance[wksq][s] == 1) score += Terms.king_near;
-  if (Distance[bksq][s] == 1 && bksq != s + 8) score -= Terms.king_near;
-  if (Distance[bksq][s] < Distance[wksq][s]) score -= Terms.king_nearer;
+  if (Distance[e.wksq][s] == 1) score += Terms.king_near;
+  if (Distance[e.bksq][s] == 1 && e.bksq != s + 8) score -= Terms.king_near;
+  if (Distance[e.bksq][s] < Distance[e.wksq][s]) score -= Terms.king_nearer;
   if (s < 56 && (b->All & Mask[s + 8])) score += Terms.passer_blocked;
   if (own & Connected[s])
     score -= (own & PP_ConnectedB[s] ? Terms.connected_defended : Terms.connected_ahead) * advance;
@@ -196,31 +196,29 @@ const PawnEntry &LookUp(BITBOARD wp, BITBOARD bp) {
 
 }  // namespace
 
-int npw;
-
 void ClearPawnCache() {
   for (PawnEntry &e : PawnCache) e.wp = e.bp = ~BITBOARD{0};
 }
 
 BITBOARD PassedPawns(BITBOARD wp, BITBOARD bp) { return LookUp(wp, bp).passed; }
 
-int ScorePawns(const Board *b) {
+int ScorePawns(const Board *b, EvalInfo &e) {
   const BITBOARD wp = b->WhitePawns, bp = b->BlackPawns;
-  const PawnEntry &e = LookUp(wp, bp);
-  npw = e.npw;
-  int score = e.score;
-  if (b->gamestage <= 1) score += e.centre;
+  const PawnEntry &entry = LookUp(wp, bp);
+  e.npw = entry.npw;
+  int score = entry.score;
+  if (b->gamestage <= 1) score += entry.centre;
   // Pawns with a man on the square ahead.
   score -= Terms.blocked * Count(wp & (b->All << 8));
   score += Terms.blocked * Count(bp & (b->All >> 8));
   // Pawns away from their king's wing, per row advanced.
   for (int r = 0; r < 8; ++r) {
-    score -= Terms.advance * (7 - r) * Count(wp & ~wkingside & RankMask[r]);
-    score += Terms.advance * r * Count(bp & ~bkingside & RankMask[r]);
+    score -= Terms.advance * (7 - r) * Count(wp & ~e.wkingside & RankMask[r]);
+    score += Terms.advance * r * Count(bp & ~e.bkingside & RankMask[r]);
   }
   if (b->gamestage >= 3) {
-    for (BITBOARD set = wp & PassedMask; set; set &= set - 1) score += WhitePasser(b, FirstPiece(set));
-    for (BITBOARD set = bp & PassedMask; set; set &= set - 1) score += BlackPasser(b, FirstPiece(set));
+    for (BITBOARD set = wp & PassedMask; set; set &= set - 1) score += WhitePasser(b, FirstPiece(set), e);
+    for (BITBOARD set = bp & PassedMask; set; set &= set - 1) score += BlackPasser(b, FirstPiece(set), e);
   }
   score += RookFiles(b->WhiteRooks, FilesOf(wp), bp);
   score -= RookFiles(b->BlackRooks, FilesOf(bp), wp);

@@ -3,22 +3,17 @@
 #pragma once
 
 #include "caldrix.h"
-
-// ---------------------------------------------------------------- globals
-
-// Pawns of both colours on light squares minus pawns on dark squares, of the
-// last position scored.
-extern int npw;
+#include "eval/control.h"
 
 // ---------------------------------------------------------------- functions
 
-// The passed pawns of both sides: no enemy pawn ahead on the own or a
-// neighbouring file.
 // Empties the cache of pawn-structure scores.
 void ClearPawnCache();
 
+// The passed pawns of both sides: no enemy pawn ahead on the own or a
+// neighbouring file.
 BITBOARD PassedPawns(BITBOARD wp, BITBOARD bp);
 
-// White minus Black. Needs the counts of my_eval and the king wings of
-// KingSafety for the same position.
-int ScorePawns(const Board *b);
+// White minus Black. Reads the king squares of e and the king wings that
+// KingSafety set in it for the same position; sets e.npw.
+int ScorePawns(const Board *b, EvalInfo &e);

@@ -74,11 +74,13 @@ inline std::string MirrorFen(const std::string &fen) {
   return out;
 }
 
-// What my_eval adds by itself, without the king and pawn scorers; call
-// my_eval first so the shared counts belong to this position.
+// What my_eval adds by itself, without the king and pawn scorers, which
+// take the counts my_eval left in e.
 inline int OwnTerms(Board &b) {
-  const int total = my_eval(&b);
-  return total - KingSafety(&b) - ScorePawns(&b);
+  EvalInfo e;
+  const int total = my_eval(&b, e);
+  const int king = KingSafety(&b, e);
+  return total - king - ScorePawns(&b, e);
 }
 
 }  // namespace evaltest

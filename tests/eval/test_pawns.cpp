@@ -48,9 +48,10 @@ TEST(ScorePawns, HandComputedPositions) {
   };
   for (const PawnCase &c : cases) {
     Board b = Position(c.fen, c.stage);
-    my_eval(&b);  // the counts and king wings ScorePawns reads
-    EXPECT_EQ(ScorePawns(&b), c.expected) << c.fen << " stage " << c.stage << ": " << c.why;
-    EXPECT_EQ(npw, c.light_minus_dark) << c.fen;
+    EvalInfo e;
+    my_eval(&b, e);  // the counts and king wings ScorePawns reads
+    EXPECT_EQ(ScorePawns(&b, e), c.expected) << c.fen << " stage " << c.stage << ": " << c.why;
+    EXPECT_EQ(e.npw, c.light_minus_dark) << c.fen;
   }
 }
 

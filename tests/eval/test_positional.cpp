@@ -25,11 +25,12 @@ struct TermCase {
 TEST(Positional, StartPositionScoresZeroInEveryScorer) {
   Board b = Position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   ASSERT_EQ(b.gamestage, 0);
-  EXPECT_EQ(my_eval(&b), 0);
-  EXPECT_EQ(KingSafety(&b), 0);
-  EXPECT_EQ(ScorePawns(&b), 0);
-  EXPECT_EQ(npw, 0);
-  EXPECT_EQ(king_in_trouble, 0);
+  EvalInfo e;
+  EXPECT_EQ(my_eval(&b, e), 0);
+  EXPECT_EQ(KingSafety(&b, e), 0);
+  EXPECT_EQ(ScorePawns(&b, e), 0);
+  EXPECT_EQ(e.npw, 0);
+  EXPECT_EQ(e.king_in_trouble, 0);
 }
 
 // Each value worked out by hand from the position: imbalance, centre,
