@@ -8,25 +8,11 @@
 
 // ---------------------------------------------------------------- data
 
-MOVE MoveHistory[MAX_GAME];
-UNDO UndoHistory[MAX_GAME];
-int mvno = 0;
-Board RecordStart;
-
-namespace {
-
-// An empty record until the first SetBoard.
-const bool kRecordCleared = [] {
-  for (MOVE &m : MoveHistory) m = NO_MOVE;
-  return true;
-}();
-
-}  // namespace
+GameRecord Game;  // empty until the first SetBoard
 
 void ClearRecord() {
-  mvno = 0;
-  for (int i = 0; i < MAX_GAME; i++) MoveHistory[i] = NO_MOVE;
-  RecordStart = Current_Board;
+  Game = {};
+  Game.RecordStart = Current_Board;
 }
 
 // ---------------------------------------------------------------- hashing

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/record.h"
 #include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "search/comp.h"
@@ -199,12 +200,8 @@ bool RunTestSuite(const char *file, int seconds) { return RunTestSuiteFrom(file,
 bool RunTestSuiteFrom(const char *file, int seconds, FILE *answers) {
   // Every SetBoard below forgets the game: keep it to put it back.
   const Board saved_board = Current_Board;
-  const Board saved_start = RecordStart;
-  const int saved_mvno = mvno;
-  static MOVE saved_moves[MAX_GAME];
-  static UNDO saved_undos[MAX_GAME];
-  memcpy(saved_moves, MoveHistory, sizeof saved_moves);
-  memcpy(saved_undos, UndoHistory, sizeof saved_undos);
+  static GameRecord saved_game;
+  saved_game = Game;
 
   // The suite.
   const bool ask = (file == nullptr || file[0] == '\0');
@@ -286,10 +283,7 @@ bool RunTestSuiteFrom(const char *file, int seconds, FILE *answers) {
   written = Finish(log, "Can't Write Output File %s!\n") && written;
 
   Current_Board = saved_board;
-  RecordStart = saved_start;
-  mvno = saved_mvno;
-  memcpy(MoveHistory, saved_moves, sizeof saved_moves);
-  memcpy(UndoHistory, saved_undos, sizeof saved_undos);
+  Game = saved_game;
   Params.test = 0;
   return written;
 }

@@ -120,14 +120,14 @@ bool NextLine(std::string &line) {
 void SaveGame() {
   Snapshot.board = Current_Board;
   Snapshot.moves = mvno;
-  memcpy(Snapshot.history, MoveHistory, sizeof MoveHistory);
+  memcpy(Snapshot.history, MoveHistory.data(), sizeof MoveHistory);
   memcpy(Snapshot.undo, UndoHistory, sizeof UndoHistory);
 }
 
 void RestoreGame() {
   Current_Board = Snapshot.board;
   mvno = Snapshot.moves;
-  memcpy(MoveHistory, Snapshot.history, sizeof MoveHistory);
+  memcpy(MoveHistory.data(), Snapshot.history, sizeof MoveHistory);
   memcpy(UndoHistory, Snapshot.undo, sizeof UndoHistory);
 }
 

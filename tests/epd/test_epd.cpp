@@ -309,14 +309,14 @@ TEST_F(SuiteRun, TheGameIsPutBack) {
   UndoMove(&Current_Board, MoveHistory[mvno], UndoHistory[mvno]);
   const Board board = Current_Board;
   const int moves = mvno;
-  std::vector<MOVE> history(MoveHistory, MoveHistory + MAX_GAME);
+  std::vector<MOVE> history(MoveHistory.begin(), MoveHistory.end());
   std::vector<UNDO> undos(UndoHistory, UndoHistory + MAX_GAME);
 
   Run(Write("one.epd", std::string(kMate) + "bm Ra8#;\n"), 1);
 
   EXPECT_EQ(memcmp(&board, &Current_Board, sizeof board), 0);
   EXPECT_EQ(mvno, moves);
-  EXPECT_TRUE(std::equal(history.begin(), history.end(), MoveHistory));
+  EXPECT_TRUE(std::equal(history.begin(), history.end(), MoveHistory.begin()));
   EXPECT_EQ(memcmp(undos.data(), UndoHistory, sizeof UndoHistory), 0);
   // The taken-back move can still be replayed.
   EXPECT_EQ(MoveHistory[mvno], Coord("g1f3"));
