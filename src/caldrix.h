@@ -127,7 +127,7 @@ struct SearchParams {
 // What one search counts, for the thinking lines, the statistics report and
 // the bench. The search, the evaluation, the hash tables and the tablebase
 // probe all count into it; a new search starts it from zero in one
-// assignment. One record per searching thread.
+// assignment. Each searching thread could count into a record of its own.
 struct SearchStats {
   uint64_t Nodecount;          // nodes entered by Search
   uint64_t Qnodes;             // nodes entered by Quiesce

@@ -24,7 +24,7 @@ class HashTest : public testing::Test {
     Params.hash = 0;
     Params.test = 0;
     SetupHash();
-    HashProbes = HashHits = HashEntries = 0;
+    Stats = {};  // the probe counts start from zero, as in a new search
   }
   void TearDown() override {
     FreeHash();
