@@ -59,9 +59,7 @@ void ForgetSearches() {
   std::memset(TableW, 0, sizeof(HashEntry) * NHash);
   std::memset(TableB, 0, sizeof(HashEntry) * NHash);
   std::memset(QuietHistory, 0, sizeof QuietHistory);
-  std::memset(History, 0, sizeof History);
-  std::memset(Killer1, 0, sizeof Killer1);
-  std::memset(Killer2, 0, sizeof Killer2);
+  Order = {};
   ClearPawnCache();
 }
 
