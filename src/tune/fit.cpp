@@ -37,11 +37,6 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-void OnInterrupt(int) {
-  TuneInterrupted = 1;
-  std::signal(SIGINT, SIG_DFL);
-}
-
 int Evaluate(const PackedPosition &p) {
   Board b;
   UnpackPosition(p, &b);
@@ -396,12 +391,9 @@ bool ReadLabelledPositions(const char *name, int limit, std::vector<PackedPositi
 }
 
 int RunFitTuner(const TuneSettings &s) {
-  void (*previous)(int) = std::signal(SIGINT, OnInterrupt);
-  const Personality start = person;
-  const int skill = Skill;
-  Skill = SKILL_FULL;
+  const TuneSession session = BeginTuning();
   const auto began = std::chrono::steady_clock::now();
-  int written = 0;
+  bool write = false;
 
   printf("Tuning all weights at once from %s\n", s.pgn);
   std::vector<PackedPosition> positions;
@@ -490,18 +482,7 @@ int RunFitTuner(const TuneSettings &s) {
     for (const FitWeight &fw : weights) {
       if (fw.fitted) printf("%s %d -> %d\n", fw.row->name, fw.initial, *fw.field);
     }
-
-    const Personality tuned = person;
-    person = start;
-    written = WritePersonalityFile(s.out, tuned);
-    if (written) printf("Personality written to %s\n", s.out);
-    else printf("Error writing personality file %s! Nothing written.\n", s.out);
+    write = true;
   }
-
-  person = start;
-  Skill = skill;
-  UseEvalTerms();
-  std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
-  TuneInterrupted = 0;
-  return written;
+  return EndTuning(session, s, write);
 }

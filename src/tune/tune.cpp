@@ -351,14 +351,9 @@ double FitScale(const std::vector<PackedPosition> &positions) {
 
 int RunTuner(const TuneSettings &s) {
   if (s.method == TUNE_ADAM) return RunFitTuner(s);
-  void (*previous)(int) = std::signal(SIGINT, OnInterrupt);
-  const Personality start = person;
-  // The evaluation scores with the personality's positional weights at full
-  // skill only.
-  const int skill = Skill;
-  Skill = SKILL_FULL;
+  const TuneSession session = BeginTuning();
   const auto began = std::chrono::steady_clock::now();
-  int written = 0;
+  bool write = false;
 
   printf("Tuning from %s\n", s.pgn);
   std::vector<PackedPosition> positions;
@@ -396,18 +391,30 @@ int RunTuner(const TuneSettings &s) {
     if (TuneInterrupted) printf("Interrupted: writing the best weights found so far.\n");
     printf("Error after: %.7f (%d passes, %.1f s)\n", error, pass, Seconds(tuning));
     for (const Weight &w : weights) printf("%s %d -> %d\n", w.row->name, w.initial, *w.field);
+    write = true;
+  }
+  return EndTuning(session, s, write);
+}
 
+TuneSession BeginTuning() {
+  TuneSession t{person, Skill, std::signal(SIGINT, OnInterrupt)};
+  Skill = SKILL_FULL;
+  return t;
+}
+
+int EndTuning(const TuneSession &t, const TuneSettings &s, bool write) {
+  int written = 0;
+  if (write) {
     const Personality tuned = person;
-    person = start;
+    person = t.start;
     written = WritePersonalityFile(s.out, tuned);
     if (written) printf("Personality written to %s\n", s.out);
     else printf("Error writing personality file %s! Nothing written.\n", s.out);
   }
-
-  person = start;
-  Skill = skill;
+  person = t.start;
+  Skill = t.skill;
   UseEvalTerms();
-  std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
+  std::signal(SIGINT, t.previous == SIG_ERR ? SIG_DFL : t.previous);
   TuneInterrupted = 0;
   return written;
 }

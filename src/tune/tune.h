@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "caldrix.h"
+#include "pers/pers.h"
 
 // ---------------------------------------------------------------- constants
 
@@ -101,3 +102,16 @@ double FitScale(const std::vector<PackedPosition> &positions);
 // The whole run: read, fit, tune, write. The personality in force is the
 // starting point and is left as it was. 1 when the file was written.
 int RunTuner(const TuneSettings &settings);
+
+// What a tuning run changes and puts back when it ends: the personality, the
+// skill (the positional weights score at full skill only) and the interrupt
+// handler (the first interrupt lets the run write what it has).
+struct TuneSession {
+  Personality start;
+  int skill;
+  void (*previous)(int);
+};
+TuneSession BeginTuning();
+// Writes the weights now in `person` to s.out when `write` (saying whether
+// that worked), then restores what BeginTuning changed; 1 when written.
+int EndTuning(const TuneSession &t, const TuneSettings &s, bool write);
