@@ -19,17 +19,17 @@ struct PlanRow {
 };
 
 // Each row: skill, nodes per move, deepest iteration, chance and margin of
-// the second-best move. Measured with scripts/calibrate-elo (40 games each at
-// 0:10 + 0.1 s against Stockfish 15.1's own limit through Polyglot): the
-// 1400 row 1420 +/- 111 (against 1350), the 1600 row 1583 +/- 112, the 2000
-// row only 1662 +/- 176 (the node budget holds it back), the 1200 row
-// 1402 +/- 113 (against 1350); the 1000 row scored 0-40 against 1350. The
-// other rows are interpolated guesses until measured.
+// the second-best move. The 1200, 1600 and 2000 rows are measured with
+// scripts/calibrate-elo (see the README's table); the others are guesses
+// that keep the plans weakening steadily. At 0:10 + 0.1 s the engine at
+// full strength measures about 2000 on the reference's scale, so the rows
+// from 2000 up play at full strength: a faster clock cannot be outplayed
+// by a budget.
 constexpr PlanRow PLANS[] = {
-    {1000, {2, 1000, 4, 30, 150}},    {1200, {3, 1600, 4, 28, 135}},
-    {1400, {4, 2500, 5, 25, 120}},    {1600, {6, 6000, 6, 20, 90}},
-    {1800, {9, 15000, 8, 12, 60}},    {2000, {10, 40000, 12, 8, 40}},
-    {2200, {10, 120000, 16, 4, 30}},  {2400, {10, 400000, 60, 0, 0}},
+    {1000, {2, 500, 2, 60, 300}},        {1200, {3, 600, 3, 55, 250}},
+    {1400, {4, 2500, 5, 25, 120}},       {1600, {6, 6000, 6, 20, 90}},
+    {1800, {10, 100000, 20, 3, 30}},     {2000, {10, 10000000, 60, 0, 0}},
+    {2200, {10, 10000000, 60, 0, 0}},    {2400, {10, 10000000, 60, 0, 0}},
 };
 
 int Blend(int a, int b, double f) { return static_cast<int>(std::lround(a + (b - a) * f)); }
