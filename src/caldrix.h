@@ -172,5 +172,6 @@ extern char BOOK_FILE[NAME_SIZE];
 extern char PERSON_FILE[NAME_SIZE];
 extern char EPD_FILE[NAME_SIZE];
 
-// The running search's counts, defined in search/search.cpp.
-extern SearchStats Stats;
+// The running search's counts, defined in search/search.cpp: each
+// searching thread counts into its own.
+extern thread_local constinit SearchStats Stats;

@@ -13,7 +13,8 @@ inline constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 
 // ---------------------------------------------------------------- globals
 
-extern Board Current_Board;  // the game position
+// The game position. A searching thread searches on its own copy of it.
+extern thread_local constinit Board Current_Board;
 
 // ---------------------------------------------------------------- functions
 

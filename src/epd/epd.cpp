@@ -156,32 +156,32 @@ void TestPosition(const std::string &raw, const char *position, EpdBest best, co
   }
 
   if (log.f) {
-    Put(log, "%s acd %d; acn %.0f; acs %.2f; bm ", position, GlobalDepth,
-        static_cast<double>(Nodecount), TimeTaken / 100.0);
+    Put(log, "%s acd %d; acn %.0f; acs %.2f; bm ", position, Root.GlobalDepth,
+        static_cast<double>(Stats.Nodecount), TimeTaken / 100.0);
     bool first = true;
     for (int i = 0; i < EPD_BEST_COUNT; i++) {
       if (!best[i][0]) continue;
       Put(log, first ? "%s" : " %s", best[i]);
       first = false;
     }
-    Put(log, "; ce %ld; id %s; pv %s", EpdScore(PreviousScore), id, PV_text);
+    Put(log, "; ce %ld; id %s; pv %s", EpdScore(Root.PreviousScore), id, PV_text);
   }
 
   if (CorrectMove(move, best)) {
     printf(" ** Correct **\n");
-    printf("Time To Solution = %.2f sec\n", TimeToSolution / 100.0);
-    Put(log, "; c0 \"Correct\"; c1 \"tts = %.2f\"", TimeToSolution / 100.0);
+    printf("Time To Solution = %.2f sec\n", Root.TimeToSolution / 100.0);
+    Put(log, "; c0 \"Correct\"; c1 \"tts = %.2f\"", Root.TimeToSolution / 100.0);
     tally.solved++;
-    tally.total_cs += TimeToSolution;
+    tally.total_cs += Root.TimeToSolution;
   } else if (CMFound) {
     printf(" ** Alternative CM Found **\n");
-    if (TimeToSolution > 0)
-      printf("Time To Solution = %.2f sec\n", TimeToSolution / 100.0);
+    if (Root.TimeToSolution > 0)
+      printf("Time To Solution = %.2f sec\n", Root.TimeToSolution / 100.0);
     else
       printf("Time To Solution < 0.01 sec\n");
-    Put(log, "; c0 \"Alternative Mate\"; c1 \"tts = %.2f\"", TimeToSolution / 100.0);
+    Put(log, "; c0 \"Alternative Mate\"; c1 \"tts = %.2f\"", Root.TimeToSolution / 100.0);
     tally.solved++;
-    tally.total_cs += TimeToSolution;
+    tally.total_cs += Root.TimeToSolution;
   } else {
     printf(" !! Incorrect !!\n");
     Put(log, "; c0 \"Incorrect\"");

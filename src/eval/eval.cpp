@@ -12,7 +12,7 @@
 #include "pers/pers.h"
 #include "tb/probe.h"
 
-BITBOARD PassedMask = 0;
+thread_local constinit BITBOARD PassedMask = 0;
 
 namespace {
 
@@ -58,7 +58,7 @@ void UseEvalTerms() {
 }
 
 int Eval(Board *b, int alpha, int beta) {
-  ++Evalcount;
+  ++Stats.Evalcount;
   if (b->side == WHITE) return EvalMain(b, alpha, beta);
   return -EvalMain(b, -beta, -alpha);
 }
@@ -75,13 +75,13 @@ int EvalMain(Board *b, int alpha, int beta) {
   const int won = IsWonGame(b);
   if (person.use_eval_sc && won &&
       (won > beta + person.eval_futility || won < alpha - person.eval_futility))
-    ++EvalCuts;
+    ++Stats.EvalCuts;
 
   // Lazy exit: far enough outside the window, material decides.
   int score = won + LazyEval(b);
   if (person.use_eval_sc &&
       (score > beta + person.eval_futility || score < alpha - person.eval_futility)) {
-    ++EvalCuts;
+    ++Stats.EvalCuts;
     return score;
   }
 

@@ -15,9 +15,8 @@ constexpr int WON_GAME_SCORE = 10000;  // bare king against decisive material
 
 // ---------------------------------------------------------------- globals
 
-inline uint64_t &Evalcount = Stats.Evalcount;  // Eval calls of the running search
-inline int &EvalCuts = Stats.EvalCuts;          // its lazy-evaluation cut-offs
-extern BITBOARD PassedMask;  // passed pawns found by the last LazyEval
+// Passed pawns found by the last LazyEval of this thread.
+extern thread_local constinit BITBOARD PassedMask;
 // The positional weights the evaluation scores with: the personality's
 // person.w_* rows at full skill, their defaults below it (UseEvalTerms).
 extern EvalTerms Terms;

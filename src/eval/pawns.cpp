@@ -4,6 +4,7 @@
 // scored afresh every time.
 #include "eval/pawns.h"
 
+#include <atomic>
 #include <bit>
 
 #include "board/board.h"
@@ -84,9 +85,20 @@ struct PawnEntry {
 };
 
 constexpr int PAWN_CACHE_BITS = 14;
-PawnEntry PawnCache[1 << PAWN_CACHE_BITS];
+thread_local constinit PawnEntry PawnCache[1 << PAWN_CACHE_BITS];
+
+// Each searching thread keeps a cache of its own. A thread's cache holds
+// the scores of the weights in force when it was last emptied; emptying the
+// caller's cache starts a new generation, and every other thread empties
+// its own when it next starts searching.
+std::atomic<unsigned> CacheGeneration{0};
+thread_local constinit unsigned CacheSeen = ~0u;
 
 // No real position has a pawn on every square: an entry never filled.
+void EmptyCache() {
+  for (PawnEntry &e : PawnCache) e.wp = e.bp = ~BITBOARD{0};
+}
+
 const bool kPawnCacheEmpty = [] {
   ClearPawnCache();
   return true;
@@ -197,7 +209,15 @@ const PawnEntry &LookUp(BITBOARD wp, BITBOARD bp) {
 }  // namespace
 
 void ClearPawnCache() {
-  for (PawnEntry &e : PawnCache) e.wp = e.bp = ~BITBOARD{0};
+  EmptyCache();
+  CacheSeen = ++CacheGeneration;
+}
+
+void RefreshPawnCache() {
+  const unsigned generation = CacheGeneration.load(std::memory_order_relaxed);
+  if (CacheSeen == generation) return;
+  EmptyCache();
+  CacheSeen = generation;
 }
 
 BITBOARD PassedPawns(BITBOARD wp, BITBOARD bp) { return LookUp(wp, bp).passed; }

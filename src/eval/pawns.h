@@ -7,8 +7,11 @@
 
 // ---------------------------------------------------------------- functions
 
-// Empties the cache of pawn-structure scores.
+// Empties the calling thread's cache of pawn-structure scores.
 void ClearPawnCache();
+// Empties the calling thread's cache if another thread has emptied its own
+// since: a searching thread calls it before each search.
+void RefreshPawnCache();
 
 // The passed pawns of both sides: no enemy pawn ahead on the own or a
 // neighbouring file.

@@ -20,12 +20,13 @@
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/thinking.h"
+#include "search/threads.h"
 #include "search/time.h"
 #include "tb/probe.h"
 
 // ---------------------------------------------------------------- globals
 
-RootState Root;
+thread_local constinit RootState Root{};
 int TimeTaken = 0;
 int MaxSearchDepth = MAX_ITERATION_DEPTH;
 int MultiPV = 1;
@@ -34,7 +35,7 @@ RootLine Lines[MAX_LINES];
 int NLines = 0;
 MOVE RootOnly[MAX_MOVES];
 int RootOnlyCount = 0;
-int RootFilter = 0;
+thread_local constinit int RootFilter = 0;
 int PonderState = PONDER_OFF;
 Board PonderFrom;
 int PonderEOF = 0;
@@ -44,13 +45,13 @@ int PonderEOF = 0;
 namespace {
 
 // The better lines of the running iteration, left out of the next line's search.
-MOVE RootSkip[MAX_LINES];
-int RootSkipCount = 0;
+thread_local constinit MOVE RootSkip[MAX_LINES];
+thread_local constinit int RootSkipCount = 0;
 
 bool IsMateScore(int score) { return score > MATE_BOUND || score < -MATE_BOUND; }
 
 int RootSearch(int alpha, int beta, int depth, int incheck) {
-  return Search(&Current_Board, alpha, beta, 8 * depth, 0, incheck, InitFifty, 1, NO_MOVE);
+  return Search(&Current_Board, alpha, beta, 8 * depth, 0, incheck, Root.InitFifty, 1, NO_MOVE);
 }
 
 // One iteration: the full window at 2 plies (or without windows), else an
@@ -59,25 +60,25 @@ int Iterate(int depth, int incheck) {
   if (!person.use_window || depth == 2)
     return RootSearch(-INFINITY_SCORE, INFINITY_SCORE, depth, incheck);
 
-  RootAlpha = PreviousScore - person.window;
-  RootBeta = PreviousScore + person.window;
-  int score = RootSearch(RootAlpha, RootBeta, depth, incheck);
-  if (AbortFlag || (score > RootAlpha && score < RootBeta)) return score;
+  Root.RootAlpha = Root.PreviousScore - person.window;
+  Root.RootBeta = Root.PreviousScore + person.window;
+  int score = RootSearch(Root.RootAlpha, Root.RootBeta, depth, incheck);
+  if (AbortFlag || (score > Root.RootAlpha && score < Root.RootBeta)) return score;
 
-  if (score >= RootBeta && Post) PrintThinking(score, &Current_Board);
-  if (score <= RootAlpha) {
-    RootAlpha = -INFINITY_SCORE;
-    RootBeta = score + 1;
+  if (score >= Root.RootBeta && HelperThread == 0 && Post) PrintThinking(score, &Current_Board);
+  if (score <= Root.RootAlpha) {
+    Root.RootAlpha = -INFINITY_SCORE;
+    Root.RootBeta = score + 1;
   } else {
-    RootAlpha = score - 1;
-    RootBeta = INFINITY_SCORE;
+    Root.RootAlpha = score - 1;
+    Root.RootBeta = INFINITY_SCORE;
   }
-  score = RootSearch(RootAlpha, RootBeta, depth, incheck);
-  if (AbortFlag || (score > RootAlpha && score < RootBeta)) return score;
+  score = RootSearch(Root.RootAlpha, Root.RootBeta, depth, incheck);
+  if (AbortFlag || (score > Root.RootAlpha && score < Root.RootBeta)) return score;
 
-  RootAlpha = -INFINITY_SCORE;
-  RootBeta = INFINITY_SCORE;
-  return RootSearch(RootAlpha, RootBeta, depth, incheck);
+  Root.RootAlpha = -INFINITY_SCORE;
+  Root.RootBeta = INFINITY_SCORE;
+  return RootSearch(Root.RootAlpha, Root.RootBeta, depth, incheck);
 }
 
 // The iteration's result is the root entry's, when its move is sound: a key
@@ -116,7 +117,7 @@ RootLine MakeLine(MOVE m, int score, int depth) {
 // last iteration's other lines. Returns the first line's move (or -1 when
 // the iteration found nothing) and its score in *score.
 MOVE IterateLines(int depth, int incheck, int *score) {
-  const int want = std::min(LinesSearched, TopPlyNMoves);
+  const int want = std::min(LinesSearched, Root.TopPlyNMoves);
   RootLine fresh[MAX_LINES];
   int done = 0;
   for (int k = 0; k < want; k++) {
@@ -127,9 +128,9 @@ MOVE IterateLines(int depth, int incheck, int *score) {
     if (k == 0) {
       s = Iterate(depth, incheck);
     } else {
-      RootAlpha = -INFINITY_SCORE;
-      RootBeta = INFINITY_SCORE;
-      s = RootSearch(RootAlpha, RootBeta, depth, incheck);
+      Root.RootAlpha = -INFINITY_SCORE;
+      Root.RootBeta = INFINITY_SCORE;
+      s = RootSearch(Root.RootAlpha, Root.RootBeta, depth, incheck);
     }
     // A line stopped half-way means nothing beside the lines above it.
     const MOVE m = RootEntryMove(&s);
@@ -156,7 +157,7 @@ MOVE IterateLines(int depth, int incheck, int *score) {
 
   // The root entry names the move to play and starts the variation walks.
   HashUpdate(&Current_Board, Lines[0].score, Lines[0].move, 8 * Lines[0].depth, HASH_EXACT, 0, 0);
-  PrintedPV = 1;
+  Root.PrintedPV = 1;
   Front.lines();
   *score = Lines[0].score;
   return Lines[0].move;
@@ -195,36 +196,37 @@ MOVE Think() {
   // Set-up.
   SetupHash();
   ResetValues(&Current_Board);
-  InitFifty = GetRepeatedPositions();
-  RootBoard = Current_Board;
+  Root.InitFifty = GetRepeatedPositions();
+  Root.RootBoard = Current_Board;
   const int incheck = InCheck(&Current_Board, Current_Board.side);
-  TopPlyNMoves = static_cast<int>(CountMoves(&Current_Board, 1, 1));
+  Root.TopPlyNMoves = static_cast<int>(CountMoves(&Current_Board, 1, 1));
   // A forced move needs no depth; a move the front end chose to look at does.
-  const int forced = TopPlyNMoves <= 1;
-  if (RootOnlyCount > 0 && TopPlyNMoves > 0) TopPlyNMoves = RootOnlyCount;
+  const int forced = Root.TopPlyNMoves <= 1;
+  if (RootOnlyCount > 0 && Root.TopPlyNMoves > 0) Root.TopPlyNMoves = RootOnlyCount;
   RootFilter = RootOnlyCount > 0;
   LinesSearched = std::clamp(std::max(MultiPV, StrengthLines()), 1, MAX_LINES);
   NLines = 0;
   Front.search_start();
 
-  if (TopPlyNMoves == 0) {
+  if (Root.TopPlyNMoves == 0) {
     Front.no_move(incheck);
     return NO_MOVE;
   }
 
-  // Iterative deepening.
+  // Iterative deepening, helped by the other threads.
   GenerateHashKey(&Current_Board);
   start = ReadClock();
   Gift = 0.0f;
   OffClock = 0.0f;
-  RootAlpha = -INFINITY_SCORE;
-  RootBeta = INFINITY_SCORE;
-  TBHit = 1;
+  Root.RootAlpha = -INFINITY_SCORE;
+  Root.RootBeta = INFINITY_SCORE;
+  Root.TBHit = 1;
   MOVE best = NO_MOVE;
   int score = 0;
   int depth = 2;
+  StartHelpers(incheck);
   for (;;) {
-    GlobalDepth = depth;
+    Root.GlobalDepth = depth;
     SelDepth = 0;
     MOVE m = NO_MOVE;
     if (LinesSearched > 1) {
@@ -236,15 +238,15 @@ MOVE Think() {
 
     // An aborted iteration counts only when the root already had a move.
     if (AbortFlag && m == NO_MOVE) {
-      score = PreviousScore;
+      score = Root.PreviousScore;
     } else {
-      PreviousScore = score;
-      PreviousScore += SkillNoise();
+      Root.PreviousScore = score;
+      Root.PreviousScore += SkillNoise();
       best = m;
     }
 
     depth++;
-    if (IsMateScore(score) || forced || TBHit) break;
+    if (IsMateScore(score) || forced || Root.TBHit) break;
     if (depth > MAX_ITERATION_DEPTH || depth > MaxSearchDepth) break;
     // A ponder search has no clock: it runs until a line arrives.
     if (AnalyseMode || PonderState == PONDER_ON) {
@@ -254,6 +256,7 @@ MOVE Think() {
     }
   }
 
+  StopHelpers();
   RootFilter = 0;
   if (best != NO_MOVE) best = WeakenedChoice(best);
 
@@ -264,8 +267,8 @@ MOVE Think() {
   const TimeStamp now = ReadClock();
   TimeTaken = static_cast<int>(100 * (now.time - start.time) + (now.millitm - start.millitm) / 10.0);
 
-  if (!PrintedPV) {
-    PrintedPV = 1;
+  if (!Root.PrintedPV) {
+    Root.PrintedPV = 1;
     PrintThinking(score, &Current_Board);
   }
 
@@ -400,6 +403,26 @@ MOVE Comp() {
   return best;
 }
 
+// The helpers' iterations follow a pattern of skipped depths by helper
+// number, so that the threads spread over the next few depths instead of
+// all searching the same one.
+constexpr int SKIP_PATTERNS = 20;
+constexpr int SkipSize[SKIP_PATTERNS] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int SkipPhase[SKIP_PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+void HelperIterations(int incheck) {
+  const int k = (HelperThread - 1) % SKIP_PATTERNS;
+  const int last = std::min(MAX_ITERATION_DEPTH, MaxSearchDepth);
+  for (int depth = 2; depth <= last; depth++) {
+    if ((depth + SkipPhase[k]) / SkipSize[k] % 2 != 0) continue;
+    Root.GlobalDepth = depth;
+    SelDepth = 0;
+    const int score = Iterate(depth, incheck);
+    if (AbortFlag) return;
+    Root.PreviousScore = score;
+  }
+}
+
 int RootMoveAllowed(MOVE m) {
   for (int i = 0; i < RootSkipCount; i++) {
     if (RootSkip[i] == m) return 0;
@@ -431,7 +454,7 @@ void ResetValues(Board *B) {
   if (LimitStrength) Skill = StrengthSkill();
   UseEvalTerms();
 
-  InitialScore = PreviousScore = Eval(B, NO_SCORE, -NO_SCORE);
+  Root.InitialScore = Root.PreviousScore = Eval(B, NO_SCORE, -NO_SCORE);
   if (ClocksRule()) {
     GetTimeLimit();
   } else {
@@ -456,7 +479,7 @@ MOVE CheckMove(MOVE m) {
 // UCI has no resignation: its front ends adjudicate lost games themselves.
 int ResignAllowed(int nextdepth) {
   return !UCI && !Params.test && !AnalyseMode && nextdepth > RESIGN_MIN_DEPTH &&
-         Params.mytime < Params.otime && InitialScore < RESIGN_INITIAL_SCORE;
+         Params.mytime < Params.otime && Root.InitialScore < RESIGN_INITIAL_SCORE;
 }
 
 int CheckResign(int score) {

@@ -66,7 +66,7 @@ struct RootState {
 
 // ---------------------------------------------------------------- globals
 
-extern RootState Root;
+extern thread_local constinit RootState Root;  // each searching thread's own
 extern int TimeTaken;      // duration of the last search, centiseconds
 extern int MaxSearchDepth; // deepest iteration a front end allows (UCI "go depth")
 
@@ -82,26 +82,11 @@ extern MOVE RootOnly[MAX_MOVES];
 extern int RootOnlyCount;
 // Some root moves are left out (RootOnly, or the better lines already found):
 // the search asks RootMoveAllowed at the root.
-extern int RootFilter;
+extern thread_local constinit int RootFilter;
 
 extern int PonderState;       // PONDER_*
 extern Board PonderFrom;      // the position that reply is played from
 extern int PonderEOF;         // the input ended during the ponder search
-
-// The design's names for the fields of the root record.
-inline Board &RootBoard = Root.RootBoard;
-inline int &GlobalDepth = Root.GlobalDepth;
-inline int &TBHit = Root.TBHit;
-inline int &RootAlpha = Root.RootAlpha;
-inline int &RootBeta = Root.RootBeta;
-inline int &PreviousScore = Root.PreviousScore;
-inline int &InitialScore = Root.InitialScore;
-inline int &InitFifty = Root.InitFifty;
-inline int &TopPlyNMoves = Root.TopPlyNMoves;
-inline int &TopPlyMoveno = Root.TopPlyMoveno;
-inline int &PrintedPV = Root.PrintedPV;
-inline MOVE &LastBest = Root.LastBest;
-inline int &TimeToSolution = Root.TimeToSolution;
 
 // ---------------------------------------------------------------- functions
 
@@ -121,6 +106,9 @@ void ResetSearch();
 // ResetSearch, then the skill, evaluation weights, root score and time budget
 // of a search of B.
 void ResetValues(Board *B);
+// A helper thread's iterations over its copy of the root, on the depths its
+// number gives it, until the main thread stops it or the depths run out.
+void HelperIterations(int incheck);
 // Whether the root search may play m now (see RootFilter).
 int RootMoveAllowed(MOVE m);
 MOVE CheckMove(MOVE m);

@@ -22,7 +22,7 @@ constexpr BITBOARD LIGHT_SQUARES = 0xAA55AA55AA55AA55ULL;  // a8, h1 and their c
 
 // ---------------------------------------------------------------- globals
 
-uint64_t Prev[MAX_REPEAT];
+thread_local constinit uint64_t Prev[MAX_REPEAT];
 
 // ---------------------------------------------------------------- helpers
 
@@ -93,7 +93,7 @@ int GetRepeatedPositions() {
 
 int RepeatedPosition(Board *B, int ply, int fifty) {
   // Beyond the history a position is neither recorded nor tested.
-  const int i = InitFifty + ply;
+  const int i = Root.InitFifty + ply;
   if (i < 0 || i >= MAX_REPEAT) return 0;
   Prev[i] = B->key;
   if (fifty <= 3) return 0;

@@ -20,7 +20,7 @@ constexpr int END_CHECK = 6;
 
 // Keys of the positions since the last irreversible move: the game's up to
 // the root at index InitFifty, then the search path, InitFifty + ply.
-extern uint64_t Prev[MAX_REPEAT];
+extern thread_local constinit uint64_t Prev[MAX_REPEAT];
 
 // ---------------------------------------------------------------- functions
 

@@ -1,8 +1,16 @@
 // The two transposition tables: one for White to move, one for Black to
 // move, so the side is never part of the key. Entries age once per search
 // and are forgotten after three searches in which nobody found or stored them.
+//
+// Every searching thread reads and writes the tables without a lock. A slot
+// is two words written one after the other; the key half is stored XORed
+// with a fold of the other word, so a slot whose words come from two
+// different writers fails the key check and reads as empty. A stored move
+// is still only a hint: the search plays only moves its generator made, and
+// every other reader checks the move's legality before using it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "caldrix.h"
@@ -18,6 +26,7 @@ constexpr int MAX_HASH_SIZE = 20;  // 2^n kB for both tables together
 
 // ---------------------------------------------------------------- records
 
+// One entry as the search reads it.
 struct HashEntry {
   MOVE move;          // -1 for none
   uint32_t key_high;  // upper half of the key
@@ -27,14 +36,19 @@ struct HashEntry {
   int32_t type;       // HASH_EXACT .. HASH_THREAT
 };
 
+// One slot of a table. `check`: key_high XOR the fold of `data` (bits
+// 32-63), move (0-16, all ones for none), type (17-18), age (19-25).
+// `data`: score (0-31), depth (32-47). All zero is an empty slot.
+struct HashSlot {
+  std::atomic<uint64_t> check;
+  std::atomic<uint64_t> data;
+};
+
 // ---------------------------------------------------------------- globals
 
-extern HashEntry *TableW;
-extern HashEntry *TableB;
+extern HashSlot *TableW;
+extern HashSlot *TableB;
 extern int NHash;         // entries per table; 0 while none are allocated
-inline int &HashProbes = Stats.HashProbes;
-inline int &HashHits = Stats.HashHits;
-inline int &HashEntries = Stats.HashEntries;
 
 // ---------------------------------------------------------------- functions
 
@@ -46,8 +60,15 @@ int HashTableSize(int n);
 void SetupHash();
 // Frees both tables; the next SetupHash allocates them anew.
 void FreeHash();
-// The entry of this position, or nullptr.
-HashEntry *HashProbe(Board *b);
+// Empties every slot of both tables. No search may be running.
+void ClearHash();
+// The entry of this position, or nullptr. The entry is a copy that stays
+// valid until the calling thread's next probe.
+const HashEntry *HashProbe(Board *b);
+// The entry a slot holds, whatever position it belongs to, and the other
+// way round.
+HashEntry ReadSlot(const HashSlot &slot);
+void WriteSlot(HashSlot &slot, const HashEntry &e);
 // Stores a result. `type` is HASH_EXACT, HASH_LOWER or HASH_UPPER; a
 // non-zero `threat` stores HASH_THREAT instead. `guard` > 0 keeps deeper
 // or fresher entries; 0 or less always overwrites.
@@ -62,6 +83,6 @@ void ExpireHash();
 // not wait for memory.
 inline void HashPrefetch(const Board *b) {
   if (NHash == 0) return;
-  const HashEntry *table = b->side == WHITE ? TableW : TableB;
+  const HashSlot *table = b->side == WHITE ? TableW : TableB;
   __builtin_prefetch(&table[b->key % static_cast<uint64_t>(NHash)]);
 }

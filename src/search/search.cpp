@@ -24,16 +24,17 @@
 #include "search/hash.h"
 #include "search/input.h"
 #include "search/thinking.h"
+#include "search/threads.h"
 #include "search/time.h"
 #include "tb/probe.h"
 
-SearchStats Stats;
-OrderTables Order;
-int QuietHistory[2][64][64];
-int AbortFlag = 0;
-MOVE BestMoveRet = NO_MOVE;
-int IsCap[MAX_PLY];
-int SelDepth = 0;
+thread_local constinit SearchStats Stats{};
+thread_local constinit OrderTables Order{};
+thread_local constinit int QuietHistory[2][64][64];
+thread_local constinit int AbortFlag = 0;
+thread_local constinit MOVE BestMoveRet = NO_MOVE;
+thread_local constinit int IsCap[MAX_PLY];
+thread_local constinit int SelDepth = 0;
 int QStore = 1;
 int QStoreAll = 1;
 
@@ -115,8 +116,8 @@ inline int CoarseGain(int promoted, int victim, int mover) {
 }
 
 inline int KillerBonus(MOVE m, int ply) {
-  if (m == Killer1[ply]) return ORDER_KILLER1;
-  if (m == Killer2[ply]) return ORDER_KILLER2;
+  if (m == Order.Killer1[ply]) return ORDER_KILLER1;
+  if (m == Order.Killer2[ply]) return ORDER_KILLER2;
   return 0;
 }
 
@@ -132,10 +133,10 @@ uint64_t LastInputPoll = 0;
 bool InputDue(int ply) {
   if (ply == 0 || !PERSON_ON(input_poll_nodes)) return true;
   // The node count starts again from zero with each search.
-  if (Nodecount >= LastInputPoll &&
-      Nodecount - LastInputPoll < static_cast<uint64_t>(person.input_poll_nodes))
+  if (Stats.Nodecount >= LastInputPoll &&
+      Stats.Nodecount - LastInputPoll < static_cast<uint64_t>(person.input_poll_nodes))
     return false;
-  LastInputPoll = Nodecount;
+  LastInputPoll = Stats.Nodecount;
   return true;
 }
 
@@ -160,11 +161,11 @@ void RewardQuietCutoff(int side, MOVE m, int depth, const MOVE *tried, int ntrie
 
 inline void CountCutoff(int ply, int legal) {
   if (legal == 1) {
-    BestFirst++;
-    BestFirstPly[ply]++;
+    Stats.BestFirst++;
+    Stats.BestFirstPly[ply]++;
   }
-  SortNodes++;
-  SortNodesPly[ply]++;
+  Stats.SortNodes++;
+  Stats.SortNodesPly[ply]++;
 }
 
 }  // namespace
@@ -172,7 +173,7 @@ inline void CountCutoff(int ply, int legal) {
 int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int fifty,
            int nullok, MOVE lastmove) {
   // Entry
-  Nodecount++;
+  Stats.Nodecount++;
   if (ply > SelDepth) SelDepth = ply;
   BestMoveRet = NO_MOVE;
   // The per-ply tables end here: the deepest node is scored statically.
@@ -194,7 +195,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       HashUpdate(B, tbscore, NO_MOVE, depth, HASH_EXACT, 0, ply);
       return tbscore;
     }
-    TBHit = 0;
+    Root.TBHit = 0;
   }
 
   // Transposition table
@@ -298,11 +299,11 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   int base = 0;
   if (threat) {
     base = person.cmthreat_extend;
-    ThreatExtensions++;
+    Stats.ThreatExtensions++;
   }
   if (n == 1) {
     base += person.onereply_extend;
-    OneReplyExtensions++;
+    Stats.OneReplyExtensions++;
   }
 
   // Razoring reference: the lazy score of the node, for the side to move.
@@ -314,8 +315,8 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   }
 
   // Far beyond the iteration depth the extensions count half.
-  const bool halve = ply > GlobalDepth + std::max(person.max_extend, GlobalDepth);
-  const bool topply = ply == 0 && depth == ONE_PLY * GlobalDepth;
+  const bool halve = ply > Root.GlobalDepth + std::max(person.max_extend, Root.GlobalDepth);
+  const bool topply = ply == 0 && depth == ONE_PLY * Root.GlobalDepth;
   const bool lmr = PERSON_ON(use_lmr) && !incheck && (!pvnode || PERSON_ON(use_pv_lmr)) &&
                    ply > 0 && depth >= LMR_MIN_DEPTH;
   const bool futile = prunable && PERSON_ON(use_futility) && depth <= FUTILITY_MAX_DEPTH &&
@@ -332,7 +333,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     const MOVE m = entries[i].move;
     // The root searches only the moves its front end and its lines leave it.
     if (ply == 0 && RootFilter && !RootMoveAllowed(m)) continue;
-    if (topply) TopPlyMoveno = i;
+    if (topply) Root.TopPlyMoveno = i;
     const int from = MoveFrom(m), to = MoveTo(m);
     const int mover = TypeOn(B, from);
     const int victim = TypeOn(B, to);
@@ -343,17 +344,17 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       continue;
     }
     legal++;
-    if (topply) Front.root_move(m, legal);
+    if (topply && HelperThread == 0) Front.root_move(m, legal);
     HashPrefetch(B);
     const int gc = GivesCheck(B, m);
 
     // Mate: no need to look further.
     if (gc && InCM(B, gc)) {
       UndoMove(B, m, undo);
-      HashUpdate(B, CMSCORE - ply, m, depth, HASH_EXACT, 0, ply);
+      if (ply > 0 || HelperThread == 0) HashUpdate(B, CMSCORE - ply, m, depth, HASH_EXACT, 0, ply);
       BestMoveRet = m;
       CountCutoff(ply, legal);
-      if (ply == 0 && Post) PrintThinking(CMSCORE, B);
+      if (ply == 0 && HelperThread == 0 && Post) PrintThinking(CMSCORE, B);
       return CMSCORE - ply;
     }
 
@@ -364,20 +365,20 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     int ext = base;
     if (gc && Skill > SKILL_NO_HASH_MOVE) {
       ext += person.check_extend;
-      CheckExtensions++;
+      Stats.CheckExtensions++;
       if (gc != mover) {
         ext += person.revcheck_extend;
-        RevCheckExtensions++;
+        Stats.RevCheckExtensions++;
       }
     }
     if (ply > 0 && IsCap[ply - 1] && lastmove != NO_MOVE && to == MoveTo(lastmove) &&
         PieceValue[victim] == PieceValue[mover] && Skill > SKILL_NO_NULL) {
       ext += person.recap_extend;
-      RecapExtensions++;
+      Stats.RecapExtensions++;
     }
     if (mover == PAWN && (to < 16 || to > 47) && Skill > SKILL_NO_PAWNPUSH) {
       ext += person.pawnpush_extend;
-      PawnPushExtensions++;
+      Stats.PawnPushExtensions++;
     }
     if (halve) ext /= 2;
     ext = std::min(ext, ONE_PLY);
@@ -390,12 +391,12 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       const int gap = alpha - (lazy + margin + person.razor_margin);
       if (gap > 0) {
         newdepth -= gap > person.razor_harsh ? ONE_PLY : gap * ONE_PLY / person.razor_harsh;
-        RazorCuts++;
+        Stats.RazorCuts++;
       }
     }
 
     const bool quiet = late && !gc && !IsCap[ply] && MovePromote(m) == 0 && ext == 0 &&
-                       m != Killer1[ply] && m != Killer2[ply];
+                       m != Order.Killer1[ply] && m != Order.Killer2[ply];
 
     // Futility: with one or two plies left and the node far below alpha, a
     // quiet move will not lift it.
@@ -455,14 +456,14 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
           HashUpdate(B, v, m, depth, HASH_LOWER, threat, ply);
           return v;
         }
-        if (topply && Post) {
+        if (topply && HelperThread == 0 && Post) {
           HashUpdate(B, v, m, depth, HASH_EXACT, threat, 0);
           HashProbe(B);
           PrintThinking(v, B);
         }
         alpha = v;
         pv = true;
-      } else if (topply && Post && legal == 1) {
+      } else if (topply && HelperThread == 0 && Post && legal == 1) {
         HashUpdate(B, v, m, depth, HASH_UPPER, threat, 0);
         HashProbe(B);
         PrintThinking(v, B);
@@ -472,8 +473,13 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     if (quietHistory && !IsCap[ply] && MovePromote(m) == 0 && ntriedQuiet < MAX_TRIED_QUIET)
       triedQuiet[ntriedQuiet++] = m;
 
-    // Time and input
-    if (AbortFlag == 0 && (GlobalDepth > Params.depth || PonderState == PONDER_ON) &&
+    // Time and input. A helper only listens for the main thread's word.
+    if (HelperThread != 0) {
+      if (HelperMustStop()) {
+        AbortFlag = 1;
+        break;
+      }
+    } else if (AbortFlag == 0 && (Root.GlobalDepth > Params.depth || PonderState == PONDER_ON) &&
         (ply <= 1 || depth > POLL_MIN_DEPTH)) {
       if (!AnalyseMode && PonderState != PONDER_ON) AbortFlag = CheckTime(ply, v);
       if (AbortFlag == 0 && InputDue(ply)) AbortFlag = CheckUserInput();
@@ -487,22 +493,22 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     bestmove = NO_MOVE;
   }
 
-  // Store
-  if (!AbortFlag) {
+  // Store. The root's entry names the move to play: only the main thread's.
+  if (!AbortFlag && (ply > 0 || HelperThread == 0)) {
     if (pv)
       HashUpdate(B, best, bestmove, depth, HASH_EXACT, threat, ply);
     else if (ply > 0)
       HashUpdate(B, best, bestmove, depth, HASH_UPPER, threat, ply);
   }
 
-  if (AbortFlag && topply && best > NO_BEST) PrintThinking(best, B);
+  if (AbortFlag && topply && HelperThread == 0 && best > NO_BEST) PrintThinking(best, B);
 
   BestMoveRet = bestmove;
   return best;
 }
 
 int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
-  Qnodes++;
+  Stats.Qnodes++;
   if (ply > SelDepth) SelDepth = ply;
   if (ply >= MAX_PLY - 1) return Eval(B, NO_SCORE, beta);
   MOVE bestmove = NO_MOVE;
@@ -541,7 +547,7 @@ int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
     }
   }
 
-  if (ply - GlobalDepth > person.max_qui) return incheck ? Eval(B, NO_SCORE, beta) : best;
+  if (ply - Root.GlobalDepth > person.max_qui) return incheck ? Eval(B, NO_SCORE, beta) : best;
 
   // Moves: evasions when in check, else captures and promotions.
   MOVE list[MAX_MOVES];
@@ -627,10 +633,10 @@ void SortFrom(MoveScore *list, int start, int end) {
 
 void IncreaseCounts(const MoveScore &entry, int ply) {
   const MOVE m = entry.move;
-  History[MoveFrom(m)][MoveTo(m)]++;
-  if (m != Killer1[ply]) {
-    Killer2[ply] = Killer1[ply];
-    Killer1[ply] = m;
+  Order.History[MoveFrom(m)][MoveTo(m)]++;
+  if (m != Order.Killer1[ply]) {
+    Order.Killer2[ply] = Order.Killer1[ply];
+    Order.Killer1[ply] = m;
   }
 }
 
@@ -673,7 +679,7 @@ int FilterMovelist(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply
     if (quietHistory && victim == EMPTY && promoted == 0 && m != hashmove)
       score += QuietHistory[side][from][to] >> QUIET_HISTORY_ORDER_SHIFT;
     else if (history)
-      score += History[from][to];
+      score += Order.History[from][to];
     if (Skill < SKILL_FULL) score += RandomBelow(8 * (SKILL_FULL - Skill));
     entries[count++] = {m, score};
   }
@@ -702,11 +708,11 @@ int FilterMovelistQui(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int 
     if (gain < -person.queen_score) continue;
     if (Skill <= SKILL_NO_NULL) gain += RandomBelow(300) - 100;
     if (delta && m != hashmove && gain + person.delta_level + person.bishop_score < need) {
-      DeltaCuts++;
+      Stats.DeltaCuts++;
       continue;
     }
     if (gain < 0) {
-      SEECuts++;
+      Stats.SEECuts++;
       continue;
     }
 
@@ -723,7 +729,7 @@ int FilterMovelistQui(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int 
       const int lazyAfter = side == WHITE ? LazyEval(B) : -LazyEval(B);
       UndoMove(B, m, undo);
       if (lazyAfter - lazyBefore + person.delta_level < need) {
-        DeltaCuts++;
+        Stats.DeltaCuts++;
         break;
       }
     }

@@ -36,36 +36,17 @@ struct OrderTables {
 
 // ---------------------------------------------------------------- globals
 
-extern OrderTables Order;
+// Each searching thread has its own of these (see search/threads.h).
+extern thread_local constinit OrderTables Order;
 // The full-skill quiet-move record by side, from and to square. It outlives
 // a search: each new search keeps it at half weight.
-extern int QuietHistory[2][64][64];
-extern int AbortFlag;           // non-zero once time or input stopped the search
-extern MOVE BestMoveRet;        // best move of the last finished Search call
-extern int IsCap[MAX_PLY];      // the move being searched at that ply captures
-extern int SelDepth;            // deepest ply a node of the running iteration reached
+extern thread_local constinit int QuietHistory[2][64][64];
+extern thread_local constinit int AbortFlag;      // non-zero once the search must stop
+extern thread_local constinit MOVE BestMoveRet;   // best move of the last finished Search call
+extern thread_local constinit int IsCap[MAX_PLY]; // the move being searched at that ply captures
+extern thread_local constinit int SelDepth;       // deepest ply a node of the running iteration reached
 extern int QStore;              // quiescence stores mates and cut-offs
 extern int QStoreAll;           // quiescence stores every finished node
-
-// The design's names for the fields of the ordering and statistics records.
-inline std::array<MOVE, MAX_PLY> &Killer1 = Order.Killer1;
-inline std::array<MOVE, MAX_PLY> &Killer2 = Order.Killer2;
-inline int (&History)[64][64] = Order.History;
-inline uint64_t &Nodecount = Stats.Nodecount;
-inline uint64_t &Qnodes = Stats.Qnodes;
-inline int &SortNodes = Stats.SortNodes;
-inline int (&SortNodesPly)[MAX_PLY] = Stats.SortNodesPly;
-inline int &BestFirst = Stats.BestFirst;
-inline int (&BestFirstPly)[MAX_PLY] = Stats.BestFirstPly;
-inline int &CheckExtensions = Stats.CheckExtensions;
-inline int &RevCheckExtensions = Stats.RevCheckExtensions;
-inline int &RecapExtensions = Stats.RecapExtensions;
-inline int &PawnPushExtensions = Stats.PawnPushExtensions;
-inline int &OneReplyExtensions = Stats.OneReplyExtensions;
-inline int &ThreatExtensions = Stats.ThreatExtensions;
-inline int &RazorCuts = Stats.RazorCuts;
-inline int &DeltaCuts = Stats.DeltaCuts;
-inline int &SEECuts = Stats.SEECuts;
 
 // ---------------------------------------------------------------- functions
 

@@ -75,9 +75,9 @@ void PrintThinking(int score, Board *B) {
   if (Params.test) {
     GenerateHashKey(B);
     const HashEntry *e = HashProbe(B);
-    if (e && e->move != NO_MOVE && e->move != LastBest) {
-      TimeToSolution = ElapsedCentis();
-      LastBest = e->move;
+    if (e && e->move != NO_MOVE && e->move != Root.LastBest) {
+      Root.TimeToSolution = ElapsedCentis();
+      Root.LastBest = e->move;
     }
   }
   // A search of several lines reports them together once per iteration.

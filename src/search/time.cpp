@@ -1,5 +1,6 @@
 // Time management. All clocks of the protocol are centiseconds; the budget
 // of a move (Params.movetime, MaxTime) is seconds.
+#include "search/threads.h"
 #include "search/time.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ namespace {
 // No moves per control: the clock must last the whole game.
 bool SuddenDeath() { return Params.moves == 0 && MovesToGo <= 0; }
 
-bool NodesSpent() { return NodeLimit > 0 && Nodecount + Qnodes >= NodeLimit; }
+bool NodesSpent() { return NodeLimit > 0 && SearchNodes() >= NodeLimit; }
 
 }  // namespace
 
@@ -149,10 +150,10 @@ void GetTimeLimit() {
 
 void ModifyTime(int score) {
   MaxTime = Params.movetime;
-  if (!ClocksRule() || Params.test || score > PreviousScore) return;
+  if (!ClocksRule() || Params.test || score > Root.PreviousScore) return;
 
   // Stretch the budget geometrically with the drop of the score.
-  float d = static_cast<float>(PreviousScore - score) / static_cast<float>(person.loss_scale);
+  float d = static_cast<float>(Root.PreviousScore - score) / static_cast<float>(person.loss_scale);
   if (d > MAX_LOSS_STEPS) d = MAX_LOSS_STEPS;
   if (score > 0) d *= WINNING_DAMPING;
   const float f = std::pow(person.base_incr / 10.0f, d);
@@ -190,12 +191,12 @@ int CheckTime(int ply, int score) {
 }
 
 int ContinueSearch(int score, int nextdepth) {
-  if (Nodecount == 0) return 0;
+  if (Stats.Nodecount == 0) return 0;
 
   // A draw seen in a tiny tree will not change with more depth.
   if (std::abs(score) == std::abs(person.draw_score)) {
-    if (GlobalDepth > DRAW_SHALLOW_DEPTH && Nodecount < DRAW_SHALLOW_NODES) return 0;
-    if (GlobalDepth > DRAW_DEEP_DEPTH && Nodecount < DRAW_DEEP_NODES) return 0;
+    if (Root.GlobalDepth > DRAW_SHALLOW_DEPTH && Stats.Nodecount < DRAW_SHALLOW_NODES) return 0;
+    if (Root.GlobalDepth > DRAW_DEEP_DEPTH && Stats.Nodecount < DRAW_DEEP_NODES) return 0;
   }
   if (AbortFlag || NodesSpent()) return 0;
   if (nextdepth <= Params.depth) return 1;

@@ -18,6 +18,7 @@
 #include "search/comp.h"
 #include "search/hash.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 // ---------------------------------------------------------------- data
 
@@ -122,8 +123,7 @@ BenchRun RunBench(bool report) {
   std::memset(QuietHistory, 0, sizeof QuietHistory);
   for (int i = 0; i < BENCH_COUNT; i++) {
     SetBoard(&Current_Board, BENCH_POSITIONS[i].fen);
-    std::memset(TableW, 0, sizeof(HashEntry) * NHash);
-    std::memset(TableB, 0, sizeof(HashEntry) * NHash);
+    ClearHash();
     Params.depth = BENCH_POSITIONS[i].depth;
     Params.movetime = 0.0f;
 
@@ -136,13 +136,13 @@ BenchRun RunBench(bool report) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     RestoreOutput(saved);
 
-    const uint64_t nodes = Nodecount + Qnodes;
+    const uint64_t nodes = SearchNodes();
     run.nodes += nodes;
     run.seconds += seconds;
     run.cpu += cpu;
     if (report) {
       printf("position %2d: depth %2d  nodes %9llu  score %6d  move ", i + 1,
-             BENCH_POSITIONS[i].depth, static_cast<unsigned long long>(nodes), PreviousScore);
+             BENCH_POSITIONS[i].depth, static_cast<unsigned long long>(nodes), Root.PreviousScore);
       if (best == NO_MOVE) printf("none");
       PrintMove(best, 0, stdout);
       printf("\n");

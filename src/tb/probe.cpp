@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "board/board.h"
 #include "board/tables.h"
@@ -14,6 +15,9 @@ int LargestTB = 0;
 namespace {
 
 void *cacheBlock = nullptr;  // handed to the component; lives for the run
+// The component's caches (material lookup, decoded blocks) are shared by
+// every searching thread: one probe at a time.
+std::mutex ProbeLock;
 
 // Enters the men of one kind in ascending Board square order (a1 = 0
 // numbering) and stores their number; slots past the third stay untouched,
@@ -53,7 +57,7 @@ void InitialiseTB() {
 
 int ProbeEGTB(Board *B, int *score, int ply) {
   if (Count(B->All) > LargestTB) return 0;
-  TBProbes++;
+  Stats.TBProbes++;
 
   // The component's notation: per side pawns, knights, bishops, rooks,
   // queens, then the king; counts White's five kinds, then Black's.
@@ -73,6 +77,7 @@ int ProbeEGTB(Board *B, int *score, int ply) {
   wmen[TB_KING_SLOT] = static_cast<square>(Flip[B->WhiteKingSquare & 63]);
   bmen[TB_KING_SLOT] = static_cast<square>(Flip[B->BlackKingSquare & 63]);
 
+  const std::lock_guard<std::mutex> hold(ProbeLock);
   int t = IDescFindFromCounters(counts);
   if (t == 0) return 0;
 
@@ -108,6 +113,6 @@ int ProbeEGTB(Board *B, int *score, int ply) {
   } else {
     *score = 0;
   }
-  TBHits++;
+  Stats.TBHits++;
   return 1;
 }

@@ -7,8 +7,6 @@
 // ---------------------------------------------------------------- globals
 
 extern int LargestTB;  // most men (kings included) of a found table; 0 none
-inline int &TBProbes = Stats.TBProbes;
-inline int &TBHits = Stats.TBHits;
 
 // ---------------------------------------------------------------- functions
 

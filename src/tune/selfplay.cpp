@@ -56,8 +56,7 @@ bool ReadOpenings(const char *name, std::vector<std::string> &out) {
 // so a game plays the same in whichever process and after whichever game.
 void ForgetSearches() {
   SetupHash();
-  std::memset(TableW, 0, sizeof(HashEntry) * NHash);
-  std::memset(TableB, 0, sizeof(HashEntry) * NHash);
+  ClearHash();
   std::memset(QuietHistory, 0, sizeof QuietHistory);
   Order = {};
   ClearPawnCache();
@@ -99,7 +98,7 @@ MOVE Search(int nodes, int *score) {
   Params.movetime = UNTIMED;
   MaxSearchDepth = MAX_ITERATION_DEPTH;
   const MOVE best = Comp();
-  *score = PreviousScore;
+  *score = Root.PreviousScore;
   NodeLimit = 0;
   return best;
 }

@@ -88,16 +88,16 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 struct QuietSearch {
   int skill, depth, use_hash, store, store_all;
   QuietSearch()
-      : skill(Skill), depth(GlobalDepth), use_hash(person.use_hash), store(QStore),
+      : skill(Skill), depth(Root.GlobalDepth), use_hash(person.use_hash), store(QStore),
         store_all(QStoreAll) {
     Skill = SKILL_FULL;
-    GlobalDepth = 0;
+    Root.GlobalDepth = 0;
     person.use_hash = 0;
     QStore = QStoreAll = 0;
   }
   ~QuietSearch() {
     Skill = skill;
-    GlobalDepth = depth;
+    Root.GlobalDepth = depth;
     person.use_hash = use_hash;
     QStore = store;
     QStoreAll = store_all;

@@ -14,6 +14,7 @@
 #include "search/hash.h"
 #include "search/search.h"
 #include "search/thinking.h"
+#include "search/threads.h"
 #include "search/time.h"
 #include "tb/probe.h"
 #include "util/text.h"
@@ -65,7 +66,7 @@ void InfoLine(int depth, int seldepth, int multipv, int score, bool bounds, cons
   const TimeStamp now = ReadClock();
   long long ms = (now.time - start.time) * 1000 + (now.millitm - start.millitm);
   if (ms < 0) ms = 0;
-  const unsigned long long nodes = Nodecount + Qnodes;
+  const unsigned long long nodes = SearchNodes();
   const unsigned long long nps = ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : 0;
 
   char text[200];
@@ -83,11 +84,11 @@ void InfoLine(int depth, int seldepth, int multipv, int score, bool bounds, cons
     snprintf(text, sizeof text, "mate -%d", (INFINITY_SCORE + score + 1) / 2);
   } else {
     snprintf(text, sizeof text, "cp %d%s", score,
-             !bounds ? "" : score >= RootBeta ? " lowerbound" : score <= RootAlpha ? " upperbound" : "");
+             !bounds ? "" : score >= Root.RootBeta ? " lowerbound" : score <= Root.RootAlpha ? " upperbound" : "");
   }
   line += text;
   snprintf(text, sizeof text, " nodes %llu nps %llu time %lld hashfull %d tbhits %d", nodes, nps,
-           ms, HashFull(), TBHits);
+           ms, HashFull(), Stats.TBHits);
   line += text;
 
   if (n > 0) line += " pv";
@@ -104,7 +105,7 @@ void InfoLine(int depth, int seldepth, int multipv, int score, bool bounds, cons
 void UciThinking(int score, Board *B) {
   MOVE pv[MAX_PV];
   const int n = PrincipalVariation(B, pv, MAX_PV);
-  InfoLine(GlobalDepth, SelDepth, 0, score, true, pv, n);
+  InfoLine(Root.GlobalDepth, SelDepth, 0, score, true, pv, n);
 }
 
 void UciLine(const RootLine &line, int number, bool numbered) {
@@ -117,7 +118,7 @@ void UciCurrentMove(MOVE m, int number) {
   const TimeStamp now = ReadClock();
   const long long ms = (now.time - start.time) * 1000 + (now.millitm - start.millitm);
   if (ms < CURRMOVE_AFTER_MS) return;
-  std::string line = "info depth " + std::to_string(GlobalDepth) + " currmove " + UciMoveText(m) +
+  std::string line = "info depth " + std::to_string(Root.GlobalDepth) + " currmove " + UciMoveText(m) +
                      " currmovenumber " + std::to_string(number) + "\n";
   fputs(line.c_str(), stdout);
 }

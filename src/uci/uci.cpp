@@ -661,7 +661,7 @@ int UciSearchInput() {
 namespace {
 
 void UciThinkingLine(int score, Board *B) {
-  PrintedPV = 1;
+  Root.PrintedPV = 1;
   UciThinking(score, B);
 }
 

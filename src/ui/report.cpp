@@ -14,6 +14,7 @@
 #include "search/hash.h"
 #include "search/search.h"
 #include "search/thinking.h"
+#include "search/threads.h"
 #include "search/time.h"
 #include "tb/probe.h"
 #include "ui/searchinput.h"
@@ -39,18 +40,18 @@ void ConsoleThinking(int score, Board *B) {
   const int t = ElapsedCentis();
 
   // A console search stays quiet in its first moments unless it found a mate.
-  if (!XBoard && !PrintedPV && score <= MATE_BOUND && t <= QUIET_START_CENTIS &&
+  if (!XBoard && !Root.PrintedPV && score <= MATE_BOUND && t <= QUIET_START_CENTIS &&
       t < 10 * Params.movetime)
     return;
-  PrintedPV = 1;
+  Root.PrintedPV = 1;
 
-  PrintColumns(GlobalDepth, score);
+  PrintColumns(Root.GlobalDepth, score);
   PrintPV(B);
 }
 
 void PrintColumns(int depth, int score) {
   const int t = ElapsedCentis();
-  const double nodes = static_cast<double>(Nodecount + Qnodes);
+  const double nodes = static_cast<double>(SearchNodes());
   Pad(depth, 2);
   printf("%d ", depth);
 
@@ -69,7 +70,7 @@ void PrintColumns(int depth, int score) {
   } else {
     Pad(score, 5);
     printf("%d", score);
-    printf(score >= RootBeta ? "!" : score <= RootAlpha ? "?" : " ");
+    printf(score >= Root.RootBeta ? "!" : score <= Root.RootAlpha ? "?" : " ");
   }
 
   Pad(t, 6);
@@ -98,45 +99,47 @@ void PrintInfo(MOVE best) {
     printf("\nSearch Time : %.2f Seconds\n", t);
   }
 
-  const double nodes = static_cast<double>(Nodecount + Qnodes);
+  // Every thread's nodes; the share of quiescence nodes is the main thread's.
+  const double nodes = static_cast<double>(SearchNodes());
+  const double own = static_cast<double>(Stats.Nodecount + Stats.Qnodes);
   printf("Total Nodes Searched   : %.0f  (%.1f%% Qui)\n", nodes,
-         nodes > 0 ? 100.0 * static_cast<double>(Qnodes) / nodes : 0.0);
-  printf("Total Nodes Evaluated  : %.0f\n", static_cast<double>(Evalcount));
+         own > 0 ? 100.0 * static_cast<double>(Stats.Qnodes) / own : 0.0);
+  printf("Total Nodes Evaluated  : %.0f\n", static_cast<double>(Stats.Evalcount));
 
   printf("Cuts       : Delta ");
-  Pad(DeltaCuts, 7);
-  printf("%d  : SEE     ", DeltaCuts);
-  Pad(SEECuts, 6);
-  printf("%d  : Mate     ", SEECuts);
+  Pad(Stats.DeltaCuts, 7);
+  printf("%d  : SEE     ", Stats.DeltaCuts);
+  Pad(Stats.SEECuts, 6);
+  printf("%d  : Mate     ", Stats.SEECuts);
   // Mates are cut one ply early without being counted: the column reads 0.
   Pad(0, 5);
   printf("0\n");
   printf("           : Razor  ");
-  Pad(RazorCuts, 6);
-  printf("%d  : Eval    ", RazorCuts);
-  Pad(EvalCuts, 6);
-  printf("%d\n", EvalCuts);
+  Pad(Stats.RazorCuts, 6);
+  printf("%d  : Eval    ", Stats.RazorCuts);
+  Pad(Stats.EvalCuts, 6);
+  printf("%d\n", Stats.EvalCuts);
 
   printf("Extensions : Check ");
-  Pad(CheckExtensions, 7);
-  printf("%d  : OneRep  ", CheckExtensions);
-  Pad(OneReplyExtensions, 6);
-  printf("%d  : CMThreat ", OneReplyExtensions);
-  Pad(ThreatExtensions, 5);
-  printf("%d\n           : Pawn  ", ThreatExtensions);
-  Pad(PawnPushExtensions, 7);
-  printf("%d  : Recap   ", PawnPushExtensions);
-  Pad(RecapExtensions, 6);
-  printf("%d  : RevCheck ", RecapExtensions);
-  Pad(RevCheckExtensions, 5);
-  printf("%d\n", RevCheckExtensions);
+  Pad(Stats.CheckExtensions, 7);
+  printf("%d  : OneRep  ", Stats.CheckExtensions);
+  Pad(Stats.OneReplyExtensions, 6);
+  printf("%d  : CMThreat ", Stats.OneReplyExtensions);
+  Pad(Stats.ThreatExtensions, 5);
+  printf("%d\n           : Pawn  ", Stats.ThreatExtensions);
+  Pad(Stats.PawnPushExtensions, 7);
+  printf("%d  : Recap   ", Stats.PawnPushExtensions);
+  Pad(Stats.RecapExtensions, 6);
+  printf("%d  : RevCheck ", Stats.RecapExtensions);
+  Pad(Stats.RevCheckExtensions, 5);
+  printf("%d\n", Stats.RevCheckExtensions);
 
-  printf("Hash Stores (Size) : %d  (%d)\n", HashEntries, NHash);
-  if (!person.use_hash) HashHits = HashProbes = 0;
-  printf("Hash Probes (Hits) : %d  (%d)\n", HashProbes, HashHits);
-  printf("EGTB Probes (Hits) : %d  (%d)\n", TBProbes, TBHits);
-  if (SortNodes > 0) {
-    printf("Move Ordering      : %.1f%%\n", 100.0 * BestFirst / SortNodes);
+  printf("Hash Stores (Size) : %d  (%d)\n", Stats.HashEntries, NHash);
+  if (!person.use_hash) Stats.HashHits = Stats.HashProbes = 0;
+  printf("Hash Probes (Hits) : %d  (%d)\n", Stats.HashProbes, Stats.HashHits);
+  printf("EGTB Probes (Hits) : %d  (%d)\n", Stats.TBProbes, Stats.TBHits);
+  if (Stats.SortNodes > 0) {
+    printf("Move Ordering      : %.1f%%\n", 100.0 * Stats.BestFirst / Stats.SortNodes);
   } else {
     printf("Move Ordering      : N/A\n");
   }
@@ -189,8 +192,8 @@ void Result(int code) {
 namespace {
 
 void SearchStart() {
-  printf("Current Position = %.2f\n", InitialScore / 100.0);
-  if (!XBoard) printf("Number of Possible Moves = %d\n\n", TopPlyNMoves);
+  printf("Current Position = %.2f\n", Root.InitialScore / 100.0);
+  if (!XBoard) printf("Number of Possible Moves = %d\n\n", Root.TopPlyNMoves);
 }
 
 void NoMove(int incheck) {

@@ -14,6 +14,7 @@
 #include "search/comp.h"
 #include "search/input.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/time.h"
 #include "ui/parser.h"
 #include "util/text.h"
@@ -104,10 +105,10 @@ int ConsoleSearchInput() {
   // Analysis keeps in step with the front end: what changes the position
   // stops the search and is carried out once it has returned.
   if (AnalyseMode) {
-    const int request = AnalysisRequest(line, RootBoard);
+    const int request = AnalysisRequest(line, Root.RootBoard);
     switch (request) {
       case REQUEST_PROGRESS:
-        PrintProgress(ElapsedSeconds(), TopPlyNMoves - TopPlyMoveno - 1);
+        PrintProgress(ElapsedSeconds(), Root.TopPlyNMoves - Root.TopPlyMoveno - 1);
         return 0;
       case REQUEST_PING:
         AnswerPing(line);
@@ -172,7 +173,7 @@ int AnalysisRequest(const char *line, const Board &position) {
 
 void PrintProgress(float seconds, int movesleft) {
   printf("stat01: %.0f %.0f %d %d %d\n", seconds * 100.0f,
-         static_cast<double>(Nodecount + Qnodes), GlobalDepth, movesleft, TopPlyNMoves);
+         static_cast<double>(SearchNodes()), Root.GlobalDepth, movesleft, Root.TopPlyNMoves);
 }
 
 // ---------------------------------------------------------------- pondering
@@ -200,7 +201,7 @@ bool IsExpectedMove(const char *word) {
   if (m == NO_MOVE || !IsLegalMove(&PonderFrom, m)) return false;
   Board after = PonderFrom;
   DoMove(&after, m);
-  return SameBoard(after, RootBoard);  // Current_Board is the search's working board
+  return SameBoard(after, Root.RootBoard);  // Current_Board is the search's working board
 }
 
 // From now on the search is the engine's search of its move, with the

@@ -290,10 +290,10 @@ TEST_F(SuiteRun, LogAndMissedPositions) {
   snprintf(expected, sizeof expected,
            "%s acd %d; acn %.0f; acs %.2f; bm Kf2 Kf1; ce %ld; id \"alt\"; pv %s; "
            "c0 \"Alternative Mate\"; c1 \"tts = %.2f\"",
-           kMate, GlobalDepth, static_cast<double>(Nodecount), TimeTaken / 100.0,
-           EpdScore(PreviousScore), PV_text, TimeToSolution / 100.0);
+           kMate, Root.GlobalDepth, static_cast<double>(Stats.Nodecount), TimeTaken / 100.0,
+           EpdScore(Root.PreviousScore), PV_text, Root.TimeToSolution / 100.0);
   EXPECT_EQ(lines[2], expected);
-  EXPECT_GT(PreviousScore, MATE_BOUND);
+  EXPECT_GT(Root.PreviousScore, MATE_BOUND);
   EXPECT_EQ(lines[3], "Test Summary;");
   EXPECT_EQ(lines[4], "Correct : 2/3");
   EXPECT_EQ(lines[5].rfind("Average Time To Solution = ", 0), 0u);

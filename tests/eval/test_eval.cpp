@@ -192,18 +192,18 @@ TEST_F(EvalTest, LazyCutSkipsTheFullEvaluation) {
   const int full = lazy + my_eval(&b) - 25;
   EXPECT_EQ(EvalMain(&b, -WIDE, WIDE), full);
 
-  const int cuts = EvalCuts;
+  const int cuts = Stats.EvalCuts;
   EXPECT_EQ(EvalMain(&b, lazy + 1000, lazy + 2000), lazy);
-  EXPECT_EQ(EvalCuts, cuts + 1);
+  EXPECT_EQ(Stats.EvalCuts, cuts + 1);
   EXPECT_EQ(EvalMain(&b, lazy - 2000, lazy - 1000), lazy);
-  EXPECT_EQ(EvalCuts, cuts + 2);
+  EXPECT_EQ(Stats.EvalCuts, cuts + 2);
   // Within the margin the full evaluation runs.
   EXPECT_EQ(EvalMain(&b, lazy - 100, lazy + 100), full);
-  EXPECT_EQ(EvalCuts, cuts + 2);
+  EXPECT_EQ(Stats.EvalCuts, cuts + 2);
 
   person.use_eval_sc = 0;
   EXPECT_EQ(EvalMain(&b, lazy + 1000, lazy + 2000), full);
-  EXPECT_EQ(EvalCuts, cuts + 2);
+  EXPECT_EQ(Stats.EvalCuts, cuts + 2);
 }
 
 TEST_F(EvalTest, WonGameJoinsTheLazyScoreAndCountsACut) {
@@ -211,17 +211,17 @@ TEST_F(EvalTest, WonGameJoinsTheLazyScoreAndCountsACut) {
   person.eval_futility = 150;
   // Rook against bare king: 10000 + 500 + (78 - 5) / 2.
   Board white = FromFen("4k3/8/8/8/8/8/8/R3K3 w - -");
-  const int cuts = EvalCuts;
+  const int cuts = Stats.EvalCuts;
   EXPECT_EQ(EvalMain(&white, -100, 100), 10536);
-  EXPECT_EQ(EvalCuts, cuts + 2);
+  EXPECT_EQ(Stats.EvalCuts, cuts + 2);
   EXPECT_GT(EvalMain(&white, -WIDE, WIDE), 9000);
 
   // Black to move: the window is turned to White's view and the score back.
   Board black = FromFen("4k3/8/8/8/8/8/8/R3K3 b - -");
-  const uint64_t count = Evalcount;
+  const uint64_t count = Stats.Evalcount;
   EXPECT_EQ(Eval(&black, -100, 100), -10536);
   EXPECT_EQ(Eval(&black, -20000, -11000), -10536);
-  EXPECT_EQ(Evalcount, count + 2);
+  EXPECT_EQ(Stats.Evalcount, count + 2);
 }
 
 TEST_F(EvalTest, ReportTexts) {

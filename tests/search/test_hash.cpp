@@ -54,7 +54,9 @@ TEST(HashSize, LargestPrimeIsTheLargestOddPrimeNotAbove) {
 }
 
 TEST(HashSize, EntriesPerTableForEachSize) {
-  EXPECT_EQ(sizeof(HashEntry), 24u);  // the size formula assumes 24-byte slots
+  // The count keeps 24 bytes an entry although a slot takes 16: the count
+  // decides which positions share a slot.
+  EXPECT_EQ(sizeof(HashSlot), 16u);
   const struct {
     int n;
     int entries;
@@ -64,7 +66,7 @@ TEST(HashSize, EntriesPerTableForEachSize) {
 
 TEST_F(HashTest, SetupAllocatesOnceAndFreeEmpties) {
   EXPECT_EQ(NHash, 19);
-  HashEntry *w = TableW;
+  HashSlot *w = TableW;
   Params.hash = 10;
   SetupHash();  // already allocated: the new size waits for a free
   EXPECT_EQ(NHash, 19);
@@ -76,7 +78,7 @@ TEST_F(HashTest, SetupAllocatesOnceAndFreeEmpties) {
   SetupHash();
   EXPECT_EQ(NHash, 21841);
   ASSERT_NE(TableB, nullptr);
-  EXPECT_LE(TableB[NHash - 1].depth, 0);  // zero-filled: every slot empty
+  EXPECT_LE(ReadSlot(TableB[NHash - 1]).depth, 0);  // zero-filled: every slot empty
 }
 
 TEST_F(HashTest, NoTablesFindAndStoreNothing) {
@@ -89,19 +91,19 @@ TEST_F(HashTest, NoTablesFindAndStoreNothing) {
 TEST_F(HashTest, StoreAndProbeKeepEverything) {
   Board a = Position(KEY_A, WHITE);
   HashUpdate(&a, -42, 1234, 24, HASH_LOWER, 0, 3);
-  HashEntry *e = HashProbe(&a);
+  const HashEntry *e = HashProbe(&a);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->move, 1234);
   EXPECT_EQ(e->score, -42);
   EXPECT_EQ(e->depth, 24);
   EXPECT_EQ(e->type, HASH_LOWER);
   EXPECT_EQ(e->key_high, static_cast<uint32_t>(KEY_A >> 32));
-  EXPECT_EQ(HashProbes, 2);   // the store's lookup counts too
-  EXPECT_EQ(HashHits, 1);
-  EXPECT_EQ(HashEntries, 1);
+  EXPECT_EQ(Stats.HashProbes, 2);   // the store's lookup counts too
+  EXPECT_EQ(Stats.HashHits, 1);
+  EXPECT_EQ(Stats.HashEntries, 1);
 
   HashUpdate(&a, 7, 99, 32, HASH_EXACT, 1, 3);  // threat replaces the bound type
-  EXPECT_EQ(HashEntries, 1);                    // same position: no new slot
+  EXPECT_EQ(Stats.HashEntries, 1);                    // same position: no new slot
   EXPECT_EQ(HashProbe(&a)->type, HASH_THREAT);
 }
 
@@ -170,27 +172,30 @@ TEST_F(HashTest, AgeWeakensTheResidentsClaim) {
 
 TEST_F(HashTest, FoundEntryRules) {
   Board a = Position(KEY_A, WHITE);
+  auto entry = [&] {
+    const HashEntry *e = HashProbe(&a);
+    return e ? *e : HashEntry{};
+  };
   HashUpdate(&a, 30, NO_MOVE, 32, HASH_LOWER, 0, 1);
   // Shallower result refused, but the missing move is filled in.
   HashUpdate(&a, 99, 555, 16, HASH_UPPER, 0, 1);
-  HashEntry *e = HashProbe(&a);
-  EXPECT_EQ(e->move, 555);
-  EXPECT_EQ(e->score, 30);
-  EXPECT_EQ(e->depth, 32);
+  EXPECT_EQ(entry().move, 555);
+  EXPECT_EQ(entry().score, 30);
+  EXPECT_EQ(entry().depth, 32);
   // Equal depth replaces a bound; -1 keeps the known move.
   HashUpdate(&a, 40, NO_MOVE, 32, HASH_EXACT, 0, 1);
-  EXPECT_EQ(e->score, 40);
-  EXPECT_EQ(e->move, 555);
-  EXPECT_EQ(e->type, HASH_EXACT);
+  EXPECT_EQ(entry().score, 40);
+  EXPECT_EQ(entry().move, 555);
+  EXPECT_EQ(entry().type, HASH_EXACT);
   // Equal depth never replaces an exact entry under the guard ...
   HashUpdate(&a, 50, 666, 32, HASH_LOWER, 0, 1);
-  EXPECT_EQ(e->score, 40);
+  EXPECT_EQ(entry().score, 40);
   // ... but an unguarded store does, even a shallower one.
   HashUpdate(&a, 60, 777, 8, HASH_UPPER, 0, 0);
-  EXPECT_EQ(e->score, 60);
-  EXPECT_EQ(e->depth, 8);
-  EXPECT_EQ(e->move, 777);
-  EXPECT_EQ(HashEntries, 1);
+  EXPECT_EQ(entry().score, 60);
+  EXPECT_EQ(entry().depth, 8);
+  EXPECT_EQ(entry().move, 777);
+  EXPECT_EQ(Stats.HashEntries, 1);
 }
 
 TEST_F(HashTest, EntriesExpireAfterThreeSearches) {
@@ -221,9 +226,9 @@ TEST_F(HashTest, TestSuiteForgetsEverythingAtOnce) {
 TEST_F(HashTest, AgeStopsAtItsLimit) {
   Board a = Position(KEY_A, WHITE);
   HashUpdate(&a, 1, 1, 16, HASH_EXACT, 0, 1);
-  HashEntry *slot = &TableW[KEY_A % static_cast<uint64_t>(NHash)];
+  const HashSlot &slot = TableW[KEY_A % static_cast<uint64_t>(NHash)];
   for (int i = 0; i < 300; i++) ExpireHash();
-  EXPECT_EQ(slot->age, 127);
+  EXPECT_EQ(ReadSlot(slot).age, 127);
   // A long-forgotten resident never blocks a new position.
   Board b = Rival(a);
   HashUpdate(&b, 2, 2, 1, HASH_UPPER, 0, 1);

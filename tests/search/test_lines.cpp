@@ -97,7 +97,7 @@ TEST_F(LinesTest, NoMoreLinesThanMoves) {
   // Black's king has three squares, all safe.
   Search("7k/8/8/8/8/8/8/K7 b - -", 3);
   EXPECT_EQ(NLines, 3);
-  EXPECT_EQ(TopPlyNMoves, 3);
+  EXPECT_EQ(Root.TopPlyNMoves, 3);
 }
 
 TEST_F(LinesTest, TheRootSearchesOnlyTheMovesItIsGiven) {
@@ -127,7 +127,7 @@ TEST_F(LinesTest, TheRootSearchesOnlyTheMovesItIsGiven) {
       EXPECT_EQ(best, Move(c.best)) << c.best;
     }
     EXPECT_NE(best, Move("e4d5"));  // the queen is not on the list
-    EXPECT_EQ(TopPlyNMoves, RootOnlyCount);
+    EXPECT_EQ(Root.TopPlyNMoves, RootOnlyCount);
     for (int k = 0; k < NLines; k++) {
       bool listed = false;
       for (int i = 0; i < RootOnlyCount; i++) listed = listed || RootOnly[i] == Lines[k].move;
@@ -166,10 +166,10 @@ TEST_F(LinesTest, TheLimitCapsNodesAndDepthForOneSearchOnly) {
   fflush(stdout);
   testing::internal::GetCapturedStdout();
   EXPECT_NE(m, NO_MOVE);
-  EXPECT_LE(GlobalDepth, p.depth + 1);
+  EXPECT_LE(Root.GlobalDepth, p.depth + 1);
   // The first iteration always completes; after it the budget holds, give
   // or take the nodes of one root move.
-  EXPECT_LE(Nodecount + Qnodes, p.nodes + 20000);
+  EXPECT_LE(Stats.Nodecount + Stats.Qnodes, p.nodes + 20000);
   EXPECT_EQ(NodeLimit, 0u);
   EXPECT_EQ(MaxSearchDepth, MAX_ITERATION_DEPTH);
   EXPECT_EQ(Skill, p.skill);

@@ -110,8 +110,8 @@ TEST_F(PlayTest, OneLegalReplyIsSearchedToTwoPliesOnly) {
   MOVE m = NO_MOVE;
   const std::string out = Output([&] { m = Comp(); });
   EXPECT_EQ(m, ParseMove("d8d1", Current_Board, 0));
-  EXPECT_EQ(GlobalDepth, 2);
-  EXPECT_EQ(TopPlyNMoves, 1);
+  EXPECT_EQ(Root.GlobalDepth, 2);
+  EXPECT_EQ(Root.TopPlyNMoves, 1);
   EXPECT_NE(out.find("Number of Possible Moves = 1\n"), std::string::npos);
   // At the console the move is only reported.
   EXPECT_EQ(mvno, 0);
@@ -135,8 +135,8 @@ TEST_F(PlayTest, MateEndsTheDeepeningAndSetsCMFound) {
     MOVE m = NO_MOVE;
     Output([&] { m = Comp(); });
     EXPECT_EQ(CMFound, 1) << c.fen;
-    EXPECT_LE(GlobalDepth, c.maxdepth) << c.fen;
-    EXPECT_GT(PreviousScore, MATE_BOUND) << c.fen;
+    EXPECT_LE(Root.GlobalDepth, c.maxdepth) << c.fen;
+    EXPECT_GT(Root.PreviousScore, MATE_BOUND) << c.fen;
     if (c.maxdepth == 2) {
       EXPECT_EQ(m, ParseMove(c.mate, Current_Board, 0));
     }
@@ -267,7 +267,7 @@ TEST_F(PlayTest, ResignationNeedsAllFourConditions) {
     AutoMove = 1;
     MOVE m = NO_MOVE;
     const std::string out = Output([&] { m = Comp(); });
-    EXPECT_LT(InitialScore, -100);
+    EXPECT_LT(Root.InitialScore, -100);
     EXPECT_EQ(out.find("I Resign!\n") != std::string::npos, c.resigns) << c.depth << " " << c.mytime;
     // A resigning engine still names its move but does not play it.
     EXPECT_NE(m, NO_MOVE);
@@ -293,7 +293,7 @@ TEST_F(PlayTest, ResignationRuleTable) {
     AnalyseMode = c.analyse;
     Params.mytime = c.mytime;
     Params.otime = c.otime;
-    InitialScore = c.initial;
+    Root.InitialScore = c.initial;
     EXPECT_EQ(ResignAllowed(c.nextdepth), c.allowed) << c.nextdepth << " " << c.initial;
   }
 }
@@ -324,42 +324,42 @@ TEST_F(PlayTest, CheckMoveCompletesBookMoves) {
 }
 
 TEST_F(PlayTest, ResetValuesClearsTheSearchState) {
-  Nodecount = Qnodes = 99;
-  Killer1[7] = 123;
-  History[1][2] = 5;
+  Stats.Nodecount = Stats.Qnodes = 99;
+  Order.Killer1[7] = 123;
+  Order.History[1][2] = 5;
   AbortFlag = 1;
-  PrintedPV = 1;
+  Root.PrintedPV = 1;
   CMFound = 1;
-  LastBest = 77;
+  Root.LastBest = 77;
   // Counts kept by the hash tables, the ordering and the extensions, and the
   // root window, all belong to the search that starts.
-  HashHits = HashProbes = 4;
-  SortNodesPly[3] = 2;
-  ThreatExtensions = 6;
-  RootAlpha = 17;
-  TopPlyMoveno = 9;
+  Stats.HashHits = Stats.HashProbes = 4;
+  Stats.SortNodesPly[3] = 2;
+  Stats.ThreatExtensions = 6;
+  Root.RootAlpha = 17;
+  Root.TopPlyMoveno = 9;
   QuietHistory[BLACK][4][5] = 40;
   Params.bskill = 3;
   SetBoard(&Current_Board, "4k3/8/8/8/8/8/8/4K2R b - -");
   ResetValues(&Current_Board);
-  EXPECT_EQ(Nodecount, 0u);
-  EXPECT_EQ(Qnodes, 0u);
-  EXPECT_EQ(Killer1[7], NO_MOVE);
-  EXPECT_EQ(History[1][2], 0);
+  EXPECT_EQ(Stats.Nodecount, 0u);
+  EXPECT_EQ(Stats.Qnodes, 0u);
+  EXPECT_EQ(Order.Killer1[7], NO_MOVE);
+  EXPECT_EQ(Order.History[1][2], 0);
   EXPECT_EQ(AbortFlag, 0);
-  EXPECT_EQ(PrintedPV, 0);
+  EXPECT_EQ(Root.PrintedPV, 0);
   EXPECT_EQ(CMFound, 0);
-  EXPECT_EQ(LastBest, NO_MOVE);
-  EXPECT_EQ(HashHits, 0);
-  EXPECT_EQ(HashProbes, 0);
-  EXPECT_EQ(SortNodesPly[3], 0);
-  EXPECT_EQ(ThreatExtensions, 0);
-  EXPECT_EQ(RootAlpha, -INFINITY_SCORE);
-  EXPECT_EQ(TopPlyMoveno, 0);
+  EXPECT_EQ(Root.LastBest, NO_MOVE);
+  EXPECT_EQ(Stats.HashHits, 0);
+  EXPECT_EQ(Stats.HashProbes, 0);
+  EXPECT_EQ(Stats.SortNodesPly[3], 0);
+  EXPECT_EQ(Stats.ThreatExtensions, 0);
+  EXPECT_EQ(Root.RootAlpha, -INFINITY_SCORE);
+  EXPECT_EQ(Root.TopPlyMoveno, 0);
   EXPECT_EQ(QuietHistory[BLACK][4][5], 20);  // carried over at half weight
   EXPECT_EQ(Skill, 3);  // Black's level: Black is to move
-  EXPECT_EQ(InitialScore, Eval(&Current_Board, NO_SCORE, -NO_SCORE));
-  EXPECT_EQ(PreviousScore, InitialScore);
+  EXPECT_EQ(Root.InitialScore, Eval(&Current_Board, NO_SCORE, -NO_SCORE));
+  EXPECT_EQ(Root.PreviousScore, Root.InitialScore);
   EXPECT_EQ(MaxTime, Params.movetime);
   EXPECT_EQ(QStore, 1);
   EXPECT_EQ(QStoreAll, 1);
@@ -464,7 +464,7 @@ TEST_F(PlayTest, ModifyTimeStretchesForFallingScores) {
     Params.moves = c.moves;
     Params.mytime = c.mytime;
     Params.movetime = 2.0f;
-    PreviousScore = c.previous;
+    Root.PreviousScore = c.previous;
     ModifyTime(c.score);
     EXPECT_NEAR(MaxTime, c.maxtime, 1e-3) << c.previous << " " << c.score << " " << c.mytime;
   }
@@ -533,8 +533,8 @@ TEST_F(PlayTest, ContinueSearchDecidesTheNextIteration) {
   person.draw_score = 0;
   Params.depth = 5;
   for (const Case &c : cases) {
-    Nodecount = c.nodes;
-    GlobalDepth = c.globaldepth;
+    Stats.Nodecount = c.nodes;
+    Root.GlobalDepth = c.globaldepth;
     AbortFlag = c.abort;
     Params.test = c.test;
     Params.movetime = c.movetime;
@@ -543,7 +543,7 @@ TEST_F(PlayTest, ContinueSearchDecidesTheNextIteration) {
         << c.nodes << " " << c.globaldepth << " " << c.movetime << " " << c.elapsed;
   }
   AbortFlag = 0;
-  Nodecount = 0;
+  Stats.Nodecount = 0;
 }
 
 // A search begun on the opponent's time is timed from the moment its move
@@ -554,9 +554,9 @@ TEST_F(PlayTest, TimeBeforeThePonderHitIsAGift) {
   Params.mytime = 1000;
   Params.movetime = 2.0f;
   Params.depth = 2;
-  PreviousScore = 0;
-  Nodecount = 5000;
-  GlobalDepth = 5;
+  Root.PreviousScore = 0;
+  Stats.Nodecount = 5000;
+  Root.GlobalDepth = 5;
   AbortFlag = 0;
   for (const float gift : {0.0f, 9.0f}) {
     Gift = gift;
@@ -567,7 +567,7 @@ TEST_F(PlayTest, TimeBeforeThePonderHitIsAGift) {
     EXPECT_EQ(ContinueSearch(10, 6), 1 - spent) << gift;
   }
   Gift = 0.0f;
-  Nodecount = 0;
+  Stats.Nodecount = 0;
 }
 
 TEST_F(PlayTest, SetTimeControlReadsMovesAndIncrement) {
@@ -633,10 +633,10 @@ TEST_F(PlayTest, ClockPlanSpendsTheIncrementAndKeepsAReserve) {
   Params.moves = 0;
   Params.mytime = 300;
   Params.movetime = 0.2f;
-  PreviousScore = 100;
+  Root.PreviousScore = 100;
   ModifyTime(100);
   EXPECT_FLOAT_EQ(MaxTime, 0.2f);
-  PreviousScore = 300;
+  Root.PreviousScore = 300;
   ModifyTime(100);  // 1.5^3 = 3.4 times the budget, capped at 1.5 s / 3
   EXPECT_FLOAT_EQ(MaxTime, 0.5f);
   MaxTime = 5.0f;
@@ -663,7 +663,7 @@ TEST_F(PlayTest, IsDrawnByFiftyMovesAndMaterial) {
       {"4k3/8/8/8/8/8/8/4K2R w - -", 99, 0},
       {"4k3/8/8/8/8/8/8/4K2R w - -", 100, 1},
   };
-  InitFifty = 0;
+  Root.InitFifty = 0;
   for (const Case &c : cases) {
     Board b;
     SetBoard(&b, c.fen);
@@ -674,7 +674,7 @@ TEST_F(PlayTest, IsDrawnByFiftyMovesAndMaterial) {
 TEST_F(PlayTest, RepetitionOnThePathAndBackIntoTheGame) {
   // An empty record: the history holds only the root.
   EXPECT_EQ(GetRepeatedPositions(), 0);
-  InitFifty = 0;
+  Root.InitFifty = 0;
   GenerateHashKey(&Current_Board);
   EXPECT_EQ(Prev[0], Current_Board.key);
   EXPECT_EQ(Prev[1], 0u);
@@ -697,16 +697,16 @@ TEST_F(PlayTest, RepetitionOnThePathAndBackIntoTheGame) {
 
   // Back into the game: after e4 and a shuffle, Nf3 repeats a game position.
   Play({"e2e4", "g8f6", "g1f3", "f6g8", "f3g1"});
-  InitFifty = GetRepeatedPositions();
-  EXPECT_EQ(InitFifty, 5);  // four reversible moves after an irreversible one
+  Root.InitFifty = GetRepeatedPositions();
+  EXPECT_EQ(Root.InitFifty, 5);  // four reversible moves after an irreversible one
   EXPECT_EQ(Prev[0], 0u);
   b = Current_Board;
   DoMove(&b, ParseMove("g8f6", b, 0));
-  EXPECT_EQ(RepeatedPosition(&b, 1, InitFifty + 1), 1);
+  EXPECT_EQ(RepeatedPosition(&b, 1, Root.InitFifty + 1), 1);
 }
 
 TEST_F(PlayTest, RepetitionHistoryStaysWithinItsKeys) {
-  InitFifty = MAX_REPEAT - 2;
+  Root.InitFifty = MAX_REPEAT - 2;
   Board b = Current_Board;
   Prev[MAX_REPEAT - 1] = 0;
   EXPECT_EQ(RepeatedPosition(&b, 1, 10), 0);
@@ -714,7 +714,7 @@ TEST_F(PlayTest, RepetitionHistoryStaysWithinItsKeys) {
   // Beyond the history: neither written nor tested.
   EXPECT_EQ(RepeatedPosition(&b, 2, 10), 0);
   EXPECT_EQ(RepeatedPosition(&b, 500, 600), 0);
-  InitFifty = 0;
+  Root.InitFifty = 0;
 }
 
 TEST_F(PlayTest, CheckForDrawMessagesInBothModes) {
@@ -838,11 +838,11 @@ TEST_F(PlayTest, PadRightAlignsNumbers) {
 
 TEST_F(PlayTest, ThinkingLineLayout) {
   SetupHash();
-  GlobalDepth = 3;
-  Nodecount = 100;
-  Qnodes = 23;
-  RootAlpha = -50;
-  RootBeta = 50;
+  Root.GlobalDepth = 3;
+  Stats.Nodecount = 100;
+  Stats.Qnodes = 23;
+  Root.RootAlpha = -50;
+  Root.RootBeta = 50;
   struct Case {
     int xboard;
     int score;
@@ -857,7 +857,7 @@ TEST_F(PlayTest, ThinkingLineLayout) {
   };
   for (const Case &c : cases) {
     XBoard = c.xboard;
-    PrintedPV = 1;
+    Root.PrintedPV = 1;
     start = ReadClock();
     const std::string out = Output([&] { PrintThinking(c.score, &Current_Board); });
     // Depth and score, then the time right-aligned in 7 columns, the nodes in 11.
@@ -873,20 +873,20 @@ TEST_F(PlayTest, ThinkingLineLayout) {
 
 TEST_F(PlayTest, ConsoleStaysQuietAtTheStartUnlessMate) {
   SetupHash();
-  GlobalDepth = 2;
+  Root.GlobalDepth = 2;
   Params.movetime = 10.0f;
   start = ReadClock();
-  PrintedPV = 0;
+  Root.PrintedPV = 0;
   EXPECT_EQ(Output([] { PrintThinking(20, &Current_Board); }), "");
-  EXPECT_EQ(PrintedPV, 0);
+  EXPECT_EQ(Root.PrintedPV, 0);
   EXPECT_NE(Output([] { PrintThinking(4999999, &Current_Board); }), "");
-  EXPECT_EQ(PrintedPV, 1);
+  EXPECT_EQ(Root.PrintedPV, 1);
 
   // XBoard prints at once, and so does the console with a very short time.
-  PrintedPV = 0;
+  Root.PrintedPV = 0;
   XBoard = 1;
   EXPECT_NE(Output([] { PrintThinking(20, &Current_Board); }), "");
-  PrintedPV = 0;
+  Root.PrintedPV = 0;
   XBoard = 0;
   Params.movetime = 0.0f;
   EXPECT_NE(Output([] { PrintThinking(20, &Current_Board); }), "");
@@ -964,26 +964,26 @@ TEST_F(PlayTest, TableMovesAreCheckedBeforeTheyArePlayed) {
 
 TEST_F(PlayTest, StatisticsBlock) {
   StartedAgo(1500.0f);
-  Nodecount = 300;
-  Qnodes = 100;
-  Evalcount = 250;
-  DeltaCuts = 1;
-  SEECuts = 22;
-  RazorCuts = 333;
-  EvalCuts = 4444;
-  CheckExtensions = 5;
-  OneReplyExtensions = 66;
-  ThreatExtensions = 7;
-  PawnPushExtensions = 88;
-  RecapExtensions = 9;
-  RevCheckExtensions = 10;
-  HashEntries = 11;
-  HashProbes = 12;
-  HashHits = 13;
-  TBProbes = 14;
-  TBHits = 15;
-  SortNodes = 8;
-  BestFirst = 7;
+  Stats.Nodecount = 300;
+  Stats.Qnodes = 100;
+  Stats.Evalcount = 250;
+  Stats.DeltaCuts = 1;
+  Stats.SEECuts = 22;
+  Stats.RazorCuts = 333;
+  Stats.EvalCuts = 4444;
+  Stats.CheckExtensions = 5;
+  Stats.OneReplyExtensions = 66;
+  Stats.ThreatExtensions = 7;
+  Stats.PawnPushExtensions = 88;
+  Stats.RecapExtensions = 9;
+  Stats.RevCheckExtensions = 10;
+  Stats.HashEntries = 11;
+  Stats.HashProbes = 12;
+  Stats.HashHits = 13;
+  Stats.TBProbes = 14;
+  Stats.TBHits = 15;
+  Stats.SortNodes = 8;
+  Stats.BestFirst = 7;
   const MOVE best = ParseMove("e2e4", Current_Board, 0);
   const std::string expected =
       "\nTime Taken : 1500 Seconds\n"
@@ -1002,8 +1002,8 @@ TEST_F(PlayTest, StatisticsBlock) {
 
   // No hash use and no cut-offs: zero probes, no ordering figure.
   person.use_hash = 0;
-  SortNodes = 0;
-  Nodecount = Qnodes = 0;
+  Stats.SortNodes = 0;
+  Stats.Nodecount = Stats.Qnodes = 0;
   StartedAgo(0.0f);
   const std::string out = Output([&] { PrintInfo(best); });
   EXPECT_NE(out.find("Total Nodes Searched   : 0  (0.0% Qui)\n"), std::string::npos);
@@ -1146,13 +1146,13 @@ TEST_F(PlayTest, AnalysisLinesAreClassified) {
 TEST_F(PlayTest, AnalysisInputDuringTheSearch) {
   StdinPipe in;
   AnalyseMode = 1;
-  RootBoard = Current_Board;
+  Root.RootBoard = Current_Board;
   start = ReadClock();
-  Nodecount = 1000;
-  Qnodes = 234;
-  GlobalDepth = 7;
-  TopPlyNMoves = 20;
-  TopPlyMoveno = 4;
+  Stats.Nodecount = 1000;
+  Stats.Qnodes = 234;
+  Root.GlobalDepth = 7;
+  Root.TopPlyNMoves = 20;
+  Root.TopPlyMoveno = 4;
 
   // "." answers with a progress line and the analysis goes on.
   in.Write(".\n");
@@ -1182,7 +1182,7 @@ TEST_F(PlayTest, AnalysisInputDuringTheSearch) {
   EXPECT_EQ(CheckUserInput(), 1);
   EXPECT_EQ(PendingRequest, REQUEST_LEAVE);
   AnalyseMode = 0;
-  Nodecount = Qnodes = 0;
+  Stats.Nodecount = Stats.Qnodes = 0;
 }
 
 }  // namespace

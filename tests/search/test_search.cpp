@@ -57,7 +57,7 @@ class SearchTest : public testing::Test {
     FreeHash();
     SetupHash();
     ResetSearch();
-    InitFifty = GetRepeatedPositions();
+    ::Root.InitFifty = GetRepeatedPositions();
     // Each case is a game of its own: no quiet-move record carries over.
     std::memset(QuietHistory, 0, sizeof QuietHistory);
     QStore = QStoreAll = 1;
@@ -67,11 +67,11 @@ class SearchTest : public testing::Test {
 
   // One root search of `plies`; time and input are never polled.
   int Root(int plies) {
-    GlobalDepth = plies;
+    ::Root.GlobalDepth = plies;
     Params.depth = plies;
     const int incheck = InCheck(&Current_Board, Current_Board.side);
     return Search(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 8 * plies, 0, incheck,
-                  InitFifty, 1, NO_MOVE);
+                  ::Root.InitFifty, 1, NO_MOVE);
   }
 
   // Iterative deepening from 2 plies, as the root driver deepens.
@@ -111,7 +111,7 @@ TEST_F(SearchTest, MateInOneScoresAndStoresTheMate) {
 
   // Deeper in the tree the same mate is worth less by its ply.
   Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
-  GlobalDepth = Params.depth = 3;
+  ::Root.GlobalDepth = Params.depth = 3;
   EXPECT_EQ(Search(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 8, 2, 0, 0, 1, NO_MOVE),
             CMSCORE - 2);
 }
@@ -137,7 +137,7 @@ TEST_F(SearchTest, StalemateScoresTheDrawForTheSearchingSide) {
   Board b;
   SetBoard(&b, stalemate);
   GenerateHashKey(&b);
-  GlobalDepth = Params.depth = 2;
+  ::Root.GlobalDepth = Params.depth = 2;
   EXPECT_EQ(Search(&b, -INFINITY_SCORE, INFINITY_SCORE, 16, 1, 0, 0, 1, NO_MOVE), -30);
 }
 
@@ -150,18 +150,18 @@ TEST_F(SearchTest, ShallowExactMateEntryCutsButAMateAgainstDoesNot) {
   } cases[] = {{CMSCORE - 5, true}, {-(CMSCORE - 5), false}};
   for (const auto &c : cases) {
     Start(START);
-    GlobalDepth = Params.depth = 2;
+    ::Root.GlobalDepth = Params.depth = 2;
     HashUpdate(&Current_Board, c.score, NO_MOVE, 8, HASH_EXACT, 0, 0);
-    Nodecount = 0;
+    Stats.Nodecount = 0;
     const int v = Search(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 16, 1, 0, 0, 1, NO_MOVE);
     EXPECT_EQ(v == c.score, c.cut) << c.score;
-    EXPECT_EQ(Nodecount == 1, c.cut) << c.score;
+    EXPECT_EQ(Stats.Nodecount == 1, c.cut) << c.score;
   }
 }
 
 TEST_F(SearchTest, AbortedNodeStoresNothing) {
   Start(ITALIAN);
-  GlobalDepth = Params.depth = 3;
+  ::Root.GlobalDepth = Params.depth = 3;
   AbortFlag = 1;
   const int v = Search(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 24, 1, 0, 0, 1, NO_MOVE);
   EXPECT_EQ(v, NO_SCORE);  // the first move's result is discarded
@@ -170,12 +170,12 @@ TEST_F(SearchTest, AbortedNodeStoresNothing) {
 
 TEST_F(SearchTest, DeepestPlyIsScoredStatically) {
   Start(ITALIAN);
-  GlobalDepth = Params.depth = 2;
+  ::Root.GlobalDepth = Params.depth = 2;
   const int v = Search(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 16, MAX_PLY - 1, 0, 0, 1,
                        NO_MOVE);
   EXPECT_EQ(v, Eval(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE));
-  EXPECT_EQ(Nodecount, 1u);
-  EXPECT_EQ(Qnodes, 0u);
+  EXPECT_EQ(Stats.Nodecount, 1u);
+  EXPECT_EQ(Stats.Qnodes, 0u);
   EXPECT_EQ(HashProbe(&Current_Board), nullptr);
 }
 
@@ -222,7 +222,7 @@ TEST_F(SearchTest, NullMoveCutoffDependsOnPlyCheckAndSkill) {
   };
   for (const auto &c : cases) {
     Start(c.fen, c.skill);
-    GlobalDepth = Params.depth = 3;
+    ::Root.GlobalDepth = Params.depth = 3;
     const int incheck = InCheck(&Current_Board, Current_Board.side);
     const int v = Search(&Current_Board, -1001, -1000, 24, c.ply, incheck, 0, 1, NO_MOVE);
     EXPECT_GE(v, -1000) << c.ply << " " << c.skill;
@@ -257,7 +257,7 @@ TEST_F(SearchTest, SkillLevelsSwitchOffNullMoveAndInternalDeepening) {
         person.*c.use = on;
         Start(c.fen, skill);
         Deepen(c.plies);
-        nodes[on] = Nodecount + Qnodes;
+        nodes[on] = Stats.Nodecount + Stats.Qnodes;
       }
       if (skill == c.without)
         EXPECT_EQ(nodes[0], nodes[1]) << "skill " << skill;
@@ -274,9 +274,9 @@ TEST_F(SearchTest, SkillLevelsSwitchOffExtensions) {
     const char *fen;
     int plies;
   } cases[] = {
-      {&CheckExtensions, 2, 3, ITALIAN, 3},
-      {&RecapExtensions, 4, 5, SCOTCH, 4},
-      {&PawnPushExtensions, 7, 8, "4k3/8/1P4p1/8/8/8/8/4K3 w - - 0 1", 3},
+      {&Stats.CheckExtensions, 2, 3, ITALIAN, 3},
+      {&Stats.RecapExtensions, 4, 5, SCOTCH, 4},
+      {&Stats.PawnPushExtensions, 7, 8, "4k3/8/1P4p1/8/8/8/8/4K3 w - - 0 1", 3},
   };
   for (const auto &c : cases) {
     Start(c.fen, c.without);
@@ -301,7 +301,7 @@ TEST_F(SearchTest, AddedPruningActsOnlyAtFullSkillAndSavesNodes) {
         person.*use = on;
         Start(ITALIAN, skill);
         Deepen(6);
-        nodes[on] = Nodecount + Qnodes;
+        nodes[on] = Stats.Nodecount + Stats.Qnodes;
       }
       if (skill == 9)
         EXPECT_EQ(nodes[0], nodes[1]);
@@ -331,7 +331,7 @@ TEST_F(SearchTest, AddedSwitchesActOnlyAtFullSkill) {
         person.*sw.field = on;
         Start(ITALIAN, skill);
         Deepen(7);
-        nodes[on] = Nodecount + Qnodes;
+        nodes[on] = Stats.Nodecount + Stats.Qnodes;
       }
       if (skill == 9) {
         EXPECT_EQ(nodes[0], nodes[1]) << sw.name;
@@ -387,12 +387,12 @@ TEST_F(SearchTest, MateThreatFoundByTheNullMoveOnlyAtFullSkill) {
   // Black is a queen up, but after a pass White mates with Rd8.
   for (int skill : {9, 10}) {
     Start("6k1/5ppp/8/8/8/8/q4PPP/3R2K1 b - - 0 1", skill);
-    GlobalDepth = Params.depth = 4;
+    ::Root.GlobalDepth = Params.depth = 4;
     Search(&Current_Board, -1, 0, 32, 2, 0, 0, 1, NO_MOVE);
     if (skill == 10)
-      EXPECT_GT(ThreatExtensions, 0);
+      EXPECT_GT(Stats.ThreatExtensions, 0);
     else
-      EXPECT_EQ(ThreatExtensions, 0);
+      EXPECT_EQ(Stats.ThreatExtensions, 0);
   }
 }
 
@@ -405,7 +405,7 @@ TEST_F(SearchTest, FullSkillIsDeterministic) {
     std::srand(run + 7);  // the random stream must not matter at full skill
     score[run] = Deepen(5);
     move[run] = RootMove();
-    nodes[run] = Nodecount + Qnodes;
+    nodes[run] = Stats.Nodecount + Stats.Qnodes;
   }
   EXPECT_NE(move[0], NO_MOVE);
   EXPECT_EQ(move[0], move[1]);
@@ -419,7 +419,7 @@ TEST_F(SearchTest, QuiescenceInCheckSearchesEvasionsOnlyAtItsFirstPly) {
   // White, checked by Bb6, cannot save the queen from Rd8 (or the bishop).
   Start("3r2k1/8/1b6/8/8/8/8/3Q2K1 w - - 0 1");
   QStore = QStoreAll = 0;  // each call must search, not find the other's result
-  GlobalDepth = 1;
+  ::Root.GlobalDepth = 1;
   const int checker = InCheck(&Current_Board, WHITE);
   ASSERT_EQ(checker, BISHOP);
   const int standpat = Eval(&Current_Board, NO_SCORE, INFINITY_SCORE);
@@ -433,9 +433,9 @@ TEST_F(SearchTest, QuiescenceStopsBeyondItsPlyLimit) {
   // White can take a loose queen.
   Start("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
   QStore = QStoreAll = 0;
-  GlobalDepth = 2;
+  ::Root.GlobalDepth = 2;
   const int standpat = Eval(&Current_Board, NO_SCORE, INFINITY_SCORE);
-  const int limit = GlobalDepth + person.max_qui;
+  const int limit = ::Root.GlobalDepth + person.max_qui;
   EXPECT_GT(Quiesce(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, limit, 0, 0), standpat + 500);
   EXPECT_EQ(Quiesce(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, limit + 1, 0, 0), standpat);
 }
@@ -469,9 +469,9 @@ TEST_F(SearchTest, FilterMovelistScoresAndDrops) {
   const MOVE Kf1 = Mv(Sq("e1"), Sq("f1")), Rh2 = Mv(Sq("h1"), Sq("h2"));
   MOVE list[] = {OO, OOO, dxe3, Rxa3, Rh5, Rh4, Kf1, Rh2};
   const int ply = 3;
-  Killer1[ply] = Rh5;
-  Killer2[ply] = Rh4;
-  History[Sq("h1")][Sq("h2")] = 7;
+  Order.Killer1[ply] = Rh5;
+  Order.Killer2[ply] = Rh4;
+  Order.History[Sq("h1")][Sq("h2")] = 7;
   MoveScore entries[MAX_MOVES];
 
   const struct {
@@ -544,11 +544,11 @@ TEST_F(SearchTest, FilterMovelistQuiGainsAndPruning) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.skill);
     Skill = c.skill;
-    DeltaCuts = SEECuts = 0;
+    Stats.DeltaCuts = Stats.SEECuts = 0;
     const int n = FilterMovelistQui(list, end, &Current_Board, entries, 2, c.need, c.hashmove);
     ExpectEntries(entries, n, c.want, 4 * (10 - c.skill));
-    EXPECT_EQ(DeltaCuts, c.deltacuts);
-    EXPECT_EQ(SEECuts, c.seecuts);
+    EXPECT_EQ(Stats.DeltaCuts, c.deltacuts);
+    EXPECT_EQ(Stats.SEECuts, c.seecuts);
   }
 }
 
@@ -566,16 +566,16 @@ TEST(MoveOrdering, SortFromTakesTheEarliestBest) {
 TEST(MoveOrdering, IncreaseCountsShiftsKillers) {
   const int ply = 7;
   const MOVE a = Mv(12, 28), b = Mv(6, 21);
-  Killer1[ply] = Killer2[ply] = NO_MOVE;
-  History[12][28] = 0;
+  Order.Killer1[ply] = Order.Killer2[ply] = NO_MOVE;
+  Order.History[12][28] = 0;
   IncreaseCounts({a, 0}, ply);
   IncreaseCounts({a, 0}, ply);  // the same move does not push itself out
-  EXPECT_EQ(Killer1[ply], a);
-  EXPECT_EQ(Killer2[ply], NO_MOVE);
+  EXPECT_EQ(Order.Killer1[ply], a);
+  EXPECT_EQ(Order.Killer2[ply], NO_MOVE);
   IncreaseCounts({b, 0}, ply);
-  EXPECT_EQ(Killer1[ply], b);
-  EXPECT_EQ(Killer2[ply], a);
-  EXPECT_EQ(History[12][28], 2);
+  EXPECT_EQ(Order.Killer1[ply], b);
+  EXPECT_EQ(Order.Killer2[ply], a);
+  EXPECT_EQ(Order.History[12][28], 2);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(UciInfo, TheMoveBeingSearchedIsShownAfterTheFirstSecond) {
   MOVE list[MAX_MOVES];
   GenerateMoves(&Current_Board, Current_Board.side, list);
   const MOVE m = list[0];
-  GlobalDepth = 7;
+  Root.GlobalDepth = 7;
   struct Case {
     int ago_ms;
     bool shown;
@@ -117,11 +117,15 @@ TEST(UciInfo, HashFullSamplesTheFirstSlotsOfBothTables) {
   EXPECT_EQ(HashFull(), 0);  // no tables yet
   SetupHash();
   EXPECT_EQ(HashFull(), 0);
-  for (int i = 0; i < 250; i++) TableW[i].depth = 8;
+  HashEntry used{};
+  used.depth = 8;
+  for (int i = 0; i < 250; i++) WriteSlot(TableW[i], used);
   EXPECT_EQ(HashFull(), 250);
-  for (int i = 0; i < 500; i++) TableB[i].depth = 1;
+  used.depth = 1;
+  for (int i = 0; i < 500; i++) WriteSlot(TableB[i], used);
   EXPECT_EQ(HashFull(), 750);
-  TableW[600].depth = 8;  // beyond the sample
+  used.depth = 8;
+  WriteSlot(TableW[600], used);  // beyond the sample
   EXPECT_EQ(HashFull(), 750);
   FreeHash();
   Params.hash = saved;
