@@ -125,6 +125,12 @@ int HashTableSize(int n) {
   return LargestPrime(static_cast<int>(bytes / 24));
 }
 
+int HashSizeFitting(long long megabytes) {
+  int n = 0;
+  while (n < MAX_HASH_SIZE && (1LL << (n + 1)) <= megabytes * 1024) n++;
+  return n;
+}
+
 void SetupHash() {
   if (NHash != 0) return;
   int n = Params.hash;

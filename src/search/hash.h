@@ -56,6 +56,8 @@ extern int NHash;         // entries per table; 0 while none are allocated
 int LargestPrime(int n);
 // Entries per table for hash size n.
 int HashTableSize(int n);
+// The largest hash size (0 to MAX_HASH_SIZE) whose 2^n kB fit in `megabytes`.
+int HashSizeFitting(long long megabytes);
 // Allocates both tables for Params.hash unless they exist already.
 void SetupHash();
 // Frees both tables; the next SetupHash allocates them anew.

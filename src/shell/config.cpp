@@ -12,6 +12,7 @@
 
 #include "caldrix.h"
 #include "search/strength.h"
+#include "search/threads.h"
 #include "tune/selfplay.h"
 #include "tune/tune.h"
 
@@ -81,12 +82,15 @@ void GetConfigFile() {
   ParseConfigText(text.data(), text.size());
 }
 
-// The file is a stream of characters in which the six keys are looked for
+// The file is a stream of characters in which the keys are looked for
 // anywhere; every other character is skipped. A key that breaks off is
 // abandoned at the first differing character, which may start a key itself.
+// Of two keys with one first letter, the one written in full is taken; one
+// that breaks off is read as the later of the two.
 void ParseConfigText(const char *text, size_t size) {
   const ConfigKey keys[] = {
-      {"HASH", &Params.hash, nullptr},   {"TBLOC", nullptr, TB_PATH},
+      {"HASH", &Params.hash, nullptr},   {"THREADS", &Threads, nullptr},
+      {"TBLOC", nullptr, TB_PATH},
       {"OPBOOK", nullptr, BOOK_FILE},    {"PERSON", nullptr, PERSON_FILE},
       {"WSKILL", &Params.wskill, nullptr}, {"BSKILL", &Params.bskill, nullptr},
   };
@@ -95,6 +99,10 @@ void ParseConfigText(const char *text, size_t size) {
     const ConfigKey *key = nullptr;
     for (const ConfigKey &k : keys) {
       if (text[pos] == k.name[0]) key = &k;
+    }
+    for (const ConfigKey &k : keys) {
+      const size_t len = strlen(k.name);
+      if (size - pos >= len && memcmp(text + pos, k.name, len) == 0) key = &k;
     }
     pos++;
     if (!key) continue;
@@ -154,7 +162,10 @@ int ParseCommandLine(int argc, char **argv) {
     const struct {
       const char *name;
       int *setting;
-    } numbers[] = {{"HASH", &Params.hash}, {"WSKILL", &Params.wskill}, {"BSKILL", &Params.bskill}};
+    } numbers[] = {{"HASH", &Params.hash},
+                   {"THREADS", &Threads},
+                   {"WSKILL", &Params.wskill},
+                   {"BSKILL", &Params.bskill}};
     for (const auto &n : numbers) {
       const size_t at = sw.find(n.name);
       if (at == std::string::npos) continue;

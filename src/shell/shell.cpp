@@ -20,6 +20,7 @@
 #include "search/draw.h"
 #include "search/hash.h"
 #include "search/input.h"
+#include "search/threads.h"
 #include "shell/bench.h"
 #include "shell/config.h"
 #include "tb/probe.h"
@@ -132,6 +133,7 @@ void Defaults() {
 }
 
 void CheckParams() {
+  SetThreads(Threads);
   if (Params.hash < 0) Params.hash = 0;
   if (Params.hash > 20) Params.hash = 20;
   if (Params.wskill > 10) Params.wskill = 10;

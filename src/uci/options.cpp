@@ -17,6 +17,7 @@
 #include "search/comp.h"
 #include "search/hash.h"
 #include "search/strength.h"
+#include "search/threads.h"
 #include "search/time.h"
 #include "tb/probe.h"
 #include "uci/output.h"
@@ -97,6 +98,7 @@ void PrintOptions() {
   printf("option name Hash type spin default %d min %d max %d\n", HashMegabytes(),
          UCI_HASH_MIN_MB, UCI_HASH_MAX_MB);
   printf("option name Clear Hash type button\n");
+  printf("option name Threads type spin default %d min 1 max %d\n", Threads, MaxThreads());
   // The front end decides when to ponder; the option only tells it may.
   printf("option name Ponder type check default %s\n", Ponder ? "true" : "false");
   printf("option name Skill type spin default %d min 1 max 10\n", Params.wskill);
@@ -144,7 +146,7 @@ void SetOption(const std::vector<std::string> &words) {
 
   const char *option = name.c_str();
   bool known = false;
-  for (const char *n : {"Hash", "Ponder", "Skill", "OwnBook", "Book File", "Personality File",
+  for (const char *n : {"Hash", "Threads", "Ponder", "Skill", "OwnBook", "Book File", "Personality File",
                         "Tablebases", "Tablebase Path", "MultiPV", "Move Overhead",
                         "UCI_LimitStrength", "UCI_Elo", "UCI_Chess960"})
     known = known || SameName(name, n);
@@ -167,6 +169,12 @@ void SetOption(const std::vector<std::string> &words) {
     Params.hash = HashSizeForMegabytes(number);
     FreeHash();  // the next search allocates the new size
     UciString("Hash set to %d MB", HashMegabytes());
+  } else if (SameName(name, "Threads")) {
+    if (!ReadInteger(value, &number) || number < 1 || number > MaxThreads()) {
+      UciString("Threads: a number from 1 to %d", MaxThreads());
+      return;
+    }
+    SetThreads(static_cast<int>(number));
   } else if (SameName(name, "Skill")) {
     if (!ReadInteger(value, &number) || number < 1 || number > 10) {
       UciString("Skill Must Be Between 1-10!");

@@ -23,6 +23,7 @@
 #include "moves/perft.h"
 #include "moves/position.h"
 #include "search/hash.h"
+#include "search/threads.h"
 #include "search/time.h"
 #include "ui/nav.h"
 #include "ui/proto2.h"
@@ -377,6 +378,26 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
     }
     Params.hash = static_cast<int>(h);
     printf("Default Hash Size set to %ld kb\n", 1L << h);
+    FreeHash();  // the next search allocates the new size
+    return 0;
+  }
+  // XBoard's "cores N" and "memory MB" (protocol 2, features smp and memory).
+  if (cmd == "CORES") {
+    if (n != 2) {
+      printf("Usage : CORES <threads>\n");
+      return 0;
+    }
+    SetThreads(static_cast<int>(std::clamp(ReadNumber(words[1]), 1L, static_cast<long>(INT_MAX))));
+    if (!XBoard) printf("Searching with %d thread%s\n", Threads, Threads == 1 ? "" : "s");
+    return 0;
+  }
+  if (cmd == "MEMORY") {
+    if (n != 2) {
+      printf("Usage : MEMORY <megabytes>\n");
+      return 0;
+    }
+    Params.hash = HashSizeFitting(ReadNumber(words[1]));
+    if (!XBoard) printf("Default Hash Size set to %ld kb\n", 1L << Params.hash);
     FreeHash();  // the next search allocates the new size
     return 0;
   }

@@ -52,6 +52,8 @@ bool Protocol2() { return XBoard && Protover >= 2; }
 
 void PrintFeatures() {
   printf(FEATURES, VERSION, TABLEBASE_TYPE);
+  // smp=1: "cores N" sets the searching threads; memory=1: "memory MB" the tables.
+  printf("feature smp=1 memory=1\n");
   printf("feature option=\"Skill -spin %d 1 10\"\n", Params.wskill);
   printf("feature option=\"OwnBook -check %d\"\n", BookON ? 1 : 0);
   printf("feature option=\"Book File -file %s\"\n", Shown(BOOK_FILE));

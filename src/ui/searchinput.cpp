@@ -163,8 +163,11 @@ int AnalysisRequest(const char *line, const Board &position) {
     return REQUEST_COMMAND;
   if (n >= 2 && (strcmp(upper, "SETBOARD") == 0 || strcmp(upper, "SET") == 0))
     return REQUEST_COMMAND;
-  // An option (the number of lines) takes effect in the analysis that follows.
-  if (n >= 2 && strcmp(upper, "OPTION") == 0) return REQUEST_COMMAND;
+  // An option (the number of lines), the threads or the table size take
+  // effect in the analysis that follows.
+  if (n >= 2 && (strcmp(upper, "OPTION") == 0 || strcmp(upper, "CORES") == 0 ||
+                 strcmp(upper, "MEMORY") == 0))
+    return REQUEST_COMMAND;
   if (n == 1 && InList(upper, ONE_WORD_COMMANDS, std::size(ONE_WORD_COMMANDS)))
     return REQUEST_NONE;
   if (ParseMove(word, position, 0) != NO_MOVE) return REQUEST_COMMAND;
