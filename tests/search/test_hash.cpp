@@ -235,4 +235,28 @@ TEST_F(HashTest, AgeStopsAtItsLimit) {
   EXPECT_NE(HashProbe(&b), nullptr);
 }
 
+// Two threads storing the same slot at once can leave one's check word
+// beside the other's data word: such a slot must read as empty, whichever
+// half came from whom.
+TEST_F(HashTest, HalfWrittenSlotReadsAsEmpty) {
+  Board a = Position(KEY_A, WHITE);
+  HashSlot &slot = TableW[KEY_A % static_cast<uint64_t>(NHash)];
+  HashUpdate(&a, 25, 100, 24, HASH_LOWER, 0, 1);
+  const uint64_t check1 = slot.check.load(), data1 = slot.data.load();
+  HashUpdate(&a, -300, 200, 40, HASH_EXACT, 0, 1);
+  const uint64_t check2 = slot.check.load(), data2 = slot.data.load();
+  ASSERT_NE(HashProbe(&a), nullptr);
+
+  slot.data.store(data1);
+  EXPECT_EQ(HashProbe(&a), nullptr);
+  slot.check.store(check1);
+  slot.data.store(data2);
+  EXPECT_EQ(HashProbe(&a), nullptr);
+  slot.check.store(check2);
+  const HashEntry *e = HashProbe(&a);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->score, -300);
+  EXPECT_EQ(e->move, 200);
+}
+
 }  // namespace
