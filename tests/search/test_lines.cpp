@@ -1,5 +1,8 @@
-// Several root lines (MultiPV), the root restricted to some moves, and the
-// Elo limit's plans.
+// Several root lines (MultiPV), the root restricted to some moves, the Elo
+// limit's plans, and searching with helper threads: the main thread's move
+// stays sound, the reports count every thread, and many short threaded
+// searches over varied positions each end with a legal move (the
+// thread-sanitizer build runs the Threads tests).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include "search/hash.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/threads.h"
 #include "search/time.h"
 #include "moves/moveparse.h"
 
@@ -36,6 +40,7 @@ class LinesTest : public testing::Test {
     FreeHash();
   }
   void TearDown() override {
+    SetThreads(1);
     MultiPV = 1;
     RootOnlyCount = 0;
     LimitStrength = 0;
@@ -173,6 +178,75 @@ TEST_F(LinesTest, TheLimitCapsNodesAndDepthForOneSearchOnly) {
   EXPECT_EQ(NodeLimit, 0u);
   EXPECT_EQ(MaxSearchDepth, MAX_ITERATION_DEPTH);
   EXPECT_EQ(Skill, p.skill);
+}
+
+TEST_F(LinesTest, ThreadsHelpersSearchAndTheirNodesAreCounted) {
+  SetThreads(2);
+  const MOVE best = Search(TWO_PRIZES, 8);
+  EXPECT_EQ(best, Move("e4d5"));
+  const uint64_t own = Stats.Nodecount + Stats.Qnodes;
+  EXPECT_GT(SearchNodes(), own);  // the helper searched and reported
+  // The statistics report prints the sum.
+  char line[80];
+  snprintf(line, sizeof line, "Total Nodes Searched   : %llu ",
+           static_cast<unsigned long long>(SearchNodes()));
+  EXPECT_NE(output.find(line), std::string::npos) << output;
+
+  // Back to one thread: no helper is left to count.
+  SetThreads(1);
+  Search(TWO_PRIZES, 4);
+  EXPECT_EQ(SearchNodes(), Stats.Nodecount + Stats.Qnodes);
+}
+
+TEST_F(LinesTest, ThreadsKeepLinesDistinctAndOrdered) {
+  SetThreads(3);
+  MultiPV = 3;
+  const MOVE best = Search(TWO_PRIZES, 6);
+  ASSERT_EQ(NLines, 3);
+  EXPECT_EQ(best, Lines[0].move);
+  EXPECT_EQ(Lines[0].move, Move("e4d5"));
+  EXPECT_EQ(Lines[1].move, Move("c2a4"));
+  EXPECT_NE(Lines[2].move, Lines[0].move);
+  EXPECT_NE(Lines[2].move, Lines[1].move);
+  EXPECT_GE(Lines[1].score, Lines[2].score);
+}
+
+TEST_F(LinesTest, ThreadsSetKeepsToItsRange) {
+  SetThreads(0);
+  EXPECT_EQ(::Threads, 1);
+  SetThreads(1 << 20);
+  EXPECT_EQ(::Threads, MaxThreads());
+  EXPECT_GE(MaxThreads(), 2);
+}
+
+// Short searches with 2, 3 and 4 threads over a hundred test positions,
+// the table kept from one to the next as in a game.
+TEST_F(LinesTest, ThreadsManyShortSearchesEndWithLegalMoves) {
+  FILE *f = fopen(CALDRIX_DATA_DIR "/wac.epd", "r");
+  ASSERT_NE(f, nullptr);
+  std::vector<std::string> fens;
+  char text[512];
+  while (fens.size() < 100 && fgets(text, sizeof text, f)) {
+    std::string fen = text;
+    const size_t cut = fen.find(" bm ");
+    if (cut != std::string::npos) fens.push_back(fen.substr(0, cut));
+  }
+  fclose(f);
+  ASSERT_EQ(fens.size(), 100u);
+
+  int searches = 0;
+  for (const int threads : {2, 3, 4}) {
+    SetThreads(threads);
+    for (const std::string &fen : fens) {
+      const MOVE best = Search(fen.c_str(), 4);
+      Board root;
+      SetBoard(&root, fen.c_str());
+      ASSERT_TRUE(IsLegalMove(&root, best)) << fen << " with " << threads << " threads";
+      ASSERT_GE(SearchNodes(), Stats.Nodecount + Stats.Qnodes);
+      searches++;
+    }
+  }
+  EXPECT_EQ(searches, 300);
 }
 
 }  // namespace
