@@ -226,12 +226,27 @@ int HashFull() {
 
 void ExpireHash() {
   if (NHash == 0) return;
+  // One pass over every slot between searches: the age bits lie apart from
+  // the key half, so ageing is an addition; only a slot forgotten here
+  // changes its data word, and its key half is folded again to match.
+  constexpr uint64_t AGE_ONE = uint64_t{1} << AGE_SHIFT;
+  constexpr uint64_t SCORE_BITS = 0xFFFFFFFF;
   for (HashSlot *table : {TableW, TableB}) {
     for (int i = 0; i < NHash; i++) {
-      HashEntry e = ReadSlot(table[i]);
-      if (e.age < AGE_LIMIT) e.age++;
-      if (Params.test || e.age > MAX_AGE_KEPT) e.depth = 0;
-      WriteSlot(table[i], e);
+      HashSlot &slot = table[i];
+      uint64_t check = slot.check.load(RELAXED);
+      int age = static_cast<int>((check >> AGE_SHIFT) & 127);
+      if (age < AGE_LIMIT) {
+        age++;
+        check += AGE_ONE;
+      }
+      const uint64_t data = slot.data.load(RELAXED);
+      if ((Params.test || age > MAX_AGE_KEPT) && (data >> DEPTH_SHIFT) != 0) {
+        const uint64_t forgotten = data & SCORE_BITS;  // depth 0
+        check ^= static_cast<uint64_t>(Fold(data) ^ Fold(forgotten)) << 32;
+        slot.data.store(forgotten, RELAXED);
+      }
+      slot.check.store(check, RELAXED);
     }
   }
 }
