@@ -85,14 +85,20 @@ int Iterate(int depth, int incheck) {
 // collision may hand over a move of another position, and a stored move
 // may be one the root may not play now. -1 when there is none; the score is
 // the entry's.
+//
+// With helper threads, another position may take the root's slot between
+// the root's store and this look: a finished iteration then keeps the root
+// search's own move and score.
 MOVE RootEntryMove(int *score) {
+  const MOVE own = Threads > 1 && !AbortFlag ? BestMoveRet : NO_MOVE;
   const HashEntry *e = HashProbe(&Current_Board);
   if (!e) {
+    if (own != NO_MOVE) return own;
     Front.no_root_entry();
     return NO_MOVE;
   }
-  if (!IsLegalMove(&Current_Board, e->move)) return NO_MOVE;
-  if (RootFilter && !RootMoveAllowed(e->move)) return NO_MOVE;
+  if (!IsLegalMove(&Current_Board, e->move) || (RootFilter && !RootMoveAllowed(e->move)))
+    return own;
   *score = e->score;
   return e->move;
 }
