@@ -85,7 +85,7 @@ struct PawnEntry {
 };
 
 constexpr int PAWN_CACHE_BITS = 14;
-thread_local constinit PawnEntry PawnCache[1 << PAWN_CACHE_BITS];
+thread_local constinit PawnEntry PawnCache[1 << PAWN_CACHE_BITS]{};
 
 // Each searching thread keeps a cache of its own. A thread's cache holds
 // the scores of the weights in force when it was last emptied; emptying the

@@ -45,7 +45,7 @@ int PonderEOF = 0;
 namespace {
 
 // The better lines of the running iteration, left out of the next line's search.
-thread_local constinit MOVE RootSkip[MAX_LINES];
+thread_local constinit MOVE RootSkip[MAX_LINES]{};
 thread_local constinit int RootSkipCount = 0;
 
 bool IsMateScore(int score) { return score > MATE_BOUND || score < -MATE_BOUND; }

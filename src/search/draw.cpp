@@ -22,7 +22,7 @@ constexpr BITBOARD LIGHT_SQUARES = 0xAA55AA55AA55AA55ULL;  // a8, h1 and their c
 
 // ---------------------------------------------------------------- globals
 
-thread_local constinit uint64_t Prev[MAX_REPEAT];
+thread_local constinit uint64_t Prev[MAX_REPEAT]{};
 
 // ---------------------------------------------------------------- helpers
 

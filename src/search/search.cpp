@@ -30,10 +30,10 @@
 
 thread_local constinit SearchStats Stats{};
 thread_local constinit OrderTables Order{};
-thread_local constinit int QuietHistory[2][64][64];
+thread_local constinit int QuietHistory[2][64][64]{};
 thread_local constinit int AbortFlag = 0;
 thread_local constinit MOVE BestMoveRet = NO_MOVE;
-thread_local constinit int IsCap[MAX_PLY];
+thread_local constinit int IsCap[MAX_PLY]{};
 thread_local constinit int SelDepth = 0;
 int QStore = 1;
 int QStoreAll = 1;
