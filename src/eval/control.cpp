@@ -7,6 +7,7 @@
 #include "eval/eval.h"
 #include "eval/king.h"
 #include "eval/pawns.h"
+#include "eval/taper.h"
 #include "pers/pers.h"
 
 namespace {
@@ -21,101 +22,118 @@ constexpr BITBOARD Bit(char file, int rank) { return BITBOARD{1} << Sq(file, ran
 
 // The +-80 / +-160 terms for unequal armies; only called when one side has
 // more than two pieces.
-int Imbalance(const EvalInfo &e) {
+template <class S>
+S Imbalance(const EvalInfo &e) {
+  const auto &W = EvalWeights<S>::T();
+
   if (e.wmin == e.bmin) {
     if (e.wmaj == e.bmaj) {
-      if (e.whqueen && !e.bkqueen) return Terms.lone_queen;
-      if (e.bkqueen && !e.whqueen) return -Terms.lone_queen;
+      if (e.whqueen && !e.bkqueen) return W.lone_queen;
+      if (e.bkqueen && !e.whqueen) return -W.lone_queen;
       return 0;
     }
-    return e.wmaj > e.bmaj ? Terms.extra_piece : -Terms.extra_piece;
+    return e.wmaj > e.bmaj ? W.extra_piece : -W.extra_piece;
   }
-  if (e.wmaj == e.bmaj) return e.wmin > e.bmin ? Terms.extra_piece : -Terms.extra_piece;
+  if (e.wmaj == e.bmaj) return e.wmin > e.bmin ? W.extra_piece : -W.extra_piece;
   // With unequal major pieces too, only a minor-piece surplus larger than
   // the major-piece gap counts, and only for gaps of one or two.
   const int gap = e.wmaj > e.bmaj ? e.wmaj - e.bmaj : e.bmaj - e.wmaj;
   if (gap > 2) return 0;
-  if (e.wmin > e.bmin + gap) return Terms.extra_piece;
-  if (e.bmin > e.wmin + gap) return -Terms.extra_piece;
+  if (e.wmin > e.bmin + gap) return W.extra_piece;
+  if (e.bmin > e.wmin + gap) return -W.extra_piece;
   return 0;
 }
 
-int TrappedBishops(const Board *b) {
-  int score = 0;
+template <class S>
+S TrappedBishops(const Board *b) {
+  const auto &W = EvalWeights<S>::T();
+
+  S score = 0;
   if (b->WhiteBishops & (Bit('a', 7) | Bit('h', 7))) {
     if ((b->WhiteBishops & Bit('a', 7)) && (b->BlackPawns & Bit('b', 6)))
-      score -= Terms.trapped_bishop;
+      score -= W.trapped_bishop;
     else if ((b->WhiteBishops & Bit('h', 7)) && (b->BlackPawns & Bit('g', 6)))
-      score -= Terms.trapped_bishop;
+      score -= W.trapped_bishop;
   }
   if (b->BlackBishops & (Bit('a', 2) | Bit('h', 2))) {
     if ((b->BlackBishops & Bit('a', 2)) && (b->WhitePawns & Bit('b', 3)))
-      score += Terms.trapped_bishop;
+      score += W.trapped_bishop;
     else if ((b->BlackBishops & Bit('h', 2)) && (b->WhitePawns & Bit('g', 3)))
-      score += Terms.trapped_bishop;
+      score += W.trapped_bishop;
   }
   return score;
 }
 
-int Development(const Board *b, const EvalInfo &e) {
-  int score = 0;
+template <class S>
+S Development(const Board *b, const EvalInfo &e) {
+  const auto &W = EvalWeights<S>::T();
+
+  S score = 0;
   int n = Count((b->WhiteKnights | b->WhiteBishops) & Rank1Mask);
-  score -= Terms.undeveloped_minor * n;
+  score -= W.undeveloped_minor * n;
   if (n > 0 && b->WhiteQueens &&
       (b->WhitePawns & FileDownMask[FirstPiece(b->WhiteQueens)]))
-    score -= Terms.queen_behind_pawn;
+    score -= W.queen_behind_pawn;
   n = Count((b->BlackKnights | b->BlackBishops) & Rank8Mask);
-  score += Terms.undeveloped_minor * n;
+  score += W.undeveloped_minor * n;
   if (n > 0 && b->BlackQueens &&
       (b->BlackPawns & FileUpMask[FirstPiece(b->BlackQueens)]))
-    score += Terms.queen_behind_pawn;
+    score += W.queen_behind_pawn;
 
   if (e.AllPawns & (Bit('d', 4) | Bit('d', 5))) {
-    if (b->WhitePawns & (Bit('c', 2) | Bit('c', 3))) score -= Terms.blocked_c_pawn;
-    if (b->BlackPawns & (Bit('c', 7) | Bit('c', 6))) score += Terms.blocked_c_pawn;
+    if (b->WhitePawns & (Bit('c', 2) | Bit('c', 3))) score -= W.blocked_c_pawn;
+    if (b->BlackPawns & (Bit('c', 7) | Bit('c', 6))) score += W.blocked_c_pawn;
   }
 
   // Each file's Black test is only made when White's did not apply.
   if (e.AllPawns & UnpushedCentrals) {
     if ((b->WhitePawns & Bit('e', 2)) && (b->All & Bit('e', 3)))
-      score -= Terms.blocked_centre_pawn;
+      score -= W.blocked_centre_pawn;
     else if ((b->BlackPawns & Bit('e', 7)) && (b->All & Bit('e', 6)))
-      score += Terms.blocked_centre_pawn;
+      score += W.blocked_centre_pawn;
     if ((b->WhitePawns & Bit('d', 2)) && (b->All & Bit('d', 3)))
-      score -= Terms.blocked_centre_pawn;
+      score -= W.blocked_centre_pawn;
     else if ((b->BlackPawns & Bit('d', 7)) && (b->All & Bit('d', 6)))
-      score += Terms.blocked_centre_pawn;
+      score += W.blocked_centre_pawn;
   }
   return score;
 }
 
-int KingActivity(const Board *b, const EvalInfo &e) {
-  int score = b->gamestage == 4 ? CentreBoard[e.wksq] - CentreBoard[e.bksq]
-                                : CentreBoard2[e.wksq] - CentreBoard2[e.bksq];
+template <class S>
+S KingActivity(const Board *b, const EvalInfo &e) {
+  const auto &W = EvalWeights<S>::T();
+  const auto &F = EvalWeights<S>::F();
+
+  S score = EvalWeights<S>::Scale(b->gamestage == 4 ? CentreBoard[e.wksq] - CentreBoard[e.bksq]
+                                                   : CentreBoard2[e.wksq] - CentreBoard2[e.bksq],
+                                  F.king_centre);
   // Two kings never share a square; the test only shields a broken board.
   const int distance = Distance[e.wksq][e.bksq];
   if (distance > 0)
-    score += Terms.king_approach * (b->WhiteMaterial - b->BlackMaterial) / distance;
+    score += W.king_approach * (b->WhiteMaterial - b->BlackMaterial) / distance;
   return score;
 }
 
 // By default knights count one per attacked square, bishops one and a half (the
 // weights are in half-points).
-int MinorMobility(const Board *b, BITBOARD knights, BITBOARD bishops) {
-  int score = 0;
+template <class S>
+S MinorMobility(const Board *b, BITBOARD knights, BITBOARD bishops) {
+  const auto &W = EvalWeights<S>::T();
+
+  S score = 0;
   while (knights) {
     const int sq = FirstPiece(knights);
     knights &= knights - 1;
     const int m = Count(AttacksFrom(b, sq));
-    score += Terms.knight_mobility * m / 2;
-    if (m <= 3) score -= Terms.low_mobility;
+    score += W.knight_mobility * m / 2;
+    if (m <= 3) score -= W.low_mobility;
   }
   while (bishops) {
     const int sq = FirstPiece(bishops);
     bishops &= bishops - 1;
     const int m = Count(AttacksFrom(b, sq));
-    score += Terms.bishop_mobility * m / 2;
-    if (m <= 3) score -= Terms.low_mobility;
+    score += W.bishop_mobility * m / 2;
+    if (m <= 3) score -= W.low_mobility;
   }
   return score;
 }
@@ -131,18 +149,21 @@ int MinorMobility(const Board *b, BITBOARD knights, BITBOARD bishops) {
 constexpr int ROOK_MOBILITY_CENTRE = 7;
 constexpr int QUEEN_MOBILITY_CENTRE = 13;
 
-int HeavyMobility(const Board *b, BITBOARD rooks, BITBOARD queens, BITBOARD own,
-                  BITBOARD enemyPawnAttacks) {
+template <class S>
+S HeavyMobility(const Board *b, BITBOARD rooks, BITBOARD queens, BITBOARD own,
+                BITBOARD enemyPawnAttacks) {
+  const auto &P = EvalWeights<S>::P();
+
   const BITBOARD safe = ~own & ~enemyPawnAttacks;
-  int score = 0;
-  if (person.rook_mobility) {
+  S score = 0;
+  if (Weighs(P.rook_mobility)) {
     for (; rooks; rooks &= rooks - 1)
-      score += person.rook_mobility *
+      score += P.rook_mobility *
                (Count(AttacksFrom(b, FirstPiece(rooks)) & safe) - ROOK_MOBILITY_CENTRE);
   }
-  if (person.queen_mobility) {
+  if (Weighs(P.queen_mobility)) {
     for (; queens; queens &= queens - 1)
-      score += person.queen_mobility *
+      score += P.queen_mobility *
                (Count(AttacksFrom(b, FirstPiece(queens)) & safe) - QUEEN_MOBILITY_CENTRE);
   }
   return score;
@@ -155,65 +176,76 @@ BITBOARD PawnAttacks(BITBOARD pawns, bool white) {
                : ((pawns << 7) & notH) | ((pawns << 9) & notA);
 }
 
-int HeavyMobility(const Board *b) {
+template <class S>
+S HeavyMobility(const Board *b) {
+
   const BITBOARD whiteGuards = PawnAttacks(b->WhitePawns, true);
   const BITBOARD blackGuards = PawnAttacks(b->BlackPawns, false);
-  return HeavyMobility(b, b->WhiteRooks, b->WhiteQueens, b->WhitePieces, blackGuards) -
-         HeavyMobility(b, b->BlackRooks, b->BlackQueens, b->BlackPieces, whiteGuards);
+  return HeavyMobility<S>(b, b->WhiteRooks, b->WhiteQueens, b->WhitePieces, blackGuards) -
+         HeavyMobility<S>(b, b->BlackRooks, b->BlackQueens, b->BlackPieces, whiteGuards);
 }
 
 // A one-coloured bishop wants the pawns on the other colour (npw > 0 means
 // more pawns on light squares).
-int Bishops(const Board *b, const EvalInfo &e) {
-  int score = 0;
+template <class S>
+S Bishops(const Board *b, const EvalInfo &e) {
+  const auto &W = EvalWeights<S>::T();
+
+  S score = 0;
   const bool both_wings = (e.AllPawns & Queenside) && (e.AllPawns & Kingside);
   if (b->WhiteBishops) {
     const bool light = b->WhiteBishops & WhiteMask;
     const bool dark = b->WhiteBishops & BlackMask;
     if (light && dark) {
-      score += Terms.bishop_pair;
+      score += W.bishop_pair;
     } else {
-      score += light ? -Terms.bishop_pawn_colour * e.npw : Terms.bishop_pawn_colour * e.npw;
-      if (e.wpiecetot <= 6 && !b->BlackBishops && both_wings) score += Terms.winged_bishop;
+      score += light ? -W.bishop_pawn_colour * e.npw : W.bishop_pawn_colour * e.npw;
+      if (e.wpiecetot <= 6 && !b->BlackBishops && both_wings) score += W.winged_bishop;
     }
   }
   if (b->BlackBishops) {
     const bool light = b->BlackBishops & WhiteMask;
     const bool dark = b->BlackBishops & BlackMask;
     if (light && dark) {
-      score -= Terms.bishop_pair;
+      score -= W.bishop_pair;
     } else {
-      score += light ? Terms.bishop_pawn_colour * e.npw : -Terms.bishop_pawn_colour * e.npw;
-      if (e.bpiecetot <= 6 && !b->WhiteBishops && both_wings) score -= Terms.winged_bishop;
+      score += light ? W.bishop_pawn_colour * e.npw : -W.bishop_pawn_colour * e.npw;
+      if (e.bpiecetot <= 6 && !b->WhiteBishops && both_wings) score -= W.winged_bishop;
     }
   }
   return score;
 }
 
-int Rooks(const Board *b, const EvalInfo &e) {
-  int score = 0;
+template <class S>
+S Rooks(const Board *b, const EvalInfo &e) {
+  const auto &W = EvalWeights<S>::T();
+
+  S score = 0;
   if (e.whrooks > 1) {
     for (BITBOARD r = b->WhiteRooks; r; r &= r - 1)
-      if (b->WhiteRooks & FileUpMask[FirstPiece(r)]) score += Terms.doubled_rook;
+      if (b->WhiteRooks & FileUpMask[FirstPiece(r)]) score += W.doubled_rook;
   }
   if (e.bkrooks > 1) {
     for (BITBOARD r = b->BlackRooks; r; r &= r - 1)
-      if (b->BlackRooks & FileDownMask[FirstPiece(r)]) score -= Terms.doubled_rook;
+      if (b->BlackRooks & FileDownMask[FirstPiece(r)]) score -= W.doubled_rook;
   }
   return score;
 }
 
-int SeventhRank(const Board *b, const EvalInfo &e) {
-  int score = 0;
+template <class S>
+S SeventhRank(const Board *b, const EvalInfo &e) {
+  const auto &W = EvalWeights<S>::T();
+
+  S score = 0;
   const BITBOARD white = (b->WhiteRooks | b->WhiteQueens) & Rank7Mask;
   if (white) {
-    score += Terms.seventh_rank * (e.wmaj - 1);
-    if (Count(white) >= 2) score += Terms.seventh_rank_pair;
+    score += W.seventh_rank * (e.wmaj - 1);
+    if (Count(white) >= 2) score += W.seventh_rank_pair;
   }
   const BITBOARD black = (b->BlackRooks | b->BlackQueens) & Rank2Mask;
   if (black) {
-    score -= Terms.seventh_rank * (e.bmaj - 1);
-    if (Count(black) >= 2) score -= Terms.seventh_rank_pair;
+    score -= W.seventh_rank * (e.bmaj - 1);
+    if (Count(black) >= 2) score -= W.seventh_rank_pair;
   }
   return score;
 }
@@ -270,44 +302,56 @@ BITBOARD PP_ConnectedW[64], PP_ConnectedB[64];
 BITBOARD EscapeSqsW[8], EscapeSqsB[8];
 int firsttime = 1;
 
-int my_eval(const Board *b, EvalInfo &e) {
+template <class S>
+S my_eval(const Board *b, EvalInfo &e) {
+  const auto &W = EvalWeights<S>::T();
+  const auto &F = EvalWeights<S>::F();
+
   if (firsttime) InitEval();
   CountMen(b, e);
   const int stage = b->gamestage;
-  int score = 0;
+  S score = 0;
 
-  if (e.wpieces > 2 || e.bpieces > 2) score += Imbalance(e);
-  if (stage <= 2) score += TrappedBishops(b);
-  if (stage <= 1) score += Development(b, e);
-  if (stage >= 4) score += KingActivity(b, e);
+  if (e.wpieces > 2 || e.bpieces > 2) score += Imbalance<S>(e);
+  if (stage <= 2) score += TrappedBishops<S>(b);
+  if (stage <= 1) score += Development<S>(b, e);
+  if (stage >= 4) score += KingActivity<S>(b, e);
 
   // KingSafety settles the king wings that ScorePawns reads.
-  score += KingSafety(b, e);
-  score += ScorePawns(b, e);
+  score += KingSafety<S>(b, e);
+  score += ScorePawns<S>(b, e);
 
   // Centre control, while the kings are not under direct attack.
   if (stage <= 3 && (e.wmaj || e.bmaj) && !e.king_in_trouble) {
     const int k = e.wstrength + e.bstrength + 8;
-    score += k * (Count(b->WhitePieces & Centrals) + Count(b->WhiteBishops & FianchettoSqs));
-    score -= k * (Count(b->BlackPieces & Centrals) + Count(b->BlackBishops & FianchettoSqs));
+    score += EvalWeights<S>::Scale(
+        k * (Count(b->WhitePieces & Centrals) + Count(b->WhiteBishops & FianchettoSqs)),
+        F.centre_control);
+    score -= EvalWeights<S>::Scale(
+        k * (Count(b->BlackPieces & Centrals) + Count(b->BlackBishops & FianchettoSqs)),
+        F.centre_control);
   }
 
-  score += MinorMobility(b, b->WhiteKnights, b->WhiteBishops);
-  score -= MinorMobility(b, b->BlackKnights, b->BlackBishops);
-  score += Bishops(b, e);
+  score += MinorMobility<S>(b, b->WhiteKnights, b->WhiteBishops);
+  score -= MinorMobility<S>(b, b->BlackKnights, b->BlackBishops);
+  score += Bishops<S>(b, e);
 
-  if (e.whqueen && !e.bkqueen) score += Terms.queen_only_one;
-  if (e.bkqueen && !e.whqueen) score -= Terms.queen_only_one;
+  if (e.whqueen && !e.bkqueen) score += W.queen_only_one;
+  if (e.bkqueen && !e.whqueen) score -= W.queen_only_one;
 
-  score += Rooks(b, e);
-  if (stage <= 3) score += SeventhRank(b, e);
-  if (PERSON_ON(rook_mobility) || PERSON_ON(queen_mobility)) score += HeavyMobility(b);
+  score += Rooks<S>(b, e);
+  if (stage <= 3) score += SeventhRank<S>(b, e);
+  if (EvalWeights<S>::HeavyMobility()) score += HeavyMobility<S>(b);
   return score;
 }
 
+template int my_eval<int>(const Board *b, EvalInfo &e);
+template PhaseScore my_eval<PhaseScore>(const Board *b, EvalInfo &e);
+template EvalTrace my_eval<EvalTrace>(const Board *b, EvalInfo &e);
+
 int my_eval(const Board *b) {
   EvalInfo e;
-  return my_eval(b, e);
+  return my_eval<int>(b, e);
 }
 
 void InitEval() {

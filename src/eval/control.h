@@ -56,7 +56,9 @@ extern int firsttime;               // masks not built yet
 
 // White minus Black, centipawns. The board's gamestage must be current.
 // e: the counts, wings and flags of the scorers, left as they found them.
-int my_eval(const Board *b, EvalInfo &e);
+// S: the kind of score (eval/taper.h), int for the classic evaluation.
+template <class S = int>
+S my_eval(const Board *b, EvalInfo &e);
 // The same when the caller needs no more than the score.
 int my_eval(const Board *b);
 void InitEval();

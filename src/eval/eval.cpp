@@ -9,10 +9,13 @@
 #include "eval/control.h"
 #include "eval/passed.h"
 #include "eval/pawns.h"
+#include "eval/taper.h"
 #include "pers/pers.h"
+#include "pers/weights.h"
 #include "tb/probe.h"
 
 thread_local constinit BITBOARD PassedMask = 0;
+PhaseWeights PhaseInForce{};
 
 namespace {
 
@@ -43,6 +46,97 @@ bool CannotWin(int points, BITBOARD minors) {
   return points == 0 || (points == LONE_MINOR_POINTS && minors != 0);
 }
 
+int ClampUnwinnable(const Board *b, int score) {
+  if (score > 0 && CannotWin(b->WhiteMaterial, b->WhiteKnights | b->WhiteBishops)) return 0;
+  if (score < 0 && CannotWin(b->BlackMaterial, b->BlackKnights | b->BlackBishops)) return 0;
+  return score;
+}
+
+// Bare kings or a lone minor piece: a draw, valued for the side to move at
+// the root of the search (the game position), in White's view.
+bool DrawnMaterial(const Board *b, int *score) {
+  const int total = b->WhiteMaterial + b->BlackMaterial;
+  if (total != 0 && (total != LONE_MINOR_POINTS || (b->WhitePawns | b->BlackPawns))) return false;
+  *score = Current_Board.side == WHITE ? person.draw_score : -person.draw_score;
+  return true;
+}
+
+template <class S>
+S Pawnless(const Board *b) {
+  using Wt = EvalWeights<S>;
+  S score = 0;
+  if (!b->WhitePawns) score -= Wt::Scale(NO_PAWNS_PENALTY, Wt::F().pawnless);
+  if (!b->BlackPawns) score += Wt::Scale(NO_PAWNS_PENALTY, Wt::F().pawnless);
+  return score;
+}
+
+// Material, trade-down and passed pawns; see LazyEval.
+template <class S>
+S LazyScore(Board *b) {
+  using Wt = EvalWeights<S>;
+  const auto &P = Wt::P();
+  const auto &F = Wt::F();
+  const int wpoints = b->WhiteMaterial;
+  const int bpoints = b->BlackMaterial;
+  // A set-up position may hold more points than the table covers.
+  const int points = wpoints + bpoints;
+  b->gamestage = Gamestage[points < 0 ? 0 : points > 255 ? 255 : points];
+
+  // Material by piece counts.
+  S score = F.pawn_score * (Count(b->WhitePawns) - Count(b->BlackPawns)) +
+            P.rook_score * (Count(b->WhiteRooks) - Count(b->BlackRooks)) +
+            P.knight_score * (Count(b->WhiteKnights) - Count(b->BlackKnights)) +
+            P.bishop_score * (Count(b->WhiteBishops) - Count(b->BlackBishops)) +
+            P.queen_score * (Count(b->WhiteQueens) - Count(b->BlackQueens));
+
+  // Passed pawns: in the opening stage none are looked for.
+  PassedMask = b->gamestage != 0 ? PassedPawns(b->WhitePawns, b->BlackPawns) : 0;
+
+  // Trade-down: the side ahead in material gains as material comes off.
+  if (wpoints != bpoints) {
+    const int t = (FULL_MATERIAL - wpoints - bpoints) / 2;
+    score += Wt::Scale(wpoints > bpoints ? t : -t, F.trade_down);
+  }
+
+  if (PassedMask) score += EvalPassedPawns<S>(b);
+  return score;
+}
+
+// The piece-square tables: White's men by their square, Black's by the
+// mirror square.
+PhaseScore PieceSquares(const Board *b) {
+  const BITBOARD white[PST_PIECES] = {b->WhitePawns,   b->WhiteRooks,  b->WhiteKnights,
+                                      b->WhiteBishops, b->WhiteQueens, Mask[b->WhiteKingSquare]};
+  const BITBOARD black[PST_PIECES] = {b->BlackPawns,   b->BlackRooks,  b->BlackKnights,
+                                      b->BlackBishops, b->BlackQueens, Mask[b->BlackKingSquare]};
+  PhaseScore score;
+  for (int p = 0; p < PST_PIECES; ++p) {
+    const PhaseScore *table = PhaseInForce.pst[p];
+    for (BITBOARD set = white[p]; set; set &= set - 1) score += table[FirstPiece(set)];
+    for (BITBOARD set = black[p]; set; set &= set - 1) score -= table[FirstPiece(set) ^ 56];
+  }
+  return score;
+}
+
+// The tapered evaluation: both phases summed, mixed once. `won` is the
+// decided-material score, counted whole in either phase.
+int TaperedEval(Board *b, int alpha, int beta, int won, int *unclamped) {
+  const int phase = GamePhase(b);
+  const PhaseScore lazy = LazyScore<PhaseScore>(b);
+  int score = won + MixPhases(lazy, phase);
+  if (person.use_eval_sc &&
+      (score > beta + person.eval_futility || score < alpha - person.eval_futility)) {
+    ++Stats.EvalCuts;
+    if (unclamped) *unclamped = score;
+    return score;
+  }
+  EvalInfo e;
+  const PhaseScore sum = lazy + my_eval<PhaseScore>(b, e) + PieceSquares(b) + Pawnless<PhaseScore>(b);
+  score = won + MixPhases(sum, phase);
+  if (unclamped) *unclamped = score;
+  return ClampUnwinnable(b, score);
+}
+
 }  // namespace
 
 EvalTerms Terms = kFixedTerms;
@@ -52,9 +146,18 @@ void UseEvalTerms() {
   const EvalTerms &want = Skill == 10 && PersonalityVersion > 0 ? person.terms : kFixedTerms;
   TermsSkill = Skill;
   TermsVersion = PersonalityVersion;
-  if (std::memcmp(&Terms, &want, sizeof Terms) == 0) return;
+  bool changed = std::memcmp(&Terms, &want, sizeof Terms) != 0;
   Terms = want;
-  ClearPawnCache();
+  // The tapered weights: the named file's, else those that score as the
+  // classic weights in force do.
+  if (PERSON_ON(use_phase)) {
+    const PhaseWeights next = PHASE_FILE[0] ? PhaseFileWeights : NeutralPhaseWeights(Terms, person);
+    if (std::memcmp(&PhaseInForce, &next, sizeof next) != 0) {
+      PhaseInForce = next;
+      changed = true;
+    }
+  }
+  if (changed) ClearPawnCache();
 }
 
 int Eval(Board *b, int alpha, int beta) {
@@ -65,17 +168,16 @@ int Eval(Board *b, int alpha, int beta) {
 
 int EvalMain(Board *b, int alpha, int beta) {
   if (Skill != TermsSkill || PersonalityVersion != TermsVersion) UseEvalTerms();
-  // Bare kings or a lone minor piece: a draw, valued for the side to move
-  // at the root of the search (the game position), in White's view.
-  const int total = b->WhiteMaterial + b->BlackMaterial;
-  if (total == 0 || (total == LONE_MINOR_POINTS && !(b->WhitePawns | b->BlackPawns)))
-    return Current_Board.side == WHITE ? person.draw_score : -person.draw_score;
+  int draw;
+  if (DrawnMaterial(b, &draw)) return draw;
 
   // A decided result only counts as a cut here; the score still gets built.
   const int won = IsWonGame(b);
   if (person.use_eval_sc && won &&
       (won > beta + person.eval_futility || won < alpha - person.eval_futility))
     ++Stats.EvalCuts;
+
+  if (PERSON_ON(use_phase)) return TaperedEval(b, alpha, beta, won, nullptr);
 
   // Lazy exit: far enough outside the window, material decides.
   int score = won + LazyEval(b);
@@ -90,9 +192,7 @@ int EvalMain(Board *b, int alpha, int beta) {
   if (!b->WhitePawns) score -= NO_PAWNS_PENALTY;
   if (!b->BlackPawns) score += NO_PAWNS_PENALTY;
 
-  if (score > 0 && CannotWin(b->WhiteMaterial, b->WhiteKnights | b->WhiteBishops)) score = 0;
-  if (score < 0 && CannotWin(b->BlackMaterial, b->BlackKnights | b->BlackBishops)) score = 0;
-  return score;
+  return ClampUnwinnable(b, score);
 }
 
 int IsWonGame(const Board *b) {
@@ -109,31 +209,58 @@ int IsWonGame(const Board *b) {
   return 0;
 }
 
-int LazyEval(Board *b) {
-  const int wpoints = b->WhiteMaterial;
-  const int bpoints = b->BlackMaterial;
-  // A set-up position may hold more points than the table covers.
-  const int points = wpoints + bpoints;
-  b->gamestage = Gamestage[points < 0 ? 0 : points > 255 ? 255 : points];
+int LazyEval(Board *b) { return LazyScore<int>(b); }
 
-  // Material by piece counts.
-  int score = 100 * (Count(b->WhitePawns) - Count(b->BlackPawns)) +
-              person.rook_score * (Count(b->WhiteRooks) - Count(b->BlackRooks)) +
-              person.knight_score * (Count(b->WhiteKnights) - Count(b->BlackKnights)) +
-              person.bishop_score * (Count(b->WhiteBishops) - Count(b->BlackBishops)) +
-              person.queen_score * (Count(b->WhiteQueens) - Count(b->BlackQueens));
+int GamePhase(const Board *b) {
+  const int phase = PHASE_MINOR * Count(b->WhiteKnights | b->WhiteBishops | b->BlackKnights |
+                                        b->BlackBishops) +
+                    PHASE_ROOK * Count(b->WhiteRooks | b->BlackRooks) +
+                    PHASE_QUEEN * Count(b->WhiteQueens | b->BlackQueens);
+  return phase < PHASE_MAX ? phase : PHASE_MAX;
+}
 
-  // Passed pawns: in the opening stage none are looked for.
-  PassedMask = b->gamestage != 0 ? PassedPawns(b->WhitePawns, b->BlackPawns) : 0;
+const PhaseTermsOf<EvalTrace> &TraceUnits() {
+  static const PhaseTermsOf<EvalTrace> *units = [] {
+    static PhaseTermsOf<EvalTrace> u;
+    EvalTrace *field = reinterpret_cast<EvalTrace *>(&u);
+    for (int i = 0; i < PHASE_TERM_COUNT; ++i) field[i].c[i] = 1.0f;
+    return &u;
+  }();
+  return *units;
+}
 
-  // Trade-down: the side ahead in material gains as material comes off.
-  if (wpoints != bpoints) {
-    const int t = (FULL_MATERIAL - wpoints - bpoints) / 2;
-    score += wpoints > bpoints ? t : -t;
+void TraceEval(Board *b, TracedEval *t) {
+  if (Skill != TermsSkill || PersonalityVersion != TermsVersion) UseEvalTerms();
+  *t = TracedEval{};
+  t->phase = GamePhase(b);
+  int draw;
+  if (DrawnMaterial(b, &draw)) {
+    t->form = EvalTrace(draw);
+    return;
   }
-
-  if (PassedMask) score += EvalPassedPawns(b);
-  return score;
+  // Where the weights in force leave a side that cannot win at zero, the
+  // score is zero whatever the weights nearby.
+  const int won = IsWonGame(b);
+  int unclamped = 0;
+  if (TaperedEval(b, -TRACE_WINDOW, TRACE_WINDOW, won, &unclamped) != unclamped) return;
+  EvalInfo e;
+  t->form = EvalTrace(won) + LazyScore<EvalTrace>(b);
+  t->form += my_eval<EvalTrace>(b, e);
+  t->form += Pawnless<EvalTrace>(b);
+  const BITBOARD white[PST_PIECES] = {b->WhitePawns,   b->WhiteRooks,  b->WhiteKnights,
+                                      b->WhiteBishops, b->WhiteQueens, Mask[b->WhiteKingSquare]};
+  const BITBOARD black[PST_PIECES] = {b->BlackPawns,   b->BlackRooks,  b->BlackKnights,
+                                      b->BlackBishops, b->BlackQueens, Mask[b->BlackKingSquare]};
+  for (int p = 0; p < PST_PIECES; ++p) {
+    for (int colour = 0; colour < 2; ++colour) {
+      for (BITBOARD set = colour ? black[p] : white[p]; set; set &= set - 1) {
+        if (t->men == MAX_TRACED_MEN) break;
+        const int sq = FirstPiece(set);
+        t->pst_index[t->men] = static_cast<uint16_t>(64 * p + (colour ? sq ^ 56 : sq));
+        t->pst_sign[t->men++] = static_cast<int8_t>(colour ? -1 : 1);
+      }
+    }
+  }
 }
 
 void Analyse(Board b) {

@@ -9,6 +9,7 @@
 #include "board/tables.h"
 #include "eval/control.h"
 #include "eval/eval.h"
+#include "eval/taper.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ constexpr BITBOARD Bit(char file, int rank) { return BITBOARD{1} << (8 * (8 - ra
 constexpr int PieceVal[13] = {-10000, -900, -300, -300, -500, -100, 0,
                               100,    500,  300,  300,  900,  10000};
 
-int LostCastling(int enemy_queens) {
-  return Terms.lost_castling * (enemy_queens + 1) + Terms.lost_castling_base;
+template <class S>
+S LostCastling(int enemy_queens) {
+  const auto &W = EvalWeights<S>::T();
+  return W.lost_castling * (enemy_queens + 1) + W.lost_castling_base;
 }
 
 // 11 - threat shrinks as the enemy's heavy pieces grow; with a huge heavy
@@ -47,30 +50,34 @@ int AdvancedShield(BITBOARD pawns, bool white) {
   return sum;
 }
 
-int WhiteKing(const Board *b, EvalInfo &e) {
+template <class S>
+S WhiteKing(const Board *b, EvalInfo &e) {
+  const auto &W = EvalWeights<S>::T();
+  const auto &F = EvalWeights<S>::F();
   const int k = e.wksq;
   const int row = k >> 3, file = k & 7;
   const int stage = b->gamestage;
   const bool black_heavy = b->BlackRooks | b->BlackQueens;
-  int score = 0, weak = 0;
+  S score = 0;
+  int weak = 0;
   bool sheltered = false;
 
-  if (SnugSqs & Mask[k]) score += Terms.snug_king;
+  if (SnugSqs & Mask[k]) score += W.snug_king;
 
   if (row == 7) {
-    if ((b->All & EscapeSqsW[file]) == EscapeSqsW[file]) score -= Terms.no_escape;
+    if ((b->All & EscapeSqsW[file]) == EscapeSqsW[file]) score -= W.no_escape;
     if (stage <= 1 && (file == 3 || file == 4)) {
-      score -= Terms.uncastled;
+      score -= W.uncastled;
       const int rights = b->castle & 3;
       if (rights == 0) {
-        score -= LostCastling(e.bkqueen);
+        score -= LostCastling<S>(e.bkqueen);
       } else if (rights != 3) {
         const bool king_side = rights == 1;
-        score -= Terms.one_right_left;
+        score -= W.one_right_left;
         if (Count(b->WhitePawns & (king_side ? ksw : qsw)) <= 1) {
-          score -= Terms.one_right_left;
+          score -= W.one_right_left;
           if (king_side ? !WingClosed(e, FileGMask, FileHMask) : !WingClosed(e, FileAMask, FileBMask))
-            score -= Terms.one_right_left;
+            score -= W.one_right_left;
         }
       }
     } else if ((file >= 4 && file <= 6 && (b->WhiteRooks & kr_trapw)) ||
@@ -79,28 +86,28 @@ int WhiteKing(const Board *b, EvalInfo &e) {
       const BITBOARD f1 = king_side ? FileGMask : FileAMask;
       const BITBOARD f2 = king_side ? FileHMask : FileBMask;
       if (stage >= 2) {
-        score -= Terms.shut_in_rook_late;
+        score -= W.shut_in_rook_late;
       } else if (b->castle & 3) {
-        score -= Terms.shut_in_rook;
+        score -= W.shut_in_rook;
       } else {
-        score -= LostCastling(e.bkqueen);
+        score -= LostCastling<S>(e.bkqueen);
         weak++;
       }
       if (black_heavy && (!(b->WhitePawns & f1) || !(b->WhitePawns & f2))) {
         weak++;
-        score -= Terms.missing_shield;
-        if (!WingClosed(e, f1, f2)) score -= Terms.missing_shield;
+        score -= W.missing_shield;
+        if (!WingClosed(e, f1, f2)) score -= W.missing_shield;
       }
     } else {
       sheltered = true;
     }
   } else {
     weak++;
-    if (stage <= 1) score -= LostCastling(e.bkqueen);
+    if (stage <= 1) score -= LostCastling<S>(e.bkqueen);
     if (!(Mask[k] & (Bit('a', 2) | Bit('b', 2) | Bit('g', 2) | Bit('h', 2))))
-      score += Terms.king_up_row * (7 - row) - Terms.king_up_base;
-    score += Terms.cover_far * Count(b->WhitePawns & KingSafetyMask[k] & ~KingMoves[k]);
-    score += Terms.cover_near * Count(b->WhitePawns & KingMoves[k]);
+      score += W.king_up_row * (7 - row) - W.king_up_base;
+    score += W.cover_far * Count(b->WhitePawns & KingSafetyMask[k] & ~KingMoves[k]);
+    score += W.cover_near * Count(b->WhitePawns & KingMoves[k]);
   }
 
   // Enemy men close to the king, weighted by the enemy's heavy pieces.
@@ -109,16 +116,16 @@ int WhiteKing(const Board *b, EvalInfo &e) {
     weak++;
     e.king_in_trouble = 1;
     const int divisor = ThreatDivisor(e.bthreat);
-    for (; near; near &= near - 1) score += PieceVal[b->Squares[FirstPiece(near)] + 6] / divisor;
+    for (; near; near &= near - 1) score += EvalWeights<S>::Scale(PieceVal[b->Squares[FirstPiece(near)] + 6] / divisor, F.king_crowd);
   }
 
   if (!(b->WhitePawns & FileMask[file]) && black_heavy) {
-    score -= Terms.open_king_file;
-    if (!(b->BlackPawns & FileMask[file])) score -= Terms.open_king_file;
+    score -= W.open_king_file;
+    if (!(b->BlackPawns & FileMask[file])) score -= W.open_king_file;
   }
 
   if (sheltered) {
-    score += Terms.sheltered;
+    score += W.sheltered;
     const bool king_side = file >= 5;
     const BITBOARD f1 = king_side ? FileHMask : FileAMask;  // examined first
     const BITBOARD f2 = king_side ? FileGMask : FileBMask;
@@ -127,8 +134,8 @@ int WhiteKing(const Board *b, EvalInfo &e) {
       for (BITBOARD f : {f1, f2}) {
         if (b->WhitePawns & f) continue;
         weak++;
-        score -= Terms.missing_shield;
-        if (!(e.AllPawns & f)) score -= Terms.missing_shield;
+        score -= W.missing_shield;
+        if (!(e.AllPawns & f)) score -= W.missing_shield;
       }
       if (Count(b->WhitePawns & (king_side ? ksw : qsw)) <= 1) {
         if (king_side) weak++;
@@ -141,43 +148,47 @@ int WhiteKing(const Board *b, EvalInfo &e) {
                             (!(b->BlackBishops & BlackMask) || (b->WhiteBishops & Bit('b', 2)));
         if (!fianchetto) {
           if (!king_side) weak++;
-          score -= Terms.advanced_shield * e.bstrength *
+          score -= W.advanced_shield * e.bstrength *
                    AdvancedShield(b->WhitePawns & e.wkingside, true);
         }
       }
     }
-    score -= Terms.pawn_storm * Count(b->BlackPawns & (king_side ? FilesFGH : FilesABC) & Ranks234);
-    if (weak && (b->WhiteQueens & (king_side ? FilesABC : FilesFGH))) score -= Terms.queen_away;
+    score -= W.pawn_storm * Count(b->BlackPawns & (king_side ? FilesFGH : FilesABC) & Ranks234);
+    if (weak && (b->WhiteQueens & (king_side ? FilesABC : FilesFGH))) score -= W.queen_away;
   }
   return score;
 }
 
-int BlackKing(const Board *b, EvalInfo &e) {
+template <class S>
+S BlackKing(const Board *b, EvalInfo &e) {
+  const auto &W = EvalWeights<S>::T();
+  const auto &F = EvalWeights<S>::F();
   const int k = e.bksq;
   const int row = k >> 3, file = k & 7;
   const int stage = b->gamestage;
   const bool white_heavy = b->WhiteRooks | b->WhiteQueens;
-  int score = 0, weak = 0;
+  S score = 0;
+  int weak = 0;
   bool sheltered = false;
 
-  if (SnugSqs & Mask[k]) score -= Terms.snug_king;
+  if (SnugSqs & Mask[k]) score -= W.snug_king;
 
   if (row == 0) {
-    if ((b->All & EscapeSqsB[file]) == EscapeSqsB[file]) score += Terms.no_escape;
+    if ((b->All & EscapeSqsB[file]) == EscapeSqsB[file]) score += W.no_escape;
     if (stage <= 1 && (file == 3 || file == 4)) {
       // Unlike White's, the uncastled term only comes with both rights, the
       // lost-castling term lacks it, and the open-wing test is not nested.
       const int rights = b->castle & 12;
       if (rights == 12) {
-        score += Terms.uncastled;
+        score += W.uncastled;
       } else if (rights == 0) {
-        score += Terms.lost_castling * e.whqueen + Terms.lost_castling + Terms.lost_castling_base;
+        score += W.lost_castling * e.whqueen + W.lost_castling + W.lost_castling_base;
       } else {
         const bool king_side = rights == 4;
-        score += Terms.one_right_left;
-        if (Count(b->BlackPawns & (king_side ? ksb : qsb)) <= 1) score += Terms.one_right_left;
+        score += W.one_right_left;
+        if (Count(b->BlackPawns & (king_side ? ksb : qsb)) <= 1) score += W.one_right_left;
         if (king_side ? !WingClosed(e, FileGMask, FileHMask) : !WingClosed(e, FileAMask, FileBMask))
-          score += Terms.one_right_left;
+          score += W.one_right_left;
       }
     } else if ((file >= 4 && file <= 6 && (b->BlackRooks & kr_trapb)) ||
                (file >= 1 && file <= 3 && (b->BlackRooks & qr_trapb))) {
@@ -185,29 +196,29 @@ int BlackKing(const Board *b, EvalInfo &e) {
       const BITBOARD f1 = king_side ? FileGMask : FileAMask;
       const BITBOARD f2 = king_side ? FileHMask : FileBMask;
       if (stage >= 2) {
-        score += Terms.shut_in_rook_late;
+        score += W.shut_in_rook_late;
       } else if (b->castle & 12) {
-        score += Terms.shut_in_rook;
+        score += W.shut_in_rook;
       } else {
-        score += LostCastling(e.whqueen);
+        score += LostCastling<S>(e.whqueen);
         weak++;
       }
       // Unlike White's, a missing shield pawn here counts no weakness.
       if (white_heavy && (!(b->BlackPawns & f1) || !(b->BlackPawns & f2))) {
-        score += Terms.missing_shield;
-        if (!WingClosed(e, f1, f2)) score += Terms.missing_shield;
+        score += W.missing_shield;
+        if (!WingClosed(e, f1, f2)) score += W.missing_shield;
       }
     } else {
       sheltered = true;
     }
   } else {
     weak++;
-    if (stage <= 1) score += LostCastling(e.whqueen);
+    if (stage <= 1) score += LostCastling<S>(e.whqueen);
     // Unlike White's, the farther the king has walked the larger the term.
     if (!(Mask[k] & (Bit('a', 7) | Bit('b', 7) | Bit('g', 7) | Bit('h', 7))))
-      score += Terms.king_up_base + Terms.king_up_row * row;
-    score -= Terms.cover_far * Count(b->BlackPawns & KingSafetyMask[k] & ~KingMoves[k]);
-    score -= Terms.cover_near * Count(b->BlackPawns & KingMoves[k]);
+      score += W.king_up_base + W.king_up_row * row;
+    score -= W.cover_far * Count(b->BlackPawns & KingSafetyMask[k] & ~KingMoves[k]);
+    score -= W.cover_near * Count(b->BlackPawns & KingMoves[k]);
   }
 
   BITBOARD near = b->WhitePieces & KingSafetyMask[k];
@@ -215,16 +226,16 @@ int BlackKing(const Board *b, EvalInfo &e) {
     weak++;
     e.king_in_trouble = 1;
     const int divisor = ThreatDivisor(e.wthreat);
-    for (; near; near &= near - 1) score += PieceVal[b->Squares[FirstPiece(near)] + 6] / divisor;
+    for (; near; near &= near - 1) score += EvalWeights<S>::Scale(PieceVal[b->Squares[FirstPiece(near)] + 6] / divisor, F.king_crowd);
   }
 
   if (!(b->BlackPawns & FileMask[file]) && white_heavy) {
-    score += Terms.open_king_file;
-    if (!(b->WhitePawns & FileMask[file])) score += Terms.open_king_file;
+    score += W.open_king_file;
+    if (!(b->WhitePawns & FileMask[file])) score += W.open_king_file;
   }
 
   if (sheltered) {
-    score -= Terms.sheltered;
+    score -= W.sheltered;
     const bool king_side = file >= 5;
     const BITBOARD f1 = king_side ? FileHMask : FileAMask;
     const BITBOARD f2 = king_side ? FileGMask : FileBMask;
@@ -233,8 +244,8 @@ int BlackKing(const Board *b, EvalInfo &e) {
       for (BITBOARD f : {f1, f2}) {
         if (b->BlackPawns & f) continue;
         weak++;
-        score += Terms.missing_shield;
-        if (!(e.AllPawns & f)) score += Terms.missing_shield;
+        score += W.missing_shield;
+        if (!(e.AllPawns & f)) score += W.missing_shield;
       }
       if (Count(b->BlackPawns & (king_side ? ksb : qsb)) <= 1) {
         weak++;
@@ -244,12 +255,12 @@ int BlackKing(const Board *b, EvalInfo &e) {
                       : (b->BlackPawns & Bit('b', 6)) &&
                             (!(b->WhiteBishops & WhiteMask) || (b->BlackBishops & Bit('b', 7)));
         if (!fianchetto)
-          score += Terms.advanced_shield * e.wstrength *
+          score += W.advanced_shield * e.wstrength *
                    AdvancedShield(b->BlackPawns & e.bkingside, false);
       }
     }
-    score += Terms.pawn_storm * Count(b->WhitePawns & (king_side ? FilesFGH : FilesABC) & Ranks567);
-    if (weak && (b->BlackQueens & (king_side ? FilesABC : FilesFGH))) score += Terms.queen_away;
+    score += W.pawn_storm * Count(b->WhitePawns & (king_side ? FilesFGH : FilesABC) & Ranks567);
+    if (weak && (b->BlackQueens & (king_side ? FilesABC : FilesFGH))) score += W.queen_away;
   }
   return score;
 }
@@ -257,11 +268,16 @@ int BlackKing(const Board *b, EvalInfo &e) {
 }  // namespace
 
 
-int KingSafety(const Board *b, EvalInfo &e) {
+template <class S>
+S KingSafety(const Board *b, EvalInfo &e) {
   e.wkingside = e.bkingside = 0;
   e.king_in_trouble = 0;
-  int score = 0;
-  if (b->BlackMaterial > ATTACK_MATERIAL) score += WhiteKing(b, e);
-  if (b->WhiteMaterial > ATTACK_MATERIAL) score += BlackKing(b, e);
+  S score = 0;
+  if (b->BlackMaterial > ATTACK_MATERIAL) score += WhiteKing<S>(b, e);
+  if (b->WhiteMaterial > ATTACK_MATERIAL) score += BlackKing<S>(b, e);
   return score;
 }
+
+template int KingSafety<int>(const Board *b, EvalInfo &e);
+template PhaseScore KingSafety<PhaseScore>(const Board *b, EvalInfo &e);
+template EvalTrace KingSafety<EvalTrace>(const Board *b, EvalInfo &e);

@@ -9,4 +9,5 @@
 
 // White minus Black. Reads the counts of e (CountMen's, in my_eval); sets
 // e.wkingside, e.bkingside and e.king_in_trouble.
-int KingSafety(const Board *b, EvalInfo &e);
+template <class S = int>
+S KingSafety(const Board *b, EvalInfo &e);

@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/tables.h"
 #include "eval/eval.h"
+#include "eval/taper.h"
 #include "moves/attacks.h"
 #include "pers/pers.h"
 
@@ -86,33 +87,37 @@ bool QueenSees(const Board *b, int q, int target) {
   return q != target && (QueenMask[q] & Mask[target]) && !(b->All & Between(q, target));
 }
 
-int ScorePawn(int sq, const Board *b, int *unstoppable, bool white) {
+template <class S>
+S ScorePawn(int sq, const Board *b, int *unstoppable, bool white) {
+  using Wt = EvalWeights<S>;
+  const auto &P = Wt::P();
+  const auto &F = Wt::F();
   const Sides s = SidesOf(b, white);
   const bool to_move = b->side == (white ? WHITE : BLACK);
   const int d = PawnDistance(sq, white);
   const int dd = RaceDistance(d) + (to_move ? 0 : 1);
   const int promo = PromotionSquare(sq, white);
-  int value = PassedPawn[d];
-  int bonus = person.dangerous_pp;
+  S value = Wt::Scale(PassedPawn[d], F.passer_rank);
+  S bonus = P.dangerous_pp;
   *unstoppable = 0;
 
   const bool clear = !(b->All & Ahead(sq, white));
   const bool out = clear && b->gamestage >= 3 && OutOfSquare(b, sq, white, dd, s.enemy_king);
   if (out) {
-    bonus = 3 * person.dangerous_pp;
-    value += person.king_safety;
+    bonus = 3 * P.dangerous_pp;
+    value += P.king_safety;
   } else if (s.enemy & Ahead(sq, white)) {
     bonus /= 2;
   }
 
   if (!s.enemy_heavy) {
     if (!s.enemy_minor) {
-      value += RankBonus[d];
+      value += Wt::Scale(RankBonus[d], F.passer_rank);
       if (out || (clear && (KingMoves[sq] & Mask[s.own_king]))) {
         *unstoppable = 1;
       } else {
-        value += person.dangerous_pp;
-        if (AttacksTo(b, sq) & s.own) value += person.dangerous_pp;
+        value += P.dangerous_pp;
+        if (AttacksTo(b, sq) & s.own) value += P.dangerous_pp;
       }
     } else {
       const BITBOARD promo_colour = (WhiteMask & Mask[promo]) ? WhiteMask : BlackMask;
@@ -129,7 +134,7 @@ int ScorePawn(int sq, const Board *b, int *unstoppable, bool white) {
         (AttacksTo(b, promo) | ReevaluateAttacks(b, 0, sq, promo)) & s.enemy;
     if (!guards) {
       if (to_move) *unstoppable = 1;
-      else value += person.v_dangerous_pp;
+      else value += P.v_dangerous_pp;
     } else {
       // SEE plays the push as the pawn's own move, whoever is to move.
       const int x = SEE(b, sq, promo, QUEEN);
@@ -139,7 +144,7 @@ int ScorePawn(int sq, const Board *b, int *unstoppable, bool white) {
             (!(KingMoves[sq] & Mask[s.enemy_king]) || (AttacksTo(b, sq) & s.own)))
           *unstoppable = 1;
         else
-          value += (to_move ? PUSH_GAIN_OWN_MOVE : PUSH_GAIN_THEIR_MOVE) * x;
+          value += Wt::Scale((to_move ? PUSH_GAIN_OWN_MOVE : PUSH_GAIN_THEIR_MOVE) * x, F.passer_push);
       }
     }
   }
@@ -147,8 +152,9 @@ int ScorePawn(int sq, const Board *b, int *unstoppable, bool white) {
 }
 
 // Running totals of one side's passed pawns.
+template <class S>
 struct Runners {
-  int half = 0;         // half of each pawn's value, given back on a lost race
+  S half = 0;           // half of each pawn's value, given back on a lost race
   int unstoppable = 0;
   int lead = -1;        // square of the unstoppable pawn nearest promotion
   int lead_distance = 8;
@@ -162,15 +168,18 @@ int ConnectedClass(BITBOARD queens, BITBOARD rooks, BITBOARD bishops) {
 
 // Score added for a connected passer at distance d, and the part of it
 // that joins the half sum.
-void ConnectedBonus(int cls, int d, int *score, int *half) {
+template <class S>
+void ConnectedBonus(int cls, int d, S *score, S *half) {
+  using Wt = EvalWeights<S>;
+  const auto &scale = Wt::F().passer_connected;
   if (cls == 0) {
-    *score += ConnectedPP3[d];
-    *half += ConnectedPP3[d] - ConnectedPP[d];
+    *score += Wt::Scale(ConnectedPP3[d], scale);
+    *half += Wt::Scale(ConnectedPP3[d] - ConnectedPP[d], scale);
   } else if (cls == 1) {
-    *score += ConnectedPP2[d];
-    *half += ConnectedPP2[d] - ConnectedPP[d];
+    *score += Wt::Scale(ConnectedPP2[d], scale);
+    *half += Wt::Scale(ConnectedPP2[d] - ConnectedPP[d], scale);
   } else {
-    *score += ConnectedPP[d];
+    *score += Wt::Scale(ConnectedPP[d], scale);
   }
 }
 
@@ -192,26 +201,30 @@ bool QueenLine(const Board *b, int q1, int q2, BITBOARD runners) {
 }  // namespace
 
 int ScorePassedPawn(int sq, const Board *b, int *unstoppable) {
-  return ScorePawn(sq, b, unstoppable, b->Squares[sq] > 0);
+  return ScorePawn<int>(sq, b, unstoppable, b->Squares[sq] > 0);
 }
 
-int EvalPassedPawns(const Board *b) {
+template <class S>
+S EvalPassedPawns(const Board *b) {
+  using Wt = EvalWeights<S>;
+  const auto &P = Wt::P();
   const int class_vs_white = ConnectedClass(b->BlackQueens, b->BlackRooks, b->BlackBishops);
   const int class_vs_black = ConnectedClass(b->WhiteQueens, b->WhiteRooks, b->WhiteBishops);
   const BITBOARD white_passed = PassedMask & b->WhitePawns;
   const BITBOARD black_passed = PassedMask & b->BlackPawns;
-  Runners w, bl;
-  int score = 0, n = 0;
+  Runners<S> w, bl;
+  S score = 0;
+  int n = 0;
 
   for (BITBOARD set = PassedMask; set; set &= set - 1) {
     const int sq = FirstPiece(set);
     const bool white = white_passed & Mask[sq];
     if (!white && !(black_passed & Mask[sq])) continue;
     int unstoppable;
-    const int v = ScorePawn(sq, b, &unstoppable, white);
+    const S v = ScorePawn<S>(sq, b, &unstoppable, white);
     const int d = PawnDistance(sq, white);
-    Runners &r = white ? w : bl;
-    int gain = v;
+    Runners<S> &r = white ? w : bl;
+    S gain = v;
     r.half += v / 2;
     if (unstoppable) {
       r.unstoppable++;
@@ -225,7 +238,7 @@ int EvalPassedPawns(const Board *b) {
     score += white ? gain : -gain;
     n += white ? 1 : -1;
   }
-  score += PASSER_COUNT * n;
+  score += Wt::Scale(PASSER_COUNT * n, Wt::F().passer_count);
 
   // Both sides have a runner: the one that queens first may stop the other.
   if (w.lead >= 0 && bl.lead >= 0) {
@@ -239,8 +252,8 @@ int EvalPassedPawns(const Board *b) {
       score -= w.half;
     } else {
       const bool white_first = gap == 0 ? white_to_move : !white_to_move;
-      Runners &first = white_first ? w : bl;
-      Runners &second = white_first ? bl : w;
+      Runners<S> &first = white_first ? w : bl;
+      Runners<S> &second = white_first ? bl : w;
       const int q1 = PromotionSquare(first.lead, white_first);
       const int q2 = PromotionSquare(second.lead, !white_first);
       const int k1 = white_first ? b->WhiteKingSquare : b->BlackKingSquare;
@@ -255,13 +268,13 @@ int EvalPassedPawns(const Board *b) {
           score += sign * second.half;
         }
       } else if (QueenSees(b, q2, k1)) {
-        score -= sign * person.dangerous_pp;
+        score -= sign * P.dangerous_pp;
       }
     }
   }
 
   if (w.unstoppable != bl.unstoppable) {
-    score += (w.unstoppable - bl.unstoppable) * person.unstoppable_pp;
+    score += (w.unstoppable - bl.unstoppable) * P.unstoppable_pp;
     if (bl.unstoppable == 0) {
       score += bl.half;
       if (NoPieces(b->BlackRooks | b->BlackQueens, b->BlackKnights | b->BlackBishops))
@@ -275,3 +288,7 @@ int EvalPassedPawns(const Board *b) {
   }
   return score;
 }
+
+template int EvalPassedPawns<int>(const Board *b);
+template PhaseScore EvalPassedPawns<PhaseScore>(const Board *b);
+template EvalTrace EvalPassedPawns<EvalTrace>(const Board *b);

@@ -10,4 +10,6 @@
 // *unstoppable is set to 1 when the enemy cannot stop it, else 0.
 int ScorePassedPawn(int sq, const Board *b, int *unstoppable);
 // White minus Black, over the pawns of PassedMask.
-int EvalPassedPawns(const Board *b);
+// S: the kind of score (eval/taper.h), int for the classic evaluation.
+template <class S = int>
+S EvalPassedPawns(const Board *b);

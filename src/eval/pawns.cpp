@@ -12,6 +12,7 @@
 #include "eval/control.h"
 #include "eval/eval.h"
 #include "eval/king.h"
+#include "eval/taper.h"
 
 namespace {
 
@@ -36,56 +37,72 @@ int Islands(unsigned files) { return std::popcount(files & ~(files << 1)); }
 int SquareColour(int sq) { return (((sq >> 3) ^ sq) & 1) ? -1 : 1; }
 
 // Rooks of one side on a file without own pawns, from that side's view.
-int RookFile(BITBOARD rooks, BITBOARD enemy_pawns, BITBOARD file) {
+template <class S>
+S RookFile(BITBOARD rooks, BITBOARD enemy_pawns, BITBOARD file) {
+  const auto &W = EvalWeights<S>::T();
   if (!(rooks & file)) return 0;
   const int c = Count(rooks & file);
-  int score = (enemy_pawns & file) ? Terms.half_open_file_rook * c : Terms.open_file_rook * c;
-  if (c >= 2) score += Terms.rooks_together;
+  S score = (enemy_pawns & file) ? W.half_open_file_rook * c : W.open_file_rook * c;
+  if (c >= 2) score += W.rooks_together;
   return score;
 }
 
 // A passed pawn from stage 3 on: supported from behind, the kings' reach,
 // blocked, connected, advanced.
-int WhitePasser(const Board *b, int s, const EvalInfo &e) {
+template <class S>
+S WhitePasser(const Board *b, int s, const EvalInfo &e) {
+  const auto &W = EvalWeights<S>::T();
   const int advance = 7 - (s >> 3);
   const BITBOARD own = b->WhitePawns;
-  int score = Terms.passer_advance * advance;
-  if ((b->WhiteRooks | b->WhiteQueens) & FileDownMask[s]) score += Terms.rook_behind;
-  if (Distance[e.wksq][s] == 1 && e.wksq != s - 8) score += Terms.king_near;
-  if (Distance[e.bksq][s] == 1) score -= Terms.king_near;
-  if (Distance[e.wksq][s] < Distance[e.bksq][s]) score += Terms.king_nearer;
-  if (s >= 8 && (b->All & Mask[s - 8])) score -= Terms.passer_blocked;
+  S score = W.passer_advance * advance;
+  if ((b->WhiteRooks | b->WhiteQueens) & FileDownMask[s]) score += W.rook_behind;
+  if (Distance[e.wksq][s] == 1 && e.wksq != s - 8) score += W.king_near;
+  if (Distance[e.bksq][s] == 1) score -= W.king_near;
+  if (Distance[e.wksq][s] < Distance[e.bksq][s]) score += W.king_nearer;
+  if (s >= 8 && (b->All & Mask[s - 8])) score -= W.passer_blocked;
   if (own & Connected[s])
-    score += (own & PP_ConnectedW[s] ? Terms.connected_defended : Terms.connected_ahead) * advance;
+    score += (own & PP_ConnectedW[s] ? W.connected_defended : W.connected_ahead) * advance;
   return score;
 }
 
-int BlackPasser(const Board *b, int s, const EvalInfo &e) {
+template <class S>
+S BlackPasser(const Board *b, int s, const EvalInfo &e) {
+  const auto &W = EvalWeights<S>::T();
   const int advance = s >> 3;
   const BITBOARD own = b->BlackPawns;
-  int score = -Terms.passer_advance * advance;
-  if ((b->BlackRooks | b->BlackQueens) & FileUpMask[s]) score -= Terms.rook_behind;
-  if (Distance[e.wksq][s] == 1) score += Terms.king_near;
-  if (Distance[e.bksq][s] == 1 && e.bksq != s + 8) score -= Terms.king_near;
-  if (Distance[e.bksq][s] < Distance[e.wksq][s]) score -= Terms.king_nearer;
-  if (s < 56 && (b->All & Mask[s + 8])) score += Terms.passer_blocked;
+  S score = -W.passer_advance * advance;
+  if ((b->BlackRooks | b->BlackQueens) & FileUpMask[s]) score -= W.rook_behind;
+  if (Distance[e.wksq][s] == 1) score += W.king_near;
+  if (Distance[e.bksq][s] == 1 && e.bksq != s + 8) score -= W.king_near;
+  if (Distance[e.bksq][s] < Distance[e.wksq][s]) score -= W.king_nearer;
+  if (s < 56 && (b->All & Mask[s + 8])) score += W.passer_blocked;
   if (own & Connected[s])
-    score -= (own & PP_ConnectedB[s] ? Terms.connected_defended : Terms.connected_ahead) * advance;
+    score -= (own & PP_ConnectedB[s] ? W.connected_defended : W.connected_ahead) * advance;
   return score;
 }
 
 // What the pawns alone decide, kept per pawn structure: the search meets
 // the same few structures again and again.
+template <class S>
 struct PawnEntry {
   BITBOARD wp, bp;
-  int32_t score;   // phalanx, defenders, doubled, isolated, islands, unmoved centre
-  int32_t centre;  // centre pawns, counted in the first stages only
+  S score;   // phalanx, defenders, doubled, isolated, islands, unmoved centre
+  S centre;  // centre pawns, counted in the first stages only
   int32_t npw;
   BITBOARD passed;  // pawns with no enemy pawn ahead on their own or a neighbouring file
 };
 
 constexpr int PAWN_CACHE_BITS = 14;
-thread_local constinit PawnEntry PawnCache[1 << PAWN_CACHE_BITS]{};
+// One cache per kind of score that is kept; the trace is never cached.
+thread_local constinit PawnEntry<int> PawnCache[1 << PAWN_CACHE_BITS]{};
+thread_local constinit PawnEntry<PhaseScore> PhasePawnCache[1 << PAWN_CACHE_BITS]{};
+
+template <class S>
+PawnEntry<S> *CacheOf();
+template <>
+PawnEntry<int> *CacheOf<int>() { return PawnCache; }
+template <>
+PawnEntry<PhaseScore> *CacheOf<PhaseScore>() { return PhasePawnCache; }
 
 // Each searching thread keeps a cache of its own. A thread's cache holds
 // the scores of the weights in force when it was last emptied; emptying the
@@ -96,7 +113,8 @@ thread_local constinit unsigned CacheSeen = ~0u;
 
 // No real position has a pawn on every square: an entry never filled.
 void EmptyCache() {
-  for (PawnEntry &e : PawnCache) e.wp = e.bp = ~BITBOARD{0};
+  for (PawnEntry<int> &e : PawnCache) e.wp = e.bp = ~BITBOARD{0};
+  for (PawnEntry<PhaseScore> &e : PhasePawnCache) e.wp = e.bp = ~BITBOARD{0};
 }
 
 const bool kPawnCacheEmpty = [] {
@@ -104,8 +122,11 @@ const bool kPawnCacheEmpty = [] {
   return true;
 }();
 
-PawnEntry ScorePawnStructure(BITBOARD wp, BITBOARD bp) {
-  PawnEntry e{wp, bp, 0, 0, 0, 0};
+template <class S>
+PawnEntry<S> ScorePawnStructure(BITBOARD wp, BITBOARD bp) {
+  const auto &W = EvalWeights<S>::T();
+  const auto &F = EvalWeights<S>::F();
+  PawnEntry<S> e{wp, bp, 0, 0, 0, 0};
   // Per file the rearmost pawn of each side: the highest White pawn square
   // and the lowest Black pawn square. An enemy pawn beside a pawn does not
   // stop it; one ahead on its own or a neighbouring file does.
@@ -138,27 +159,27 @@ PawnEntry ScorePawnStructure(BITBOARD wp, BITBOARD bp) {
     if (f < 7 && white_rear[f + 1] > s + 1) continue;
     e.passed |= Mask[s];
   }
-  if (!wp) e.score -= NO_PAWNS;
-  if (!bp) e.score += NO_PAWNS;
+  if (!wp) e.score -= EvalWeights<S>::Scale(NO_PAWNS, F.pawnless);
+  if (!bp) e.score += EvalWeights<S>::Scale(NO_PAWNS, F.pawnless);
   for (BITBOARD set = wp; set; set &= set - 1) {
     const int s = FirstPiece(set);
     if (wp & Phalanx[s]) {
-      e.score += Terms.phalanx;
+      e.score += W.phalanx;
     } else {
       const BITBOARD defenders = wp & ProtectedW[s];  // two squares at most
       if (defenders)
-        e.score += (defenders & (defenders - 1)) ? Terms.two_defenders : Terms.one_defender;
+        e.score += (defenders & (defenders - 1)) ? W.two_defenders : W.one_defender;
     }
     e.npw += SquareColour(s);
   }
   for (BITBOARD set = bp; set; set &= set - 1) {
     const int s = FirstPiece(set);
     if (bp & Phalanx[s]) {
-      e.score -= Terms.phalanx;
+      e.score -= W.phalanx;
     } else {
       const BITBOARD defenders = bp & ProtectedB[s];
       if (defenders)
-        e.score -= (defenders & (defenders - 1)) ? Terms.two_defenders : Terms.one_defender;
+        e.score -= (defenders & (defenders - 1)) ? W.two_defenders : W.one_defender;
     }
     e.npw += SquareColour(s);
   }
@@ -166,45 +187,60 @@ PawnEntry ScorePawnStructure(BITBOARD wp, BITBOARD bp) {
   for (int f = 0; f < 8; f++) {
     const unsigned neighbours = (f > 0 ? 1u << (f - 1) : 0) | (f < 7 ? 1u << (f + 1) : 0);
     const int nW = Count(wp & FileMask[f]), nB = Count(bp & FileMask[f]);
-    if (nW >= 2) e.score -= Terms.doubled * nW;
-    if (nB >= 2) e.score += Terms.doubled * nB;
-    if (!(wfiles & neighbours)) e.score -= Terms.isolated * nW;
-    if (!(bfiles & neighbours)) e.score += Terms.isolated * nB;
+    if (nW >= 2) e.score -= W.doubled * nW;
+    if (nB >= 2) e.score += W.doubled * nB;
+    if (!(wfiles & neighbours)) e.score -= W.isolated * nW;
+    if (!(bfiles & neighbours)) e.score += W.isolated * nB;
   }
-  e.score += Terms.island * (Islands(bfiles) - Islands(wfiles));
-  if (wp & (Bit('d', 2) | Bit('e', 2))) e.score -= Terms.unmoved_centre;
-  if (bp & (Bit('d', 7) | Bit('e', 7))) e.score += Terms.unmoved_centre;
+  e.score += W.island * (Islands(bfiles) - Islands(wfiles));
+  if (wp & (Bit('d', 2) | Bit('e', 2))) e.score -= W.unmoved_centre;
+  if (bp & (Bit('d', 7) | Bit('e', 7))) e.score += W.unmoved_centre;
 
   const bool wd = wp & FileDMask, we = wp & FileEMask;
-  if (wd) e.centre += Terms.centre_pawn;
-  if (we) e.centre += Terms.centre_pawn;
-  if (!wd && !we) e.centre -= Terms.no_centre_pawn;
+  if (wd) e.centre += W.centre_pawn;
+  if (we) e.centre += W.centre_pawn;
+  if (!wd && !we) e.centre -= W.no_centre_pawn;
   const bool bd = bp & FileDMask, be = bp & FileEMask;
-  if (bd) e.centre -= Terms.centre_pawn;
-  if (be) e.centre -= Terms.centre_pawn;
-  if (!bd && !be) e.centre += Terms.no_centre_pawn;
+  if (bd) e.centre -= W.centre_pawn;
+  if (be) e.centre -= W.centre_pawn;
+  if (!bd && !be) e.centre += W.no_centre_pawn;
   return e;
 }
 
 // Rooks of one side on files without own pawns, from that side's view.
-int RookFiles(BITBOARD rooks, unsigned own_files, BITBOARD enemy_pawns) {
-  int score = 0;
+template <class S>
+S RookFiles(BITBOARD rooks, unsigned own_files, BITBOARD enemy_pawns) {
+  S score = 0;
   for (unsigned files = FilesOf(rooks) & ~own_files; files; files &= files - 1)
-    score += RookFile(rooks, enemy_pawns, FileMask[std::countr_zero(files)]);
+    score += RookFile<S>(rooks, enemy_pawns, FileMask[std::countr_zero(files)]);
   return score;
 }
 
-const PawnEntry &LookUp(BITBOARD wp, BITBOARD bp) {
+template <class S>
+const PawnEntry<S> &LookUp(BITBOARD wp, BITBOARD bp) {
   const uint64_t key = (wp * 0x9E3779B97F4A7C15ull) ^ (bp * 0xC2B2AE3D27D4EB4Full);
-  PawnEntry &e = PawnCache[key >> (64 - PAWN_CACHE_BITS)];
+  PawnEntry<S> &e = CacheOf<S>()[key >> (64 - PAWN_CACHE_BITS)];
   if (e.wp != wp || e.bp != bp) {
     // The lazy score asks for the passed pawns before the full evaluation
     // has ever run: the masks the structure is scored with must exist.
     if (firsttime) InitEval();
-    e = ScorePawnStructure(wp, bp);
+    e = ScorePawnStructure<S>(wp, bp);
   }
   return e;
 }
+
+// The trace is made afresh: it is scored once per position.
+template <class S>
+struct Structure {
+  static const PawnEntry<S> &Of(BITBOARD wp, BITBOARD bp) { return LookUp<S>(wp, bp); }
+};
+template <>
+struct Structure<EvalTrace> {
+  static PawnEntry<EvalTrace> Of(BITBOARD wp, BITBOARD bp) {
+    if (firsttime) InitEval();
+    return ScorePawnStructure<EvalTrace>(wp, bp);
+  }
+};
 
 }  // namespace
 
@@ -220,27 +256,33 @@ void RefreshPawnCache() {
   CacheSeen = generation;
 }
 
-BITBOARD PassedPawns(BITBOARD wp, BITBOARD bp) { return LookUp(wp, bp).passed; }
+BITBOARD PassedPawns(BITBOARD wp, BITBOARD bp) { return LookUp<int>(wp, bp).passed; }
 
-int ScorePawns(const Board *b, EvalInfo &e) {
+template <class S>
+S ScorePawns(const Board *b, EvalInfo &e) {
+  const auto &W = EvalWeights<S>::T();
   const BITBOARD wp = b->WhitePawns, bp = b->BlackPawns;
-  const PawnEntry &entry = LookUp(wp, bp);
+  const auto &entry = Structure<S>::Of(wp, bp);
   e.npw = entry.npw;
-  int score = entry.score;
+  S score = entry.score;
   if (b->gamestage <= 1) score += entry.centre;
   // Pawns with a man on the square ahead.
-  score -= Terms.blocked * Count(wp & (b->All << 8));
-  score += Terms.blocked * Count(bp & (b->All >> 8));
+  score -= W.blocked * Count(wp & (b->All << 8));
+  score += W.blocked * Count(bp & (b->All >> 8));
   // Pawns away from their king's wing, per row advanced.
   for (int r = 0; r < 8; ++r) {
-    score -= Terms.advance * (7 - r) * Count(wp & ~e.wkingside & RankMask[r]);
-    score += Terms.advance * r * Count(bp & ~e.bkingside & RankMask[r]);
+    score -= W.advance * (7 - r) * Count(wp & ~e.wkingside & RankMask[r]);
+    score += W.advance * r * Count(bp & ~e.bkingside & RankMask[r]);
   }
   if (b->gamestage >= 3) {
-    for (BITBOARD set = wp & PassedMask; set; set &= set - 1) score += WhitePasser(b, FirstPiece(set), e);
-    for (BITBOARD set = bp & PassedMask; set; set &= set - 1) score += BlackPasser(b, FirstPiece(set), e);
+    for (BITBOARD set = wp & PassedMask; set; set &= set - 1) score += WhitePasser<S>(b, FirstPiece(set), e);
+    for (BITBOARD set = bp & PassedMask; set; set &= set - 1) score += BlackPasser<S>(b, FirstPiece(set), e);
   }
-  score += RookFiles(b->WhiteRooks, FilesOf(wp), bp);
-  score -= RookFiles(b->BlackRooks, FilesOf(bp), wp);
+  score += RookFiles<S>(b->WhiteRooks, FilesOf(wp), bp);
+  score -= RookFiles<S>(b->BlackRooks, FilesOf(bp), wp);
   return score;
 }
+
+template int ScorePawns<int>(const Board *b, EvalInfo &e);
+template PhaseScore ScorePawns<PhaseScore>(const Board *b, EvalInfo &e);
+template EvalTrace ScorePawns<EvalTrace>(const Board *b, EvalInfo &e);

@@ -19,4 +19,5 @@ BITBOARD PassedPawns(BITBOARD wp, BITBOARD bp);
 
 // White minus Black. Reads the king squares of e and the king wings that
 // KingSafety set in it for the same position; sets e.npw.
-int ScorePawns(const Board *b, EvalInfo &e);
+template <class S = int>
+S ScorePawns(const Board *b, EvalInfo &e);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "caldrix.h"
+#include "pers/weights.h"
 #include "util/text.h"
 
 // ---------------------------------------------------------------- globals
@@ -131,6 +132,8 @@ const PersonalityParam phunk_extra[PERSON_EXTRA + 1] = {
 };
 
 namespace {
+
+constexpr std::string_view WEIGHTS_KEYWORD = "person.weights";
 
 // The field of each row, in table order.
 constexpr int Personality::*kFields[PERSON_COUNT] = {
@@ -332,6 +335,7 @@ int LeadingNumber(std::string_view line) {
 
 void init_personality() {
   ++PersonalityVersion;
+  PHASE_FILE[0] = '\0';
   for (const PersonalityParam *table : {phunk_list, phunk_extra}) {
     for (int i = 0; table[i].name != nullptr; ++i) {
       int *field = FieldById(table[i].id);
@@ -374,6 +378,22 @@ int read_person(FILE *file) {
     // end; a carriage return counts as a line end so CRLF files read well.
     size_t start = line.find("person");
     if (start == std::string::npos) continue;  // blank lines, comments
+    // "<file> person.weights": the value is a file name.
+    if (std::string_view(line).substr(start).starts_with(WEIGHTS_KEYWORD)) {
+      const size_t after = start + WEIGHTS_KEYWORD.size();
+      if (after == line.size() || std::isspace(static_cast<unsigned char>(line[after]))) {
+        const size_t from = line.find_first_not_of(" \t");
+        const size_t to = line.find_first_of(" \t", from);
+        const std::string file = line.substr(from, (to < start ? to : start) - from);
+        if (from >= start || file.size() >= NAME_SIZE) {
+          printf("\nperson.weights needs a file name before it; line skipped\n");
+        } else {
+          NamePhaseWeights(file.c_str());
+          understood = 1;
+        }
+        continue;
+      }
+    }
     size_t end = line.find_first_of(" \t\r\n", start);
     if (end == std::string::npos) end = line.size();
     std::string_view keyword(line.data() + start, end - start);
@@ -432,6 +452,8 @@ int WritePersonalityFile(const char *name, const Personality &p) {
       if (field != nullptr && std::fprintf(file, "%d %s\n", *field, row->name) < 0) written = false;
     }
   }
+  if (PHASE_FILE[0] && std::fprintf(file, "%s %s\n", PHASE_FILE, WEIGHTS_KEYWORD.data()) < 0)
+    written = false;
   written = written && !std::ferror(file);
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed || std::rename(tmp.c_str(), name) != 0) {

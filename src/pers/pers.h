@@ -45,6 +45,9 @@ constexpr int PERSON_COUNT = 102;  // parameters, without the end row
   S(lmr_max_plies, 2, 1, 6, 10) \
   /* late quiet moves on the main line are reduced too, a ply less */ \
   S(use_pv_lmr, 0, 0, 1, 10) \
+  /* every term by opening and endgame weights mixed by the material left, */ \
+  /* and piece-square tables: the weights file the personality names */ \
+  S(use_phase, 0, 0, 1, 10) \
   /* a queen against none when the armies are otherwise equal */ \
   W(lone_queen, 80, 0, 320) \
   /* a piece more than the other army */ \
@@ -348,7 +351,8 @@ bool LoadPersonalityFile();
 // The field of `p` that a row of phunk_list selects; null for none.
 int *PersonalityField(Personality *p, const PersonalityParam *row);
 // Writes every parameter of `p`, the specified rows and then the added
-// ones, one "value keyword" line per row in table order, to a temporary file that replaces `name` only once every write and
+// ones, one "value keyword" line per row in table order, and the weights
+// file named (PHASE_FILE, "<file> person.weights") if any, to a temporary file that replaces `name` only once every write and
 // the close succeeded. 1 on success; on failure 0, with any old file kept
 // and no temporary left behind. Prints nothing.
 int WritePersonalityFile(const char *name, const Personality &p);

@@ -121,6 +121,7 @@ const ShippedRow SHIPPED_PERSONALITY[] = {
     {"person.input_poll_nodes", 2048},
     {"person.lmr_max_plies", 2},
     {"person.use_pv_lmr", 1},
+    {"person.use_phase", 0},
     {"person.w_lone_queen", 0},
     {"person.w_extra_piece", 48},
     {"person.w_trapped_bishop", 0},
