@@ -39,8 +39,9 @@ namespace {
 
 constexpr const char *PHASE_NAMES[2] = {"opening", "endgame"};
 
-// The rows from the personality take that row's range: filled in once.
-const PhaseWeightRow &Row(int i) {
+}  // namespace
+
+const PhaseWeightRow &PhaseRow(int i) {
   static PhaseWeightRow rows[PHASE_TERM_COUNT];
   static const bool filled = [] {
     for (int k = 0; k < PHASE_TERM_COUNT; ++k) {
@@ -55,6 +56,8 @@ const PhaseWeightRow &Row(int i) {
   (void)filled;
   return rows[i];
 }
+
+namespace {
 
 int FindTerm(std::string_view name) {
   for (int i = 0; i < PHASE_TERM_COUNT; ++i)
@@ -206,7 +209,7 @@ bool ReadPhaseWeights(FILE *file, const char *name, PhaseWeights *out, std::stri
     if (n != 3) return fail(std::string(PHASE_ROWS[i].name) + " needs an opening and an endgame value");
     if (seen_term[i]) return fail(std::string(PHASE_ROWS[i].name) + " comes twice");
     seen_term[i] = true;
-    const PhaseWeightRow &r = Row(i);
+    const PhaseWeightRow &r = PhaseRow(i);
     int v[2];
     for (int k = 0; k < 2; ++k) {
       if (!Number(words[1 + k], &v[k])) return fail(NotANumber(words[1 + k]));

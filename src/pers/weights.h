@@ -125,6 +125,9 @@ extern PhaseWeights PhaseFileWeights;
 
 // ---------------------------------------------------------------- functions
 
+// Row i with its range: a weight of the personality's classic rows takes
+// that row's range.
+const PhaseWeightRow &PhaseRow(int i);
 // The value of weight i (PHASE_ROWS order) of a set.
 inline PhaseScore &PhaseTerm(PhaseTerms &t, int i) { return reinterpret_cast<PhaseScore *>(&t)[i]; }
 inline PhaseScore PhaseTerm(const PhaseTerms &t, int i) {

@@ -195,6 +195,8 @@ int ParseCommandLine(int argc, char **argv) {
     // (a "=" before the number is allowed).
     if (sw.find("TUNE=") != std::string::npos) CopyName(TuneArgs.pgn, value, valueLen);
     if (sw.find("TUNEOUT=") != std::string::npos) CopyName(TuneArgs.out, value, valueLen);
+    // "TUNEWEIGHTS=<file>": the tapered weights the Adam method writes.
+    if (sw.find("TUNEWEIGHTS=") != std::string::npos) CopyName(TuneArgs.weights, value, valueLen);
     // "TUNETERMS": the positional weights are tuned too.
     if (sw.find("TUNETERMS") != std::string::npos) TuneArgs.terms = 1;
     // "TUNEMETHOD=ADAM": every weight at once instead of one at a time.

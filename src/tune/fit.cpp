@@ -12,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <numeric>
+#include <string>
 #include <utility>
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "pers/weights.h"
 #include "moves/checks.h"
 #include "moves/position.h"
 
@@ -184,6 +186,97 @@ std::vector<FitWeight> FitWeights() {
   return weights;
 }
 
+std::vector<FitWeight> PhaseFitWeights(PhaseWeights *w) {
+  // Rows for the fitter's ranges and reports, named "term.opening",
+  // "pst.knight.endgame.e4" and so on; made once.
+  static std::vector<std::string> names;
+  static std::vector<PersonalityParam> rows;
+  if (rows.empty()) {
+    static const char *const kHalves[2] = {"opening", "endgame"};
+    for (int half = 0; half < 2; ++half) {
+      for (int i = 0; i < PHASE_TERM_COUNT; ++i) {
+        names.push_back(std::string(PHASE_ROWS[i].name) + "." + kHalves[half]);
+        rows.push_back({nullptr, 0, 0, PhaseRow(i).min, PhaseRow(i).max});
+      }
+    }
+    for (int half = 0; half < 2; ++half) {
+      for (int p = 0; p < PST_PIECES; ++p) {
+        for (int sq = 0; sq < 64; ++sq) {
+          const char square[3] = {static_cast<char>('a' + sq % 8), static_cast<char>('8' - sq / 8), 0};
+          names.push_back(std::string("pst.") + PST_PIECE_NAMES[p] + "." + kHalves[half] + "." + square);
+          rows.push_back({nullptr, 0, 0, PST_MIN, PST_MAX});
+        }
+      }
+    }
+    for (size_t k = 0; k < rows.size(); ++k) rows[k].name = names[k].c_str();
+  }
+  std::vector<FitWeight> weights;
+  for (int half = 0; half < 2; ++half) {
+    for (int i = 0; i < PHASE_TERM_COUNT; ++i) {
+      PhaseScore &v = PhaseTerm(w->terms, i);
+      int *field = half ? &v.eg : &v.mg;
+      weights.push_back({&rows[weights.size()], field, *field, 0, true});
+    }
+  }
+  for (int half = 0; half < 2; ++half) {
+    for (int p = 0; p < PST_PIECES; ++p) {
+      for (int sq = 0; sq < 64; ++sq) {
+        int *field = half ? &w->pst[p][sq].eg : &w->pst[p][sq].mg;
+        weights.push_back({&rows[weights.size()], field, *field, 0, true});
+      }
+    }
+  }
+  return weights;
+}
+
+void BuildPhaseLinearSet(const std::vector<PackedPosition> &positions,
+                         const std::vector<float> &labels, LinearSet *set) {
+  const int skill = Skill;
+  Skill = SKILL_FULL;
+  UseEvalTerms();
+  const size_t n = positions.size();
+  constexpr int TABLES = 2 * PHASE_TERM_COUNT;  // the first table weight
+  set->checked = 0;
+  set->start.assign(n + 1, 0);
+  set->weight.clear();
+  set->coef.clear();
+  set->constant.assign(n, 0.0f);
+  TracedEval t;
+  for (size_t i = 0; i < n; ++i) {
+    Board b;
+    UnpackPosition(positions[i], &b);
+    TraceEval(&b, &t);
+    const float opening = static_cast<float>(t.phase) / PHASE_MAX;
+    const float endgame = 1.0f - opening;
+    auto add = [set](int weight, float coef) {
+      if (coef == 0.0f) return;
+      set->weight.push_back(static_cast<uint16_t>(weight));
+      set->coef.push_back(coef);
+    };
+    for (int q = 0; q < PHASE_TERM_COUNT; ++q) {
+      if (t.form.c[q] == 0.0f) continue;
+      add(q, t.form.c[q] * opening);
+      add(PHASE_TERM_COUNT + q, t.form.c[q] * endgame);
+    }
+    // A White man and a Black one on mirrored squares share a table value.
+    for (int m = 0; m < t.men; ++m) {
+      int men = t.pst_sign[m];
+      bool seen = false;
+      for (int k = 0; k < m; ++k) seen = seen || t.pst_index[k] == t.pst_index[m];
+      if (seen) continue;
+      for (int k = m + 1; k < t.men; ++k)
+        if (t.pst_index[k] == t.pst_index[m]) men += t.pst_sign[k];
+      add(TABLES + t.pst_index[m], static_cast<float>(men) * opening);
+      add(TABLES + PST_SIZE + t.pst_index[m], static_cast<float>(men) * endgame);
+    }
+    set->constant[i] = t.form.constant;
+    set->start[i + 1] = set->weight.size();
+  }
+  set->label = labels;
+  Skill = skill;
+  UseEvalTerms();
+}
+
 void BuildLinearSet(const std::vector<PackedPosition> &positions, const std::vector<float> &labels,
                     std::vector<FitWeight> &weights, LinearSet *set) {
   const int skill = Skill;
@@ -246,7 +339,7 @@ void BuildLinearSet(const std::vector<PackedPosition> &positions, const std::vec
   std::vector<uint64_t> next(set->start.begin(), set->start.end() - 1);
   for (size_t k = 0; k < columns.size(); ++k) {
     for (const auto &[i, c] : columns[k]) {
-      set->weight[next[i]] = static_cast<uint8_t>(k);
+      set->weight[next[i]] = static_cast<uint16_t>(k);
       set->coef[next[i]++] = c;
     }
     std::vector<std::pair<uint32_t, float>>().swap(columns[k]);
@@ -437,10 +530,16 @@ int RunFitTuner(const TuneSettings &s) {
     }
     if (labelled) printf("Labels: %d%% result, %d%% search score\n", s.lambda, 100 - s.lambda);
 
-    std::vector<FitWeight> weights = FitWeights();
+    // The tapered weights in force are the starting point; the fit moves a
+    // copy, put in force for the real evaluation's error at the end.
+    const bool tapered = PERSON_ON(use_phase);
+    UseEvalTerms();
+    PhaseWeights fit_weights = PhaseInForce;
+    std::vector<FitWeight> weights = tapered ? PhaseFitWeights(&fit_weights) : FitWeights();
     const auto measuring = std::chrono::steady_clock::now();
     LinearSet set;
-    BuildLinearSet(positions, labels, weights, &set);
+    if (tapered) BuildPhaseLinearSet(positions, labels, &set);
+    else BuildLinearSet(positions, labels, weights, &set);
     int fitted = 0;
     for (const FitWeight &w : weights) {
       fitted += w.fitted;
@@ -449,7 +548,8 @@ int RunFitTuner(const TuneSettings &s) {
                static_cast<long long>(w.nonlinear), static_cast<long long>(set.checked),
                w.fitted ? "" : ", left out");
     }
-    printf("Coefficients: %llu in %zu positions, %d of %zu weights fitted (%.1f s)\n",
+    printf(tapered ? "Coefficients recorded: %llu in %zu positions, %d of %zu tapered weights fitted (%.1f s)\n"
+                   : "Coefficients: %llu in %zu positions, %d of %zu weights fitted (%.1f s)\n",
            static_cast<unsigned long long>(set.coef.size()), positions.size(), fitted,
            weights.size(), Seconds(measuring));
 
@@ -476,13 +576,24 @@ int RunFitTuner(const TuneSettings &s) {
       w[q] = std::round(w[q]);
       *weights[q].field = static_cast<int>(w[q]);
     }
+    if (tapered) {
+      PhaseFileWeights = fit_weights;
+      std::snprintf(PHASE_FILE, sizeof PHASE_FILE, "%s", s.weights);
+      ++PersonalityVersion;
+    }
     UseEvalTerms();
     printf("Error after: %.7f (evaluation %.7f, %d epochs, %.1f s)\n", LinearError(set, w, k),
            EvalError(positions, labels, k), epoch, Seconds(tuning));
     for (const FitWeight &fw : weights) {
-      if (fw.fitted) printf("%s %d -> %d\n", fw.row->name, fw.initial, *fw.field);
+      if (fw.fitted && (!tapered || fw.initial != *fw.field))
+        printf("%s %d -> %d\n", fw.row->name, fw.initial, *fw.field);
     }
     write = true;
+    if (tapered) {
+      write = WritePhaseWeights(s.weights, fit_weights) == 1;
+      if (write) printf("Weights written to %s\n", s.weights);
+      else printf("Error writing weights file %s! Nothing written.\n", s.weights);
+    }
   }
   return EndTuning(session, s, write);
 }

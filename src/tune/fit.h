@@ -43,7 +43,7 @@ struct FitWeight {
 struct LinearSet {
   std::vector<float> constant;
   std::vector<uint64_t> start;
-  std::vector<uint8_t> weight;  // index into the weights
+  std::vector<uint16_t> weight;  // index into the weights
   std::vector<float> coef;
   std::vector<float> label;     // expected score for White, 0..1
   int64_t checked = 0;          // positions checked for linearity
@@ -79,5 +79,18 @@ bool ReadLabelledPositions(const char *name, int limit, std::vector<PackedPositi
                            std::vector<int> &scores, TuneCounts *counts);
 // Whether the file looks like labelled positions rather than PGN games.
 bool IsLabelledFile(const char *name);
+// The tapered weights as weights to fit, all of them: each term's opening
+// value, then each term's endgame value, then the opening tables, then the
+// endgame tables (piece, then square). Their fields are in *w.
+std::vector<FitWeight> PhaseFitWeights(PhaseWeights *w);
+// The coefficients of every tapered weight in every position, recorded
+// while evaluating (TraceEval), in the order of PhaseFitWeights: a term's
+// coefficient times phase / 24 for its opening value and times
+// (24 - phase) / 24 for its endgame value; the same for each man's table
+// values. The constant is what no weight scores. `labels` are copied in.
+void BuildPhaseLinearSet(const std::vector<PackedPosition> &positions,
+                         const std::vector<float> &labels, LinearSet *set);
 // The whole run with the Adam method: read, fit K, measure, fit, write.
+// Under person.use_phase the tapered weights are fitted and written to
+// settings.weights, and the personality written names that file.
 int RunFitTuner(const TuneSettings &settings);

@@ -20,7 +20,7 @@
 #include "tune/fit.h"
 
 TuneSettings TuneArgs = {"",           "tuned.per", TUNE_PASSES, TUNE_POSITIONS, TUNE_SKIP_PLIES,
-                         0,            TUNE_DESCENT, TUNE_LAMBDA, TUNE_BATCH};
+                         0,            TUNE_DESCENT, TUNE_LAMBDA, TUNE_BATCH, "tuned.wts"};
 volatile std::sig_atomic_t TuneInterrupted = 0;
 
 // Every parameter the evaluation reads as a weight. Left out: the lazy
@@ -397,7 +397,8 @@ int RunTuner(const TuneSettings &s) {
 }
 
 TuneSession BeginTuning() {
-  TuneSession t{person, Skill, std::signal(SIGINT, OnInterrupt)};
+  TuneSession t{person, Skill, std::signal(SIGINT, OnInterrupt), PhaseFileWeights, ""};
+  std::memcpy(t.phase_file, PHASE_FILE, sizeof t.phase_file);
   Skill = SKILL_FULL;
   return t;
 }
@@ -412,6 +413,9 @@ int EndTuning(const TuneSession &t, const TuneSettings &s, bool write) {
     else printf("Error writing personality file %s! Nothing written.\n", s.out);
   }
   person = t.start;
+  PhaseFileWeights = t.phase_weights;
+  std::memcpy(PHASE_FILE, t.phase_file, sizeof PHASE_FILE);
+  ++PersonalityVersion;
   Skill = t.skill;
   UseEvalTerms();
   std::signal(SIGINT, t.previous == SIG_ERR ? SIG_DFL : t.previous);

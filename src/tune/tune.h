@@ -10,6 +10,7 @@
 
 #include "caldrix.h"
 #include "pers/pers.h"
+#include "pers/weights.h"
 
 // ---------------------------------------------------------------- constants
 
@@ -17,6 +18,7 @@ constexpr int TUNE_SKIP_PLIES = 16;        // opening plies of each game left ou
 constexpr int TUNE_POSITIONS = 1000000;    // positions kept, sampled from all usable ones
 constexpr int TUNE_PASSES = 20;            // passes over the weights at most
 inline constexpr char TUNE_OUT_FILE[] = "tuned.per";
+inline constexpr char TUNE_WEIGHTS_FILE[] = "tuned.wts";
 
 // Result labels of a position, in half points for White.
 constexpr uint8_t TUNE_BLACK_WINS = 0, TUNE_DRAW = 1, TUNE_WHITE_WINS = 2;
@@ -40,6 +42,9 @@ struct TuneSettings {
   int method;  // TUNE_DESCENT or TUNE_ADAM
   int lambda;  // TUNE_LAMBDA: the rest of the label is the search's score, as a probability
   int batch;   // TUNE_BATCH
+  // With person.use_phase the Adam method fits the tapered weights and
+  // writes them here; the personality written names this file.
+  char weights[NAME_SIZE];
 };
 
 // A position in 32 bytes: the occupied squares, then one nibble per man in
@@ -110,6 +115,8 @@ struct TuneSession {
   Personality start;
   int skill;
   void (*previous)(int);
+  PhaseWeights phase_weights;  // the weights file named, and its weights
+  char phase_file[NAME_SIZE];
 };
 TuneSession BeginTuning();
 // Writes the weights now in `person` to s.out when `write` (saying whether

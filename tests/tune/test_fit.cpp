@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "pers/pers.h"
+#include "pers/weights.h"
 #include "tune/fit.h"
 #include "tune/tune.h"
 
@@ -180,4 +181,145 @@ TEST_F(Fit, LabelledFileKeepsQuietLegalLinesAndRefusesTheRest) {
   EXPECT_EQ(Count(b.WhitePawns), 8);
   std::filesystem::remove(path);
   EXPECT_FALSE(ReadLabelledPositions(path.c_str(), 100, positions, scores, &counts));
+}
+
+namespace {
+
+void UsePhaseWeights(const PhaseWeights &w) {
+  PhaseFileWeights = w;
+  std::strcpy(PHASE_FILE, "fit.wts");
+  person.use_phase = 1;
+  ++PersonalityVersion;
+  UseEvalTerms();
+}
+
+}  // namespace
+
+// The tapered weights, labelled by a known set (the phases of the knight's
+// value and of the isolated pawn apart, pawn tables set), fitted from a
+// displaced one: the recorded coefficients give the known scores, and the
+// fit finds the known values again. The pawns' tables are fitted with the
+// pawn's value held (together they are one value too many).
+TEST_F(Fit, RecoversDisplacedTablesAndPhaseWeights) {
+  const std::vector<PackedPosition> positions = GamePositions();
+  ASSERT_GT(positions.size(), 1000u);
+  person.use_phase = 1;
+  UseEvalTerms();
+  const PhaseWeights neutral = PhaseInForce;
+  constexpr int PAWN = 0, D4 = 35, E4 = 36, A2 = 48, H2 = 55;
+
+  PhaseWeights truth = neutral;
+  truth.terms.knight_score = PhaseScore(300, 340);
+  truth.terms.isolated = PhaseScore(3, 16);
+  truth.pst[PAWN][D4] = PhaseScore(20, 0);
+  truth.pst[PAWN][E4] = PhaseScore(25, 5);
+  truth.pst[PAWN][A2] = PhaseScore(-10, 10);
+  truth.pst[PAWN][H2] = PhaseScore(0, 15);
+  UsePhaseWeights(truth);
+  std::vector<int> truth_scores(positions.size());
+  std::vector<float> labels(positions.size());
+  for (size_t i = 0; i < positions.size(); ++i) {
+    truth_scores[i] = EvalOf(positions[i]);
+    labels[i] = static_cast<float>(TunePredict(TRUE_K, truth_scores[i]));
+  }
+
+  PhaseWeights start = neutral;
+  start.terms.knight_score = PhaseScore(350, 280);
+  start.terms.isolated = PhaseScore(12, 2);
+  UsePhaseWeights(start);
+  PhaseWeights moving = start;
+  std::vector<FitWeight> weights = PhaseFitWeights(&moving);
+  LinearSet set;
+  BuildPhaseLinearSet(positions, labels, &set);
+
+  // The linear form at the known weights gives the known scores, up to the
+  // rounding of the halved terms and of the mix.
+  PhaseWeights probe = truth;
+  const std::vector<FitWeight> known_fields = PhaseFitWeights(&probe);
+  std::vector<double> known(weights.size());
+  for (size_t q = 0; q < weights.size(); ++q) known[q] = *known_fields[q].field;
+  int off = 0;
+  for (size_t i = 0; i < positions.size(); ++i)
+    off += std::abs(LinearScore(set, i, known) - truth_scores[i]) > 2.0;
+  EXPECT_LE(off, static_cast<int>(positions.size() / 100));
+
+  auto index = [&weights](const std::string &name) {
+    for (size_t q = 0; q < weights.size(); ++q)
+      if (name == weights[q].row->name) return q;
+    ADD_FAILURE() << name;
+    return size_t{0};
+  };
+  // Fitted: both phases of the knight's and the isolated pawn's values and
+  // of every pawn table value.
+  for (FitWeight &w : weights) {
+    const std::string name = w.row->name;
+    w.fitted = name.starts_with("knight_score.") || name.starts_with("isolated.") ||
+               name.starts_with("pst.pawn.");
+  }
+  std::vector<double> w(weights.size()), m(weights.size(), 0.0), v(weights.size(), 0.0);
+  for (size_t q = 0; q < weights.size(); ++q) w[q] = weights[q].initial;
+  const double before = LinearError(set, w, TRUE_K);
+  uint64_t random = 1;
+  int64_t t = 0;
+  double rate = 2.0;
+  for (int epoch = 0; epoch < 600; ++epoch) {
+    AdamEpoch(set, weights, TRUE_K, rate, 256, &random, w, m, v, &t);
+    rate *= 0.995;
+  }
+  EXPECT_LT(LinearError(set, w, TRUE_K), before / 20.0) << before;
+  const struct {
+    const char *name;
+    double tolerance;
+  } checked[] = {{"knight_score.opening", 8}, {"knight_score.endgame", 8},
+                 {"isolated.opening", 3},     {"isolated.endgame", 3},
+                 {"pst.pawn.opening.d4", 4},  {"pst.pawn.opening.e4", 4},
+                 {"pst.pawn.endgame.a2", 4},  {"pst.pawn.endgame.h2", 4},
+                 {"pst.pawn.opening.a2", 4}};
+  for (const auto &c : checked) {
+    const size_t q = index(c.name);
+    EXPECT_NEAR(w[q], known[q], c.tolerance) << c.name << " started at " << weights[q].initial;
+  }
+}
+
+// A whole run under person.use_phase writes the weights file and a
+// personality that names it; both load.
+TEST_F(Fit, ATaperedRunWritesTheWeightsFileThePersonalityNames) {
+  const std::string dir = std::filesystem::temp_directory_path().string();
+  const std::string out = dir + "/caldrix_fit_phase.per", wts = dir + "/caldrix_fit_phase.wts";
+  std::remove(wts.c_str());
+  person.use_phase = 1;
+  TuneSettings s{};
+  snprintf(s.pgn, sizeof s.pgn, "%s", GAMES.c_str());
+  snprintf(s.out, sizeof s.out, "%s", out.c_str());
+  snprintf(s.weights, sizeof s.weights, "%s", wts.c_str());
+  s.passes = 2;
+  s.positions = TUNE_POSITIONS;
+  s.skip = TUNE_SKIP_PLIES;
+  s.method = TUNE_ADAM;
+  s.batch = 256;
+  testing::internal::CaptureStdout();
+  const int written = RunFitTuner(s);
+  const std::string log = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(written, 1) << log;
+  EXPECT_NE(log.find("Weights written to " + wts), std::string::npos) << log;
+  EXPECT_NE(log.find("Epoch 2: error"), std::string::npos) << log;
+  // The run leaves the weights in force as they were.
+  EXPECT_STREQ(PHASE_FILE, "");
+
+  PhaseWeights fitted;
+  std::string error;
+  ASSERT_TRUE(LoadPhaseWeights(wts.c_str(), &fitted, &error)) << error;
+  UseEvalTerms();
+  EXPECT_NE(std::memcmp(&fitted, &PhaseInForce, sizeof fitted), 0);
+  FILE *f = fopen(out.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  init_personality();
+  testing::internal::CaptureStdout();
+  read_person(f);
+  testing::internal::GetCapturedStdout();
+  fclose(f);
+  EXPECT_STREQ(PHASE_FILE, wts.c_str());
+  EXPECT_EQ(person.use_phase, 1);
+  std::remove(out.c_str());
+  std::remove(wts.c_str());
 }
