@@ -102,13 +102,20 @@ S LazyScore(Board *b) {
   return score;
 }
 
+// Each side's men in the order of the tables (piece code - 1).
+void MenByPiece(const Board *b, BITBOARD *white, BITBOARD *black) {
+  const BITBOARD w[PST_PIECES] = {b->WhitePawns,   b->WhiteRooks,  b->WhiteKnights,
+                                  b->WhiteBishops, b->WhiteQueens, Mask[b->WhiteKingSquare]};
+  const BITBOARD k[PST_PIECES] = {b->BlackPawns,   b->BlackRooks,  b->BlackKnights,
+                                  b->BlackBishops, b->BlackQueens, Mask[b->BlackKingSquare]};
+  for (int p = 0; p < PST_PIECES; ++p) white[p] = w[p], black[p] = k[p];
+}
+
 // The piece-square tables: White's men by their square, Black's by the
 // mirror square.
 PhaseScore PieceSquares(const Board *b) {
-  const BITBOARD white[PST_PIECES] = {b->WhitePawns,   b->WhiteRooks,  b->WhiteKnights,
-                                      b->WhiteBishops, b->WhiteQueens, Mask[b->WhiteKingSquare]};
-  const BITBOARD black[PST_PIECES] = {b->BlackPawns,   b->BlackRooks,  b->BlackKnights,
-                                      b->BlackBishops, b->BlackQueens, Mask[b->BlackKingSquare]};
+  BITBOARD white[PST_PIECES], black[PST_PIECES];
+  MenByPiece(b, white, black);
   PhaseScore score;
   for (int p = 0; p < PST_PIECES; ++p) {
     const PhaseScore *table = PhaseInForce.pst[p];
@@ -247,10 +254,8 @@ void TraceEval(Board *b, TracedEval *t) {
   t->form = EvalTrace(won) + LazyScore<EvalTrace>(b);
   t->form += my_eval<EvalTrace>(b, e);
   t->form += Pawnless<EvalTrace>(b);
-  const BITBOARD white[PST_PIECES] = {b->WhitePawns,   b->WhiteRooks,  b->WhiteKnights,
-                                      b->WhiteBishops, b->WhiteQueens, Mask[b->WhiteKingSquare]};
-  const BITBOARD black[PST_PIECES] = {b->BlackPawns,   b->BlackRooks,  b->BlackKnights,
-                                      b->BlackBishops, b->BlackQueens, Mask[b->BlackKingSquare]};
+  BITBOARD white[PST_PIECES], black[PST_PIECES];
+  MenByPiece(b, white, black);
   for (int p = 0; p < PST_PIECES; ++p) {
     for (int colour = 0; colour < 2; ++colour) {
       for (BITBOARD set = colour ? black[p] : white[p]; set; set &= set - 1) {
