@@ -440,6 +440,16 @@ int *PersonalityField(Personality *p, const PersonalityParam *row) {
   return reinterpret_cast<int *>(p) + (field - reinterpret_cast<const int *>(&person));
 }
 
+int ReplaceWithTemporary(FILE *file, const std::string &tmp, const char *name, bool written) {
+  written = written && !std::ferror(file);
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || std::rename(tmp.c_str(), name) != 0) {
+    std::remove(tmp.c_str());
+    return 0;
+  }
+  return 1;
+}
+
 int WritePersonalityFile(const char *name, const Personality &p) {
   const std::string tmp = std::string(name) + ".tmp";
   FILE *file = std::fopen(tmp.c_str(), "w");
@@ -454,11 +464,5 @@ int WritePersonalityFile(const char *name, const Personality &p) {
   }
   if (PHASE_FILE[0] && std::fprintf(file, "%s %s\n", PHASE_FILE, WEIGHTS_KEYWORD.data()) < 0)
     written = false;
-  written = written && !std::ferror(file);
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(tmp.c_str(), name) != 0) {
-    std::remove(tmp.c_str());
-    return 0;
-  }
-  return 1;
+  return ReplaceWithTemporary(file, tmp, name, written);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 // ---------------------------------------------------------------- constants
@@ -356,3 +357,7 @@ int *PersonalityField(Personality *p, const PersonalityParam *row);
 // the close succeeded. 1 on success; on failure 0, with any old file kept
 // and no temporary left behind. Prints nothing.
 int WritePersonalityFile(const char *name, const Personality &p);
+// Ends a write to the temporary file `tmp`: closes `file` and renames it
+// over `name` when `written` and the close succeeded; else removes it. 1 on
+// success.
+int ReplaceWithTemporary(FILE *file, const std::string &tmp, const char *name, bool written);

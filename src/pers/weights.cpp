@@ -275,13 +275,7 @@ int WritePhaseWeights(const char *name, const PhaseWeights &w) {
       }
     }
   }
-  written = written && !std::ferror(file);
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(tmp.c_str(), name) != 0) {
-    std::remove(tmp.c_str());
-    return 0;
-  }
-  return 1;
+  return ReplaceWithTemporary(file, tmp, name, written);
 }
 
 void NamePhaseWeights(const char *file) {
