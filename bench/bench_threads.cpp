@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int DEFAULT_DEPTH = 9;
+constexpr int DEFAULT_DEPTH = 12;
 constexpr int DEFAULT_POSITIONS = 30;
 constexpr int DEFAULT_THREADS = 2;
 
