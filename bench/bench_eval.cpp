@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "board/board.h"
+#include "board/bits.h"
 #include "board/tables.h"
 #include "eval/eval.h"
 #include "moves/attacks.h"

@@ -15,6 +15,7 @@
 #include "eval/control.h"
 #include "eval/eval.h"
 #include "eval/passed.h"
+#include "eval/shared.h"
 #include "pers/pers.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "bench_util.h"
 #include "search/comp.h"
 #include "search/hash.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "shell/bench.h"

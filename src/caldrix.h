@@ -29,6 +29,8 @@ constexpr MOVE CASTLE_BQ = 32900;  // e8c8
 constexpr int MoveFrom(MOVE m) { return m & 63; }
 constexpr int MoveTo(MOVE m) { return (m >> 6) & 63; }
 constexpr int MovePromote(MOVE m) { return (m >> 12) & 7; }
+// Promotion code of a move (1 queen, 2 rook, 3 knight, 4 bishop) to piece type.
+inline constexpr int PromotePiece[8] = {0, 5, 2, 3, 4, 0, 0, 0};
 constexpr bool IsCastle(MOVE m) { return (m & MOVE_CASTLE) != 0; }
 constexpr bool IsEnPassant(MOVE m) { return (m & MOVE_EP) != 0; }
 

@@ -13,7 +13,7 @@ thread_local constinit Board Current_Board{};
 // Reads a FEN text into b and forgets the game so far.
 void SetBoard(Board *b, const char *fen) {
   ReadFEN(b, fen);
-  ClearRecord();
+  ClearRecord(Current_Board);
 }
 
 // Never reads past the end of the text and never places a man outside the

@@ -1,7 +1,6 @@
-// The position record's routines: FEN in and out, printing, bit functions.
+// The position record's routines: FEN in and out, printing.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 
 #include "caldrix.h"
@@ -51,8 +50,3 @@ char CastlingLetter(const Board *b, int right);
 // Standard numbering of the Chess960 start positions: 0-959, 518 is the
 // standard one. Writes the FEN (FEN_SIZE chars), rights as KQkq.
 void Chess960Fen(int number, char *out);
-
-// Lowest set square (nearest a8): every walk of a set runs a8 towards h1.
-// The set must not be empty.
-inline int FirstPiece(BITBOARD set) { return std::countr_zero(set); }
-inline int Count(BITBOARD set) { return std::popcount(set); }

@@ -3,16 +3,15 @@
 
 #include <cstdint>
 
-#include "board/board.h"
 #include "board/tables.h"
 
 // ---------------------------------------------------------------- data
 
 GameRecord Game;  // empty until the first SetBoard
 
-void ClearRecord() {
+void ClearRecord(const Board &start) {
   Game = {};
-  Game.RecordStart = Current_Board;
+  Game.RecordStart = start;
 }
 
 // ---------------------------------------------------------------- hashing

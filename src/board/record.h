@@ -43,7 +43,7 @@ inline Board &RecordStart = Game.RecordStart;
 
 // ---------------------------------------------------------------- functions
 
-// Empties the record in one assignment: a new game from Current_Board.
-void ClearRecord();
+// Empties the record in one assignment: a new game from start.
+void ClearRecord(const Board &start);
 // Computes b->key from scratch.
 void GenerateHashKey(Board *b);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "board/board.h"
+#include "board/bits.h"
 #include "pers/pers.h"
 
 // ---------------------------------------------------------------- globals

@@ -16,6 +16,7 @@
 #include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "search/comp.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "search/thinking.h"
 #include "util/text.h"

@@ -1,24 +1,18 @@
-// The full positional evaluation and the square masks it shares with the
-// pawn and king scorers. Scores are White minus Black, in centipawns.
+// The full positional evaluation. Scores are White minus Black, in centipawns.
 #include "eval/control.h"
 
-#include "board/board.h"
+#include "board/bits.h"
 #include "board/tables.h"
-#include "eval/eval.h"
 #include "eval/king.h"
 #include "eval/pawns.h"
+#include "eval/shared.h"
 #include "eval/taper.h"
 #include "pers/pers.h"
 
 namespace {
 
-// The weights are Terms (eval.h): imbalance, early middlegame, the kings'
+// The weights are Terms (eval/shared.h): imbalance, early middlegame, the kings'
 // distance in the endgame, minor and heavy pieces.
-
-// Square n from a file letter and a rank digit: Sq('e', 4) is e4.
-constexpr int Sq(char file, int rank) { return 8 * (8 - rank) + (file - 'a'); }
-
-constexpr BITBOARD Bit(char file, int rank) { return BITBOARD{1} << Sq(file, rank); }
 
 // The +-80 / +-160 terms for unequal armies; only called when one side has
 // more than two pieces.
@@ -289,18 +283,6 @@ BITBOARD StraightRays(const Board *b, int sq) {
 }  // namespace
 
 
-BITBOARD FileAMask, FileBMask, FileDMask, FileEMask, FileGMask, FileHMask;
-BITBOARD FilesAB, FilesABC, FilesFGH;
-BITBOARD Queenside, Kingside;
-BITBOARD Rank1Mask, Rank2Mask, Rank7Mask, Rank8Mask;
-BITBOARD Ranks234, Ranks567;
-BITBOARD Centrals, UnpushedCentrals, FianchettoSqs, SnugSqs;
-BITBOARD ksw, qsw, ksb, qsb;
-BITBOARD kr_trapw, qr_trapw, kr_trapb, qr_trapb;
-BITBOARD Phalanx[64], ProtectedW[64], ProtectedB[64], Connected[64];
-BITBOARD PP_ConnectedW[64], PP_ConnectedB[64];
-BITBOARD EscapeSqsW[8], EscapeSqsB[8];
-int firsttime = 1;
 
 template <class S>
 S my_eval(const Board *b, EvalInfo &e) {
@@ -352,74 +334,6 @@ template EvalTrace my_eval<EvalTrace>(const Board *b, EvalInfo &e);
 int my_eval(const Board *b) {
   EvalInfo e;
   return my_eval<int>(b, e);
-}
-
-void InitEval() {
-  FileAMask = FileMask[0];
-  FileBMask = FileMask[1];
-  FileDMask = FileMask[3];
-  FileEMask = FileMask[4];
-  FileGMask = FileMask[6];
-  FileHMask = FileMask[7];
-  FilesAB = FileAMask | FileBMask;
-  FilesABC = FilesAB | FileMask[2];
-  FilesFGH = FileMask[5] | FileGMask | FileHMask;
-  Queenside = FilesABC | FileDMask;
-  Kingside = FileEMask | FilesFGH;
-
-  Rank8Mask = RankMask[0];
-  Rank7Mask = RankMask[1];
-  Rank2Mask = RankMask[6];
-  Rank1Mask = RankMask[7];
-  Ranks234 = RankMask[6] | RankMask[5] | RankMask[4];
-  Ranks567 = RankMask[3] | RankMask[2] | RankMask[1];
-
-  Centrals = 0;
-  for (int row = 2; row <= 5; row++)
-    for (int col = 2; col <= 5; col++) Centrals |= Mask[8 * row + col];
-  UnpushedCentrals = Bit('d', 2) | Bit('e', 2) | Bit('d', 7) | Bit('e', 7);
-  FianchettoSqs = Bit('a', 8) | Bit('b', 8) | Bit('g', 8) | Bit('h', 8) | Bit('a', 7) |
-                  Bit('b', 7) | Bit('c', 7) | Bit('f', 7) | Bit('g', 7) | Bit('h', 7) |
-                  Bit('b', 6) | Bit('g', 6) | Bit('b', 3) | Bit('g', 3) | Bit('a', 2) |
-                  Bit('b', 2) | Bit('c', 2) | Bit('f', 2) | Bit('g', 2) | Bit('h', 2) |
-                  Bit('a', 1) | Bit('b', 1) | Bit('g', 1) | Bit('h', 1);
-  SnugSqs = Bit('b', 1) | Bit('g', 1) | Bit('b', 8) | Bit('g', 8);
-  ksw = Bit('h', 3) | Bit('g', 2) | Bit('h', 2);
-  qsw = Bit('a', 3) | Bit('a', 2) | Bit('b', 2);
-  ksb = Bit('h', 6) | Bit('g', 7) | Bit('h', 7);
-  qsb = Bit('a', 6) | Bit('a', 7) | Bit('b', 7);
-  kr_trapw = Bit('g', 1) | Bit('h', 1) | Bit('h', 2);
-  qr_trapw = Bit('a', 1) | Bit('b', 1) | Bit('a', 2);
-  kr_trapb = Bit('g', 8) | Bit('h', 8) | Bit('h', 7);
-  qr_trapb = Bit('a', 8) | Bit('b', 8) | Bit('a', 7);
-
-  for (int sq = 0; sq < 64; sq++) {
-    const int row = sq >> 3, col = sq & 7;
-    BITBOARD beside = 0, below = 0, above = 0;
-    for (int dc = -1; dc <= 1; dc += 2) {
-      const int c = col + dc;
-      if (c < 0 || c > 7) continue;
-      beside |= Mask[8 * row + c];
-      if (row < 7) below |= Mask[8 * (row + 1) + c];
-      if (row > 0) above |= Mask[8 * (row - 1) + c];
-    }
-    Phalanx[sq] = beside;
-    ProtectedW[sq] = below;
-    ProtectedB[sq] = above;
-    Connected[sq] = beside | below | above;
-    PP_ConnectedW[sq] = beside | below;
-    PP_ConnectedB[sq] = beside | above;
-  }
-
-  for (int f = 0; f < 8; f++) {
-    EscapeSqsW[f] = EscapeSqsB[f] = 0;
-    for (int c = f - 1; c <= f + 1; c++) {
-      if (c < 0 || c > 7) continue;
-      EscapeSqsW[f] |= Mask[8 * 6 + c];
-      EscapeSqsB[f] |= Mask[8 * 1 + c];
-    }
-  }
-  firsttime = 0;
 }
 
 BITBOARD AttacksFrom(const Board *b, int sq) {

@@ -4,17 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/bits.h"
 #include "board/board.h"
 #include "board/tables.h"
 #include "eval/control.h"
 #include "eval/passed.h"
 #include "eval/pawns.h"
+#include "eval/shared.h"
 #include "eval/taper.h"
 #include "pers/pers.h"
 #include "pers/weights.h"
 #include "tb/probe.h"
 
-thread_local constinit BITBOARD PassedMask = 0;
 PhaseWeights PhaseInForce{};
 
 namespace {
@@ -22,14 +23,6 @@ namespace {
 // The Skill and personality that the weights in force were chosen for.
 int TermsSkill = -1;
 unsigned TermsVersion = 0;
-
-// The weights as they were fixed before the personality could set them: the
-// defaults of the person.w_* rows.
-#define FIXED_NO_ROW(...)
-#define FIXED_TERM(f, def, ...) def,
-const EvalTerms kFixedTerms = {PERSON_ADDED_ROWS(FIXED_NO_ROW, FIXED_TERM)};
-#undef FIXED_NO_ROW
-#undef FIXED_TERM
 
 // Points of both sides in the starting position: the trade-down term is
 // zero there and grows for the side ahead as material comes off.
@@ -146,11 +139,9 @@ int TaperedEval(Board *b, int alpha, int beta, int won, int *unclamped) {
 
 }  // namespace
 
-EvalTerms Terms = kFixedTerms;
-
 void UseEvalTerms() {
   // Until a personality is set, `person` holds no weights at all.
-  const EvalTerms &want = Skill == 10 && PersonalityVersion > 0 ? person.terms : kFixedTerms;
+  const EvalTerms &want = Skill == 10 && PersonalityVersion > 0 ? person.terms : FIXED_TERMS;
   TermsSkill = Skill;
   TermsVersion = PersonalityVersion;
   bool changed = std::memcmp(&Terms, &want, sizeof Terms) != 0;

@@ -36,11 +36,6 @@ struct TracedEval {
 
 // ---------------------------------------------------------------- globals
 
-// Passed pawns found by the last LazyEval of this thread.
-extern thread_local constinit BITBOARD PassedMask;
-// The positional weights the evaluation scores with: the personality's
-// person.w_* rows at full skill, their defaults below it (UseEvalTerms).
-extern EvalTerms Terms;
 
 // ---------------------------------------------------------------- functions
 

@@ -5,20 +5,17 @@
 
 #include <initializer_list>
 
-#include "board/board.h"
+#include "board/bits.h"
 #include "board/tables.h"
-#include "eval/control.h"
-#include "eval/eval.h"
 #include "eval/taper.h"
+#include "eval/shared.h"
 
 namespace {
 
 // A king is only worth judging while the enemy keeps this much material.
 constexpr int ATTACK_MATERIAL = 8;
-// The weights are Terms (eval.h): the king's square, castling and shut-in
+// The weights are Terms (eval/shared.h): the king's square, castling and shut-in
 // rooks, the pawn shelter, a king that has left its back rank.
-
-constexpr BITBOARD Bit(char file, int rank) { return BITBOARD{1} << (8 * (8 - rank) + (file - 'a')); }
 
 // Centipawns by signed piece code + 6: Black men negative.
 constexpr int PieceVal[13] = {-10000, -900, -300, -300, -500, -100, 0,

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "caldrix.h"
-#include "eval/control.h"
+#include "eval/shared.h"
 
 // ---------------------------------------------------------------- functions
 

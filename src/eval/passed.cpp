@@ -3,10 +3,10 @@
 // pawn is scored as the mirror of a White one (ranks exchanged).
 #include "eval/passed.h"
 
-#include "board/board.h"
+#include "board/bits.h"
 #include "board/tables.h"
-#include "eval/eval.h"
 #include "eval/taper.h"
+#include "eval/shared.h"
 #include "moves/attacks.h"
 #include "pers/pers.h"
 

@@ -7,20 +7,16 @@
 #include <atomic>
 #include <bit>
 
-#include "board/board.h"
+#include "board/bits.h"
 #include "board/tables.h"
-#include "eval/control.h"
-#include "eval/eval.h"
-#include "eval/king.h"
 #include "eval/taper.h"
+#include "eval/shared.h"
 
 namespace {
 
 constexpr int NO_PAWNS = 25;
-// The weights are Terms (eval.h): the pawn structure, rooks on files
+// The weights are Terms (eval/shared.h): the pawn structure, rooks on files
 // without own pawns, passed pawns from stage 3 on.
-
-constexpr BITBOARD Bit(char file, int rank) { return BITBOARD{1} << (8 * (8 - rank) + (file - 'a')); }
 
 // Bit f set when file f holds a man of the set.
 unsigned FilesOf(BITBOARD set) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/board.h"
+#include "board/bits.h"
 #include "board/tables.h"
 
 namespace {

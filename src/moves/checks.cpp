@@ -5,10 +5,9 @@
 
 #include <cstdlib>
 
-#include "board/board.h"
+#include "board/bits.h"
 #include "board/tables.h"
 #include "moves/lines.h"
-#include "moves/moves.h"
 
 namespace {
 
@@ -127,33 +126,4 @@ int GivesCheck(const Board *b, MOVE m) {
   }
   if (diagonal & DiagMaska8h1[k]) return SliderType(DiagA8H1Attacks(b, k), bishops, BISHOP, queens);
   return 0;
-}
-
-// Cheap, likely escapes first (king steps, captures); interpositions only
-// against a check along a line. The first legal escape ends the test.
-int InCM(Board *b, int checker) {
-  const int s = b->side;
-  const int k = s == WHITE ? b->WhiteKingSquare : b->BlackKingSquare;
-  auto escapes = [&](MOVE m) {
-    const UNDO u = DoMove(b, m);
-    const bool safe = InCheck(b, s) == 0;
-    UndoMove(b, m, u);
-    return safe;
-  };
-
-  // A set-up position may lack this king: no man on k may step as one.
-  const bool king_there = b->Squares[k] == (s == WHITE ? KING : -KING);
-  for (BITBOARD steps = king_there ? KingMoves[k] & ~b->All : 0; steps; steps &= steps - 1)
-    if (escapes(k + 64 * FirstPiece(steps))) return 0;
-
-  MOVE list[MAX_MOVES];
-  for (MOVE *p = list, *end = GenerateCaptures(b, s, list); p < end; p++)
-    if (escapes(*p)) return 0;
-
-  checker = std::abs(checker);
-  if (checker == PAWN || checker == KNIGHT || checker == KING) return 1;
-
-  for (MOVE *p = list, *end = GenerateBlockingMoves(b, s, k, list); p < end; p++)
-    if (escapes(*p)) return 0;
-  return 1;
 }

@@ -1,5 +1,5 @@
-// Check detection: whether a king is attacked, whether a move just played
-// gave check, and whether a checked side is mated.
+// Check detection: whether a king is attacked and whether a move just
+// played gave check. Below the generators, whose legality tests use it.
 #pragma once
 
 #include "caldrix.h"
@@ -12,5 +12,3 @@ int InCheck(const Board *b, int side);
 // b is the position after m: 0, or the type of a man now checking the king
 // of the side to move.
 int GivesCheck(const Board *b, MOVE m);
-// The side to move, in check by a man of type |checker|: 1 when mated.
-int InCM(Board *b, int checker);

@@ -7,7 +7,6 @@
 
 #include "board/tables.h"
 #include "caldrix.h"
-#include "moves/moves.h"
 
 namespace moves_internal {
 
@@ -75,6 +74,10 @@ uint64_t KeyDrift(const Board *b);
 void VerifyIncrementalState(const Board *b, uint64_t keyDrift, const char *where);
 #endif
 
+// ---------------------------------------------------------------- functions
+
+// Plays m (generated for the side to move; the mover's king may be left in
+// check) and returns what UndoMove needs to take it back exactly.
 inline UNDO DoMove(Board *b, MOVE m) {
   using namespace moves_internal;
 #ifdef DEBUG
@@ -253,6 +256,10 @@ inline void UndoMove(Board *b, MOVE m, UNDO u) {
 #endif
 }
 
+// A move of the game record, replayed or taken back by the colour of its
+// man: WHITE and BLACK change the side to move without a move, so the side
+// a board has need not be the one that made the move. Taking back leaves
+// the mover to move, as it was.
 inline UNDO DoRecordedMove(Board *b, MOVE m) {
   b->side = b->Squares[MoveFrom(m)] < 0 ? BLACK : WHITE;
   return DoMove(b, m);

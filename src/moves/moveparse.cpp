@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/bits.h"
 #include "board/board.h"
 #include "moves/checks.h"
 #include "moves/moves.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/bits.h"
 #include "board/board.h"
 #include "board/tables.h"
 #include "moves/attacks.h"
@@ -405,4 +406,33 @@ int Check_Castle(Board *b, int type) {
   }
   AppendMove(castling);
   return 2;
+}
+
+// Cheap, likely escapes first (king steps, captures); interpositions only
+// against a check along a line. The first legal escape ends the test.
+int InCM(Board *b, int checker) {
+  const int s = b->side;
+  const int k = s == WHITE ? b->WhiteKingSquare : b->BlackKingSquare;
+  auto escapes = [&](MOVE m) {
+    const UNDO u = DoMove(b, m);
+    const bool safe = InCheck(b, s) == 0;
+    UndoMove(b, m, u);
+    return safe;
+  };
+
+  // A set-up position may lack this king: no man on k may step as one.
+  const bool king_there = b->Squares[k] == (s == WHITE ? KING : -KING);
+  for (BITBOARD steps = king_there ? KingMoves[k] & ~b->All : 0; steps; steps &= steps - 1)
+    if (escapes(k + 64 * FirstPiece(steps))) return 0;
+
+  MOVE list[MAX_MOVES];
+  for (MOVE *p = list, *end = GenerateCaptures(b, s, list); p < end; p++)
+    if (escapes(*p)) return 0;
+
+  checker = std::abs(checker);
+  if (checker == PAWN || checker == KNIGHT || checker == KING) return 1;
+
+  for (MOVE *p = list, *end = GenerateBlockingMoves(b, s, k, list); p < end; p++)
+    if (escapes(*p)) return 0;
+  return 1;
 }

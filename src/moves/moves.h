@@ -3,11 +3,9 @@
 
 #include "board/record.h"
 #include "caldrix.h"
-
-// ---------------------------------------------------------------- constants
-
-// Promotion code of a move (1 queen, 2 rook, 3 knight, 4 bishop) to piece type.
-inline constexpr int PromotePiece[8] = {0, 5, 2, 3, 4, 0, 0, 0};
+// DoMove and UndoMove belong to this unit's interface; being inline, they
+// have a header of their own.
+#include "moves/make.h"
 
 // ---------------------------------------------------------------- functions
 
@@ -24,21 +22,12 @@ MOVE *GeneratePromotions(Board *b, int side, MOVE *list);
 MOVE *GenerateCheckEvasions(Board *b, int side, MOVE *list, int checker);
 MOVE *GenerateBlockingMoves(Board *b, int side, int kingSquare, MOVE *list);
 
-// Plays m (generated for the side to move; the mover's king may be left in
-// check) and returns what UndoMove needs to take it back exactly. Inline,
-// defined in moves/make.h.
-inline UNDO DoMove(Board *b, MOVE m);
-inline void UndoMove(Board *b, MOVE m, UNDO u);
-// A move of the game record, replayed or taken back by the colour of its
-// man: WHITE and BLACK change the side to move without a move, so the side
-// a board has need not be the one that made the move. Taking back leaves
-// the mover to move, as it was.
-inline UNDO DoRecordedMove(Board *b, MOVE m);
-inline void UndoRecordedMove(Board *b, MOVE m, UNDO u);
-
 // The one way to add a move to the game record: plays m on Current_Board.
 // Returns 1, or 0 (and changes nothing) when the record is full (mvno 999).
 int AppendMove(MOVE m);
+
+// The side to move, in check by a man of type |checker|: 1 when mated.
+int InCM(Board *b, int checker);
 
 // 1 when m (with its flags) is a legal move in b for the side to move.
 int IsLegalMove(const Board *b, MOVE m);
@@ -57,5 +46,3 @@ MOVE LegalCastling(Board *b, int queenSide);
 inline int CastlingRookSquare(const Board *b, MOVE m) {
   return b->castleRook[2 * (MoveFrom(m) < 8 ? BLACK : WHITE) + ((MoveTo(m) & 7) == 2 ? 1 : 0)];
 }
-
-#include "moves/make.h"

@@ -77,6 +77,6 @@ const char *SetUpPosition(const char *fen) {
   if (const char *why = PositionFault(b)) return why;
   DropImpossibleRights(&b);
   Current_Board = b;
-  ClearRecord();
+  ClearRecord(Current_Board);
   return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/bits.h"
 #include "board/board.h"
 #include "board/tables.h"
 #include "moves/moves.h"

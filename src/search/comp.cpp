@@ -17,6 +17,7 @@
 #include "search/frontend.h"
 #include "search/hash.h"
 #include "search/input.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/thinking.h"
@@ -24,29 +25,9 @@
 #include "search/time.h"
 #include "tb/probe.h"
 
-// ---------------------------------------------------------------- globals
-
-thread_local constinit RootState Root{};
-int TimeTaken = 0;
-int MaxSearchDepth = MAX_ITERATION_DEPTH;
-int MultiPV = 1;
-int LinesSearched = 1;
-RootLine Lines[MAX_LINES];
-int NLines = 0;
-MOVE RootOnly[MAX_MOVES];
-int RootOnlyCount = 0;
-thread_local constinit int RootFilter = 0;
-int PonderState = PONDER_OFF;
-Board PonderFrom;
-int PonderEOF = 0;
-
 // ---------------------------------------------------------------- helpers
 
 namespace {
-
-// The better lines of the running iteration, left out of the next line's search.
-thread_local constinit MOVE RootSkip[MAX_LINES]{};
-thread_local constinit int RootSkipCount = 0;
 
 bool IsMateScore(int score) { return score > MATE_BOUND || score < -MATE_BOUND; }
 
@@ -427,17 +408,6 @@ void HelperIterations(int incheck) {
     if (AbortFlag) return;
     Root.PreviousScore = score;
   }
-}
-
-int RootMoveAllowed(MOVE m) {
-  for (int i = 0; i < RootSkipCount; i++) {
-    if (RootSkip[i] == m) return 0;
-  }
-  if (RootOnlyCount == 0) return 1;
-  for (int i = 0; i < RootOnlyCount; i++) {
-    if (RootOnly[i] == m) return 1;
-  }
-  return 0;
 }
 
 void ResetSearch() {

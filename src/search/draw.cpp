@@ -3,11 +3,12 @@
 
 #include <cstring>
 
+#include "board/bits.h"
 #include "board/board.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
 #include "moves/perft.h"
-#include "search/comp.h"
+#include "search/root.h"
 
 // ---------------------------------------------------------------- constants
 

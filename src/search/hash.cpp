@@ -14,6 +14,8 @@
 HashSlot *TableW = nullptr;
 HashSlot *TableB = nullptr;
 int NHash = 0;
+int QStore = 1;
+int QStoreAll = 1;
 
 namespace {
 

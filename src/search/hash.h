@@ -49,6 +49,10 @@ struct HashSlot {
 extern HashSlot *TableW;
 extern HashSlot *TableB;
 extern int NHash;         // entries per table; 0 while none are allocated
+// Whether quiescence may use the tables: the time budget of a search sets
+// them by the size of the tables.
+extern int QStore;        // quiescence stores mates and cut-offs
+extern int QStoreAll;     // quiescence stores every finished node
 
 // ---------------------------------------------------------------- functions
 

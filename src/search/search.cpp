@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "board/bits.h"
 #include "board/board.h"
 #include "board/tables.h"
 #include "eval/eval.h"
@@ -18,11 +19,11 @@
 #include "moves/checks.h"
 #include "moves/moves.h"
 #include "pers/pers.h"
-#include "search/comp.h"
 #include "search/draw.h"
 #include "search/frontend.h"
 #include "search/hash.h"
 #include "search/input.h"
+#include "search/root.h"
 #include "search/thinking.h"
 #include "search/threads.h"
 #include "search/time.h"
@@ -31,12 +32,9 @@
 thread_local constinit SearchStats Stats{};
 thread_local constinit OrderTables Order{};
 thread_local constinit int QuietHistory[2][64][64]{};
-thread_local constinit int AbortFlag = 0;
 thread_local constinit MOVE BestMoveRet = NO_MOVE;
 thread_local constinit int IsCap[MAX_PLY]{};
 thread_local constinit int SelDepth = 0;
-int QStore = 1;
-int QStoreAll = 1;
 
 namespace {
 

@@ -41,12 +41,9 @@ extern thread_local constinit OrderTables Order;
 // The full-skill quiet-move record by side, from and to square. It outlives
 // a search: each new search keeps it at half weight.
 extern thread_local constinit int QuietHistory[2][64][64];
-extern thread_local constinit int AbortFlag;      // non-zero once the search must stop
 extern thread_local constinit MOVE BestMoveRet;   // best move of the last finished Search call
 extern thread_local constinit int IsCap[MAX_PLY]; // the move being searched at that ply captures
 extern thread_local constinit int SelDepth;       // deepest ply a node of the running iteration reached
-extern int QStore;              // quiescence stores mates and cut-offs
-extern int QStoreAll;           // quiescence stores every finished node
 
 // ---------------------------------------------------------------- functions
 

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "board/tables.h"
-#include "search/comp.h"
+#include "search/root.h"
 #include "search/time.h"
 
 // ---------------------------------------------------------------- constants

@@ -5,9 +5,9 @@
 
 #include "board/board.h"
 #include "moves/moves.h"
-#include "search/comp.h"
 #include "search/frontend.h"
 #include "search/hash.h"
+#include "search/root.h"
 #include "search/time.h"
 
 // ---------------------------------------------------------------- constants

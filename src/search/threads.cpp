@@ -16,6 +16,7 @@
 #include "eval/pawns.h"
 #include "search/comp.h"
 #include "search/draw.h"
+#include "search/root.h"
 #include "search/search.h"
 
 int Threads = 1;

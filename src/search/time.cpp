@@ -13,8 +13,8 @@
 #include "board/tables.h"
 #include "moves/moves.h"
 #include "pers/pers.h"
-#include "search/comp.h"
-#include "search/search.h"
+#include "search/hash.h"
+#include "search/root.h"
 #include "util/text.h"
 
 // ---------------------------------------------------------------- constants

@@ -17,6 +17,7 @@
 #include "pers/shipped.h"
 #include "search/comp.h"
 #include "search/hash.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "search/threads.h"
 

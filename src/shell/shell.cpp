@@ -24,6 +24,7 @@
 #include "shell/bench.h"
 #include "shell/config.h"
 #include "tb/probe.h"
+#include "tune/run.h"
 #include "tune/selfplay.h"
 #include "tune/tune.h"
 #include "uci/uci.h"

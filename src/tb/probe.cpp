@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "board/board.h"
+#include "board/bits.h"
 #include "board/tables.h"
 #include "tb/egtb.h"
 

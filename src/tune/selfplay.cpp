@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "board/bits.h"
 #include "board/board.h"
 #include "eval/pawns.h"
 #include "moves/moves.h"
@@ -19,6 +20,7 @@
 #include "search/comp.h"
 #include "search/draw.h"
 #include "search/hash.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "search/time.h"
 #include "tb/probe.h"

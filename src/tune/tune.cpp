@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/bits.h"
 #include "board/board.h"
 #include "board/tables.h"
 #include "book/pgn.h"
@@ -15,9 +16,9 @@
 #include "moves/checks.h"
 #include "moves/moves.h"
 #include "pers/pers.h"
-#include "search/comp.h"
+#include "search/hash.h"
+#include "search/root.h"
 #include "search/search.h"
-#include "tune/fit.h"
 
 TuneSettings TuneArgs = {"",           "tuned.per", TUNE_PASSES, TUNE_POSITIONS, TUNE_SKIP_PLIES,
                          0,            TUNE_DESCENT, TUNE_LAMBDA, TUNE_BATCH, "tuned.wts"};
@@ -349,8 +350,7 @@ double FitScale(const std::vector<PackedPosition> &positions) {
   return (lo + hi) / 2.0;
 }
 
-int RunTuner(const TuneSettings &s) {
-  if (s.method == TUNE_ADAM) return RunFitTuner(s);
+int RunDescentTuner(const TuneSettings &s) {
   const TuneSession session = BeginTuning();
   const auto began = std::chrono::steady_clock::now();
   bool write = false;

@@ -104,9 +104,10 @@ bool ReadTunePositions(const char *pgn, int skip, int limit, std::vector<PackedP
 double TuneError(const std::vector<PackedPosition> &positions, double k);
 // The scale k that makes TuneError smallest for the current personality.
 double FitScale(const std::vector<PackedPosition> &positions);
-// The whole run: read, fit, tune, write. The personality in force is the
-// starting point and is left as it was. 1 when the file was written.
-int RunTuner(const TuneSettings &settings);
+// The whole run with coordinate descent, one weight at a time: read, fit,
+// tune, write. The personality in force is the starting point and is left
+// as it was. 1 when the file was written.
+int RunDescentTuner(const TuneSettings &settings);
 
 // What a tuning run changes and puts back when it ends: the personality, the
 // skill (the positional weights score at full skill only) and the interrupt

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "caldrix.h"
-#include "search/comp.h"
+#include "search/root.h"
 
 // ---------------------------------------------------------------- functions
 

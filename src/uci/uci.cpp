@@ -22,6 +22,7 @@
 #include "search/frontend.h"
 #include "search/hash.h"
 #include "search/input.h"
+#include "search/root.h"
 #include "search/strength.h"
 #include "search/thinking.h"
 #include "search/time.h"

@@ -13,7 +13,6 @@
 #include "moves/perft.h"
 #include "search/comp.h"
 #include "search/hash.h"
-#include "ui/parser.h"
 #include "ui/proto2.h"
 #include "util/text.h"
 

@@ -14,7 +14,7 @@
 #include "moves/moves.h"
 #include "moves/perft.h"
 #include "pers/pers.h"
-#include "search/comp.h"
+#include "search/root.h"
 #include "search/strength.h"
 #include "tb/probe.h"
 #include "uci/options.h"

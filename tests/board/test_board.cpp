@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "board/bits.h"
 #include "board/board.h"
 #include "moves/moves.h"
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "board/bits.h"
 #include "board/board.h"
 #include "board/tables.h"
 #include "pers/pers.h"

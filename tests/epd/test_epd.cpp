@@ -13,7 +13,7 @@
 #include "board/board.h"
 #include "epd/epd.h"
 #include "moves/moves.h"
-#include "search/comp.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "search/thinking.h"
 

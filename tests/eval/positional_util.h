@@ -11,6 +11,7 @@
 #include "eval/eval.h"
 #include "eval/king.h"
 #include "eval/pawns.h"
+#include "eval/shared.h"
 
 namespace evaltest {
 

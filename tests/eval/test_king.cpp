@@ -4,6 +4,7 @@
 
 #include "eval/control.h"
 #include "eval/king.h"
+#include "eval/shared.h"
 #include "positional_util.h"
 
 namespace {

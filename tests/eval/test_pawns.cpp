@@ -2,6 +2,7 @@
 
 #include "eval/control.h"
 #include "eval/pawns.h"
+#include "eval/shared.h"
 #include "positional_util.h"
 
 namespace {

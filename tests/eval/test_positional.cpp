@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "board/bits.h"
 #include "eval/control.h"
 #include "eval/king.h"
 #include "eval/passed.h"
 #include "eval/pawns.h"
+#include "eval/shared.h"
 #include "pers/pers.h"
 #include "positional_util.h"
 

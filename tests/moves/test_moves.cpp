@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/bits.h"
 #include "board/tables.h"
 #include "moves/checks.h"
 #include "moves/moves.h"

@@ -14,6 +14,7 @@
 #include "moves/moves.h"
 #include "search/comp.h"
 #include "search/hash.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/threads.h"

@@ -23,6 +23,7 @@
 #include "search/frontend.h"
 #include "search/hash.h"
 #include "search/input.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/time.h"

@@ -16,6 +16,7 @@
 #include "search/comp.h"
 #include "search/draw.h"
 #include "search/hash.h"
+#include "search/root.h"
 #include "search/search.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/board.h"
+#include "board/bits.h"
 #include "eval/eval.h"
 #include "pers/pers.h"
 #include "pers/weights.h"

@@ -14,6 +14,7 @@
 #include "moves/moves.h"
 #include "pers/pers.h"
 #include "shell/config.h"
+#include "tune/run.h"
 #include "tune/tune.h"
 
 namespace {
