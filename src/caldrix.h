@@ -61,6 +61,10 @@ constexpr int LINE_SIZE = 259;         // one read returns at most 258 character
 constexpr int FEN_SIZE = 100;           // BoardToFEN output buffer size
 constexpr int NAME_SIZE = 260;          // file-name settings, with the zero
 
+// The highest skill level (1 to 10): the whole search and evaluation. Below
+// it the engine plays weaker on purpose.
+constexpr int SKILL_FULL = 10;
+
 // ---------------------------------------------------------------- records
 
 // The position. Field order is part of the design: Black's bitboard comes

@@ -141,7 +141,7 @@ int TaperedEval(Board *b, int alpha, int beta, int won, int *unclamped) {
 
 void UseEvalTerms() {
   // Until a personality is set, `person` holds no weights at all.
-  const EvalTerms &want = Skill == 10 && PersonalityVersion > 0 ? person.terms : FIXED_TERMS;
+  const EvalTerms &want = Skill == SKILL_FULL && PersonalityVersion > 0 ? person.terms : FIXED_TERMS;
   TermsSkill = Skill;
   TermsVersion = PersonalityVersion;
   bool changed = std::memcmp(&Terms, &want, sizeof Terms) != 0;

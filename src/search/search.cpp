@@ -92,7 +92,6 @@ const auto kLmrTable = [] {
 }();
 
 // Skill levels at or below which a feature is off.
-constexpr int SKILL_FULL = 10;
 constexpr int SKILL_NO_IID = 8;        // and no adaptive null-move reduction
 constexpr int SKILL_NO_PAWNPUSH = 7;
 constexpr int SKILL_NO_DELTA = 6;

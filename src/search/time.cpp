@@ -44,7 +44,7 @@ constexpr float PLAN_MIN_MOVE = 0.02f;   // seconds: keeps every search timed
 constexpr int PLAN_CLOCK_RESERVE = 50;   // centiseconds kept when stopping
 
 // The plan is for full skill under XBoard clocks.
-bool ClockPlan() { return person.use_clock_plan && Skill == 10 && XBoard; }
+bool ClockPlan() { return person.use_clock_plan && Skill == SKILL_FULL && XBoard; }
 
 // Seconds on the clock above the plan's reserve (negative below it).
 float PlanRest() { return static_cast<float>(Params.mytime) / 100.0f - PLAN_RESERVE; }
@@ -98,7 +98,7 @@ int ElapsedCentis() {
 // ---------------------------------------------------------------- budget
 
 int SkillNoise() {
-  const int spread = 10 - Skill;
+  const int spread = SKILL_FULL - Skill;
   return spread > 0 ? spread - RandomBelow(2 * spread) : 0;
 }
 
@@ -120,7 +120,7 @@ void GetTimeLimit() {
   if (Current_Board.WhiteMaterial + Current_Board.BlackMaterial > MANY_PIECES && N > 10) N -= 1;
 
   // Weaker levels share the clock less evenly.
-  if (Skill < 10) {
+  if (Skill < SKILL_FULL) {
     N += static_cast<float>(SkillNoise());
     if (N < 2) N = 2;
   }

@@ -25,7 +25,6 @@ namespace {
 
 // Wide enough that the lazy evaluation never cuts: every term is measured.
 constexpr int WIDE_WINDOW = 100000000;
-constexpr int SKILL_FULL = 10;
 // Curvature of a score (its two differences apart) that the integer
 // halving inside some terms can explain; more is a term that is not linear.
 constexpr int ROUNDING_SLACK = 3;

@@ -31,7 +31,6 @@ SelfPlaySettings SelfPlayArgs = {"", "", SELFPLAY_GAMES, SELFPLAY_NODES, 1, SELF
 namespace {
 
 constexpr float UNTIMED = 1e9f;  // seconds: the node limit ends each search
-constexpr int SKILL_FULL = 10;
 constexpr int SELFPLAY_CLOCK = 30000;  // centiseconds on both clocks: never short
 constexpr int START_ATTEMPTS = 100;
 constexpr int PART_LINE_SIZE = 512;

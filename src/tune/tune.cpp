@@ -43,7 +43,6 @@ namespace {
 
 // Wide enough that the lazy evaluation never cuts.
 constexpr int WIDE_WINDOW = 100000000;
-constexpr int SKILL_FULL = 10;
 constexpr int MAX_PACKED_MEN = 32;
 // Golden-section bounds of the scale k and the search's final width.
 constexpr double SCALE_LOW = 0.05, SCALE_HIGH = 4.0, SCALE_TOLERANCE = 1e-4;
