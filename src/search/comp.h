@@ -35,9 +35,6 @@ void ResetSearch();
 // ResetSearch, then the skill, evaluation weights, root score and time budget
 // of a search of B.
 void ResetValues(Board *B);
-// A helper thread's iterations over its copy of the root, on the depths its
-// number gives it, until the main thread stops it or the depths run out.
-void HelperIterations(int incheck);
 MOVE CheckMove(MOVE m);
 int CheckResign(int score);
 // Whether the engine may consider resigning after a search whose deepening

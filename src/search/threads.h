@@ -5,6 +5,10 @@
 // depth, and leaves what it finds in the shared tables. Helpers never print,
 // never read input and never touch the clock: they stop when the main
 // thread says so.
+//
+// This unit is what the search asks of the threads while it runs (who am I,
+// must I stop, how many nodes so far); the pool that starts and stops the
+// helpers sits above the root driver, in search/pool.
 #pragma once
 
 #include <cstdint>
@@ -27,15 +31,21 @@ int MaxThreads();
 // Sets Threads, clamped to 1..MaxThreads(); the helpers are started or
 // ended at the next search.
 void SetThreads(int n);
-// Main thread, once the root driver has set up its search of
-// Current_Board: the helpers copy the root state and start searching.
-void StartHelpers(int incheck);
-// Main thread: tells the helpers to stop and waits until every one has.
-void StopHelpers();
 // A helper between two moves of a node: publishes its node count and
 // answers whether the main thread has said stop.
 bool HelperMustStop();
 // Nodes of the running (or last) search over all threads.
 uint64_t SearchNodes();
-// Ends the helper threads (at exit, or when Threads changes).
-void EndThreads();
+
+// The pool's side. Main thread, while no helper runs: one node count for
+// each of `helpers` helpers.
+void KeepHelperCounts(int helpers);
+// A new helper thread, before it searches: it is helper `number` (from 1).
+void BecomeHelper(int number);
+// Main thread: a search begins, the helpers' counts start from 0 and the
+// stop word is cleared.
+void OpenHelperSearch();
+// Main thread: tells the helpers to stop.
+void SayStop();
+// A helper: publishes its node count.
+void PublishNodes();
