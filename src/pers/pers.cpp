@@ -8,13 +8,14 @@
 #include <string_view>
 
 #include "caldrix.h"
-#include "pers/weights.h"
 #include "util/text.h"
 
 // ---------------------------------------------------------------- globals
 
 Personality person;
 unsigned PersonalityVersion = 0;
+char PHASE_FILE[NAME_SIZE] = "";
+void (*NamedWeightsLoader)(const char *file) = nullptr;
 
 const PersonalityParam phunk_list[PERSON_COUNT + 1] = {
     {"person.avoid_null_mat", 1, 5, 0, 20},
@@ -388,7 +389,7 @@ int read_person(FILE *file) {
         if (from >= start || file.size() >= NAME_SIZE) {
           printf("\nperson.weights needs a file name before it; line skipped\n");
         } else {
-          NamePhaseWeights(file.c_str());
+          if (NamedWeightsLoader) NamedWeightsLoader(file.c_str());
           understood = 1;
         }
         continue;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "caldrix.h"
+
 // ---------------------------------------------------------------- constants
 
 constexpr int PERSON_COUNT = 102;  // parameters, without the end row
@@ -322,6 +324,12 @@ extern Personality person;  // zero until LoadPersonalityFile
 // Counts the loads and resets of `person`, so that what is derived from it
 // can tell when to derive it again.
 extern unsigned PersonalityVersion;
+// The weights file the personality names ("<file> person.weights"; "" for
+// none). Reading a personality hands the name to NamedWeightsLoader, which
+// the weights unit installs: it loads the file and keeps the name only when
+// the file loads.
+extern char PHASE_FILE[NAME_SIZE];
+extern void (*NamedWeightsLoader)(const char *file);
 extern const PersonalityParam phunk_list[PERSON_COUNT + 1];
 extern const PersonalityParam phunk_extra[PERSON_EXTRA + 1];
 

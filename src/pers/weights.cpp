@@ -32,7 +32,6 @@ const PhaseWeightRow PHASE_ROWS[PHASE_TERM_COUNT] = {
 
 const char *const PST_PIECE_NAMES[PST_PIECES] = {"pawn", "rook", "knight", "bishop", "queen", "king"};
 
-char PHASE_FILE[NAME_SIZE] = "";
 PhaseWeights PhaseFileWeights;
 
 namespace {
@@ -289,3 +288,9 @@ void NamePhaseWeights(const char *file) {
   std::snprintf(PHASE_FILE, sizeof PHASE_FILE, "%s", file);
   ++PersonalityVersion;
 }
+
+namespace {
+// Reading a personality needs nothing of this unit; a weights file it names
+// comes here through the hook.
+[[maybe_unused]] const bool LOADER_INSTALLED = (NamedWeightsLoader = NamePhaseWeights, true);
+}  // namespace

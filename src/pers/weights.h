@@ -119,8 +119,7 @@ struct PhaseWeightRow {
 // The rows of the weights, in the order of the fields of PhaseTerms.
 extern const PhaseWeightRow PHASE_ROWS[PHASE_TERM_COUNT];
 extern const char *const PST_PIECE_NAMES[PST_PIECES];  // "pawn" .. "king"
-// The weights file the personality names ("" for none) and its weights.
-extern char PHASE_FILE[NAME_SIZE];
+// The weights of the file the personality names (PHASE_FILE).
 extern PhaseWeights PhaseFileWeights;
 
 // ---------------------------------------------------------------- functions
