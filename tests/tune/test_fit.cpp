@@ -61,6 +61,26 @@ int *Field(const char *name) {
   return nullptr;
 }
 
+std::vector<double> InitialWeights(const std::vector<FitWeight> &weights) {
+  std::vector<double> w(weights.size());
+  for (size_t q = 0; q < weights.size(); ++q) w[q] = weights[q].initial;
+  return w;
+}
+
+// Six hundred epochs of Adam from the weights' initial values, the rate
+// decaying from 2: enough for the small sets these tests build.
+std::vector<double> FitFromInitial(const LinearSet &set, const std::vector<FitWeight> &weights) {
+  std::vector<double> w = InitialWeights(weights), m(weights.size(), 0.0), v(weights.size(), 0.0);
+  uint64_t random = 1;
+  int64_t t = 0;
+  double rate = 2.0;
+  for (int epoch = 0; epoch < 600; ++epoch) {
+    AdamEpoch(set, weights, TRUE_K, rate, 256, &random, w, m, v, &t);
+    rate *= 0.995;
+  }
+  return w;
+}
+
 }  // namespace
 
 // Positions labelled by a known evaluation (the built-in weights, the
@@ -117,16 +137,8 @@ TEST_F(Fit, RecoversKnownWeightsFromPositionsLabelledByThem) {
     off += std::abs(LinearScore(set, i, known) - truth_scores[i]) > 2.0;
   EXPECT_LE(off, static_cast<int>(positions.size() / 100));
 
-  std::vector<double> w(weights.size()), m(weights.size(), 0.0), v(weights.size(), 0.0);
-  for (size_t q = 0; q < weights.size(); ++q) w[q] = weights[q].initial;
-  const double before = LinearError(set, w, TRUE_K);
-  uint64_t random = 1;
-  int64_t t = 0;
-  double rate = 2.0;
-  for (int epoch = 0; epoch < 600; ++epoch) {
-    AdamEpoch(set, weights, TRUE_K, rate, 256, &random, w, m, v, &t);
-    rate *= 0.995;
-  }
+  const double before = LinearError(set, InitialWeights(weights), TRUE_K);
+  const std::vector<double> w = FitFromInitial(set, weights);
   const double after = LinearError(set, w, TRUE_K);
   EXPECT_LT(after, before / 20.0) << before;
 
@@ -256,16 +268,8 @@ TEST_F(Fit, RecoversDisplacedTablesAndPhaseWeights) {
     w.fitted = name.starts_with("knight_score.") || name.starts_with("isolated.") ||
                name.starts_with("pst.pawn.");
   }
-  std::vector<double> w(weights.size()), m(weights.size(), 0.0), v(weights.size(), 0.0);
-  for (size_t q = 0; q < weights.size(); ++q) w[q] = weights[q].initial;
-  const double before = LinearError(set, w, TRUE_K);
-  uint64_t random = 1;
-  int64_t t = 0;
-  double rate = 2.0;
-  for (int epoch = 0; epoch < 600; ++epoch) {
-    AdamEpoch(set, weights, TRUE_K, rate, 256, &random, w, m, v, &t);
-    rate *= 0.995;
-  }
+  const double before = LinearError(set, InitialWeights(weights), TRUE_K);
+  const std::vector<double> w = FitFromInitial(set, weights);
   EXPECT_LT(LinearError(set, w, TRUE_K), before / 20.0) << before;
   const struct {
     const char *name;
