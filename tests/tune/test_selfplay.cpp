@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "board/board.h"
 #include "moves/position.h"
 #include "pers/pers.h"
@@ -18,7 +20,9 @@
 namespace {
 
 std::string Scratch(const std::string &name) {
-  return (std::filesystem::temp_directory_path() / ("caldrix_selfplay_" + name)).string();
+  // The process id keeps two test runs at once (two builds, two trees) apart.
+  return (std::filesystem::temp_directory_path() /
+          ("caldrix_selfplay_" + std::to_string(getpid()) + "_" + name)).string();
 }
 
 std::string ReadFile(const std::string &path) {
