@@ -34,10 +34,6 @@ constexpr uint64_t SAMPLE_SEED = 0x9E3779B97F4A7C15ull;
 constexpr int LABELLED_LINE_SIZE = 4096;
 constexpr int PROGRESS_LINES = 1000000;
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 int Evaluate(const PackedPosition &p) {
   Board b;
   UnpackPosition(p, &b);
@@ -502,19 +498,7 @@ int RunFitTuner(const TuneSettings &s) {
   } else if (positions.empty()) {
     printf("No usable positions in %s. Nothing written.\n", s.pgn);
   } else {
-    if (labelled) {
-      printf("Labelled positions read: %d (%d lines refused) in %.1f s\n", c.games, c.bad_games,
-             Seconds(began));
-      printf("Positions left out: %lld in check, %lld not quiet\n",
-             static_cast<long long>(c.in_check), static_cast<long long>(c.noisy));
-    } else {
-      printf("Games read: %d (%d refused) in %.1f s\n", c.games, c.bad_games, Seconds(began));
-      printf("Positions left out: %lld opening, %lld in check, %lld not quiet\n",
-             static_cast<long long>(c.opening), static_cast<long long>(c.in_check),
-             static_cast<long long>(c.noisy));
-    }
-    printf("Positions read: %lld quiet, %lld taken\n", static_cast<long long>(c.usable),
-           static_cast<long long>(c.taken));
+    ReportTuneCounts(c, labelled, Seconds(began));
 
     const double k = FitScale(positions);
     printf("Scaling constant K: %.4f\n", k);

@@ -78,10 +78,6 @@ inline double Predict(double k, int score) {
   return 1.0 / (1.0 + std::pow(10.0, -k * score / 400.0));
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 // The quiescence search is run as the engine's own search would run it at
 // full skill, without the transposition table (whose entries would carry
 // results from other positions); these settings are put back afterwards.
@@ -209,6 +205,26 @@ bool AllStepsAreOne(const std::vector<Weight> &weights) {
 }
 
 }  // namespace
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void ReportTuneCounts(const TuneCounts &c, bool labelled, double seconds) {
+  if (labelled) {
+    printf("Labelled positions read: %d (%d lines refused) in %.1f s\n", c.games, c.bad_games,
+           seconds);
+    printf("Positions left out: %lld in check, %lld not quiet\n",
+           static_cast<long long>(c.in_check), static_cast<long long>(c.noisy));
+  } else {
+    printf("Games read: %d (%d refused) in %.1f s\n", c.games, c.bad_games, seconds);
+    printf("Positions left out: %lld opening, %lld in check, %lld not quiet\n",
+           static_cast<long long>(c.opening), static_cast<long long>(c.in_check),
+           static_cast<long long>(c.noisy));
+  }
+  printf("Positions read: %lld quiet, %lld taken\n", static_cast<long long>(c.usable),
+         static_cast<long long>(c.taken));
+}
 
 bool PackPosition(const Board *b, uint8_t result, PackedPosition *p) {
   memset(p, 0, sizeof *p);
@@ -365,12 +381,7 @@ int RunDescentTuner(const TuneSettings &s) {
     printf("No usable positions in %s (%d games read, %d refused). Nothing written.\n", s.pgn,
            c.games, c.bad_games);
   } else {
-    printf("Games read: %d (%d refused) in %.1f s\n", c.games, c.bad_games, Seconds(began));
-    printf("Positions left out: %lld opening, %lld in check, %lld not quiet\n",
-           static_cast<long long>(c.opening), static_cast<long long>(c.in_check),
-           static_cast<long long>(c.noisy));
-    printf("Positions read: %lld quiet, %lld taken\n", static_cast<long long>(c.usable),
-           static_cast<long long>(c.taken));
+    ReportTuneCounts(c, false, Seconds(began));
 
     const double k = FitScale(positions);
     printf("Scaling constant K: %.4f\n", k);

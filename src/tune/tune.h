@@ -4,6 +4,7 @@
 // evaluation predicts those results as well as it can.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <vector>
@@ -99,6 +100,12 @@ double TunePredict(double k, double score);
 // sampled evenly from all of them. False when the file cannot be opened.
 bool ReadTunePositions(const char *pgn, int skip, int limit, std::vector<PackedPosition> &out,
                        TuneCounts *counts);
+// Seconds since `since`, for the runs' progress lines.
+double Seconds(std::chrono::steady_clock::time_point since);
+// The reading report of a run: what was read in `seconds`, what was left
+// out and what was kept. `labelled` for a file of labelled positions, which
+// has no opening plies to leave out.
+void ReportTuneCounts(const TuneCounts &c, bool labelled, double seconds);
 // Mean squared difference between each result and the logistic curve of
 // the current personality's evaluation, scaled by k.
 double TuneError(const std::vector<PackedPosition> &positions, double k);

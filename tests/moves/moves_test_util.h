@@ -16,6 +16,20 @@
 
 namespace movetest {
 
+// A perft suite line runs the deepest stored depth whose count stays within
+// this many leaves (depth 1 always); the benchmarks run every depth.
+#ifdef DEBUG
+constexpr int64_t kLeafBudget = 300000;
+#else
+constexpr int64_t kLeafBudget = 2000000;
+#endif
+
+inline size_t DepthWithinBudget(const std::vector<int64_t> &counts) {
+  size_t depth = 1;
+  while (depth < counts.size() && counts[depth] <= kLeafBudget) depth++;
+  return depth;
+}
+
 inline int Sq(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
 
 // "e2e4", "e7e8q" (promotion letter q r n b), flags added by the caller.

@@ -17,12 +17,6 @@ using namespace movetest;
 
 namespace {
 
-#ifdef DEBUG
-constexpr int64_t kLeafBudget = 300000;
-#else
-constexpr int64_t kLeafBudget = 2000000;
-#endif
-
 // Sets Chess960 for one scope: set-ups read K and Q as the outermost rooks.
 struct Variant {
   explicit Variant(int on) { Chess960 = on; }
@@ -49,8 +43,7 @@ TEST(Chess960, PerftMatchesStoredCounts) {
   ASSERT_GE(suite.size(), 20u) << "perft960.epd not found";
   for (const PerftLine &line : suite) {
     ASSERT_EQ(line.counts.size(), 5u) << line.fen;
-    size_t depth = 1;
-    while (depth < line.counts.size() && line.counts[depth] <= kLeafBudget) depth++;
+    const size_t depth = DepthWithinBudget(line.counts);
     Board b = SetUpFen(line.fen.c_str(), 1);
     EXPECT_EQ(b.chess960, 1) << line.fen;
     const Board before = b;

@@ -12,23 +12,13 @@ using namespace movetest;
 
 namespace {
 
-// Per line of the suite, the deepest depth whose count stays within this many
-// leaves is run; the benchmark runs every depth.
-#ifdef DEBUG
-constexpr int64_t kLeafBudget = 300000;
-#else
-constexpr int64_t kLeafBudget = 2000000;
-#endif
-
 TEST(Perft, SuiteCountsWithinBudget) {
   const std::vector<PerftLine> suite = LoadPerftSuite();
   ASSERT_EQ(suite.size(), 26u) << "perft.epd not found or changed";
   int64_t total = 0;
   for (const PerftLine &line : suite) {
     ASSERT_FALSE(line.counts.empty()) << line.fen;
-    // Depth 1 always, deeper while the count fits the budget.
-    size_t depth = 1;
-    while (depth < line.counts.size() && line.counts[depth] <= kLeafBudget) depth++;
+    const size_t depth = DepthWithinBudget(line.counts);
     Board b = FromFen(line.fen.c_str());
     const Board before = b;
     EXPECT_EQ(CountMoves(&b, static_cast<int>(depth), 1), line.counts[depth - 1])
