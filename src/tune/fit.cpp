@@ -350,6 +350,22 @@ void BuildLinearSet(const std::vector<PackedPosition> &positions, const std::vec
   set->label = labels;
 }
 
+int HoldUnlearnable(const LinearSet &set, std::vector<FitWeight> &weights) {
+  static const char *const kMen[] = {"pawn_score.", "knight_score.", "bishop_score.",
+                                     "rook_score.", "queen_score."};
+  std::vector<int64_t> seen(weights.size(), 0);
+  for (const uint16_t q : set.weight) seen[q]++;
+  const int64_t rare = std::max<int64_t>(static_cast<int64_t>(set.constant.size()) / FIT_RARE_SHARE, 1);
+  int rarely_seen = 0;
+  for (size_t q = 0; q < weights.size(); ++q) {
+    bool man = false;
+    for (const char *m : kMen) man = man || strncmp(weights[q].row->name, m, strlen(m)) == 0;
+    if (!man && seen[q] < rare && weights[q].fitted) ++rarely_seen;
+    if (man || seen[q] < rare) weights[q].fitted = false;
+  }
+  return rarely_seen;
+}
+
 double LinearScore(const LinearSet &set, size_t i, const std::vector<double> &w) {
   double s = set.constant[i];
   for (uint64_t e = set.start[i]; e < set.start[i + 1]; ++e) s += set.coef[e] * w[set.weight[e]];
@@ -523,6 +539,9 @@ int RunFitTuner(const TuneSettings &s) {
     LinearSet set;
     if (tapered) BuildPhaseLinearSet(positions, labels, &set);
     else BuildLinearSet(positions, labels, weights, &set);
+    if (tapered)
+      printf("Held at their start: the men's values, and %d weights met in fewer than 1 position in %d\n",
+             HoldUnlearnable(set, weights), FIT_RARE_SHARE);
     int fitted = 0;
     for (const FitWeight &w : weights) {
       fitted += w.fitted;

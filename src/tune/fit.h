@@ -26,6 +26,10 @@ constexpr double FIT_MAX_NONLINEAR = 0.01;
 constexpr int FIT_CHECK_POSITIONS = 100000;
 constexpr double FIT_RATE = 1.0;    // Adam's step in the first epoch, centipawns
 constexpr double FIT_DECAY = 0.85;  // ... times this each epoch after
+// A tapered weight met in fewer than one position in this many keeps its
+// starting value: a table cell that a handful of games reach (a knight on a8)
+// otherwise learns those games' results, not the square's worth.
+constexpr int FIT_RARE_SHARE = 5000;
 
 // ---------------------------------------------------------------- records
 
@@ -50,6 +54,12 @@ struct LinearSet {
 };
 
 // ---------------------------------------------------------------- functions
+
+// Leaves out of a tapered fit what it cannot learn: the men's values, which
+// their tables repeat (a table's average is its piece's value), and every
+// weight met in fewer positions than FIT_RARE_SHARE allows. Returns the
+// number of the latter.
+int HoldUnlearnable(const LinearSet &set, std::vector<FitWeight> &weights);
 
 // The rows the fit moves: every weight the coordinate-descent tuner knows,
 // with the positional weights and the heavy pieces' mobility.

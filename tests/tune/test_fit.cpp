@@ -285,6 +285,46 @@ TEST_F(Fit, RecoversDisplacedTablesAndPhaseWeights) {
   }
 }
 
+// A tapered fit leaves out the men's values (their tables repeat them) and
+// the table cells that almost no position reaches, and fits the rest.
+TEST_F(Fit, HoldsTheMensValuesAndRarelySeenWeights) {
+  const std::vector<PackedPosition> positions = GamePositions();
+  ASSERT_GT(positions.size(), 1000u);
+  person.use_phase = 1;
+  UseEvalTerms();
+  PhaseWeights moving = PhaseInForce;
+  std::vector<FitWeight> weights = PhaseFitWeights(&moving);
+  LinearSet set;
+  BuildPhaseLinearSet(positions, std::vector<float>(positions.size(), 0.5f), &set);
+  std::vector<int64_t> seen(weights.size(), 0);
+  for (const uint16_t q : set.weight) seen[q]++;
+  const int64_t rare = std::max<int64_t>(static_cast<int64_t>(positions.size()) / FIT_RARE_SHARE, 1);
+  int expected_rare = 0;
+  for (size_t q = 0; q < weights.size(); ++q)
+    expected_rare += seen[q] < rare && !std::string(weights[q].row->name).ends_with("_score.opening") &&
+                     !std::string(weights[q].row->name).ends_with("_score.endgame");
+  ASSERT_GT(expected_rare, 0);  // a knight on a8, a pawn on h7 in the opening...
+
+  EXPECT_EQ(HoldUnlearnable(set, weights), expected_rare);
+  for (size_t q = 0; q < weights.size(); ++q) {
+    const std::string name = weights[q].row->name;
+    const bool man = name.starts_with("pawn_score.") || name.starts_with("knight_score.") ||
+                     name.starts_with("bishop_score.") || name.starts_with("rook_score.") ||
+                     name.starts_with("queen_score.");
+    EXPECT_EQ(weights[q].fitted, !man && seen[q] >= rare) << name << " seen " << seen[q];
+  }
+  const auto held = [&weights](const char *name) {
+    for (const FitWeight &w : weights)
+      if (std::strcmp(w.row->name, name) == 0) return !w.fitted;
+    ADD_FAILURE() << name;
+    return false;
+  };
+  EXPECT_TRUE(held("knight_score.opening"));
+  EXPECT_TRUE(held("pawn_score.endgame"));
+  EXPECT_FALSE(held("king_safety.opening"));  // the king's worth is no man's value
+  EXPECT_FALSE(held("pst.pawn.opening.e4"));
+}
+
 // A whole run under person.use_phase writes the weights file and a
 // personality that names it; both load.
 TEST_F(Fit, ATaperedRunWritesTheWeightsFileThePersonalityNames) {
