@@ -268,6 +268,9 @@ void PrintArgs() {
   printf("st<num>            - Set the time per move for an EPD test (default 5s)\n");
   printf("tune=<file>        - Tune the personality from the games of a PGN file and quit\n");
   printf("tuneout=<file>     - Set the personality file the tuner writes (default tuned.per)\n");
+  printf("threads<num>       - Search with this many threads (default 1)\n");
+  printf("elo<num>           - Play at about this Elo (1000 to 2400; 0 plays at full strength)\n");
+  printf("selfplay=<file>    - Play the engine against itself, write labelled positions and quit\n");
   printf("bench              - Run the search benchmark and quit (first argument only)\n");
   printf("--version          - Print the name and version and quit\n");
 }

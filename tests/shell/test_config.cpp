@@ -183,6 +183,9 @@ TEST_F(ConfigTest, HelpStopsAfterTheArgumentsBeforeIt) {
       "st<num>            - Set the time per move for an EPD test (default 5s)\n"
       "tune=<file>        - Tune the personality from the games of a PGN file and quit\n"
       "tuneout=<file>     - Set the personality file the tuner writes (default tuned.per)\n"
+      "threads<num>       - Search with this many threads (default 1)\n"
+      "elo<num>           - Play at about this Elo (1000 to 2400; 0 plays at full strength)\n"
+      "selfplay=<file>    - Play the engine against itself, write labelled positions and quit\n"
       "bench              - Run the search benchmark and quit (first argument only)\n"
       "--version          - Print the name and version and quit\n";
   std::string out;
