@@ -4,7 +4,12 @@
 // file, so a change to either shows in both places in the same commit.
 #include "pers/shipped.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "pers/pers.h"
+#include "pers/weights.h"
 
 const ShippedRow SHIPPED_PERSONALITY[] = {
     {"person.avoid_null_mat", 5},
@@ -121,7 +126,7 @@ const ShippedRow SHIPPED_PERSONALITY[] = {
     {"person.input_poll_nodes", 2048},
     {"person.lmr_max_plies", 2},
     {"person.use_pv_lmr", 1},
-    {"person.use_phase", 0},
+    {"person.use_phase", 1},
     {"person.w_lone_queen", 0},
     {"person.w_extra_piece", 48},
     {"person.w_trapped_bishop", 0},
@@ -191,6 +196,15 @@ void LoadShippedPersonality() {
     int value = SHIPPED_PERSONALITY[i].value;
     check_range(&value, row);
     *field = value;
+  }
+  if (SHIPPED_WEIGHTS_NAME[0]) {
+    // The text was a weights file that loaded when it was shipped; a unit
+    // test keeps it so.
+    FILE *f = fmemopen(const_cast<char *>(SHIPPED_WEIGHTS_TEXT), std::strlen(SHIPPED_WEIGHTS_TEXT), "r");
+    std::string error;
+    if (f && ReadPhaseWeights(f, SHIPPED_WEIGHTS_NAME, &PhaseFileWeights, &error))
+      std::snprintf(PHASE_FILE, sizeof PHASE_FILE, "%s", SHIPPED_WEIGHTS_NAME);
+    if (f) std::fclose(f);
   }
   ++PersonalityVersion;
 }

@@ -58,6 +58,14 @@ std::string Flip(const char *fen) {
   return at == std::string::npos ? s : s.replace(at, 3, " b ");
 }
 
+// The shipped personality's classic rows, without the weights file it names:
+// the tapered weights in force are then the neutral set of those rows.
+void LoadShippedRowsOnly() {
+  LoadShippedPersonality();
+  PHASE_FILE[0] = '\0';
+  ++PersonalityVersion;
+}
+
 std::vector<Board> AllPositions() {
   std::vector<Board> boards;
   for (const char *fen : kPositions) {
@@ -136,7 +144,7 @@ TEST_F(Phase, GamePhaseCountsPiecesUpToTheOpening) {
 TEST_F(Phase, NeutralWeightsScoreAsTheClassicEvaluation) {
   const std::vector<Board> boards = AllPositions();
   for (int shipped = 0; shipped < 2; ++shipped) {
-    if (shipped) LoadShippedPersonality();
+    if (shipped) LoadShippedRowsOnly();
     else init_personality();
     for (const Board &b : boards) {
       for (int window : {WIDE, 30}) {
@@ -163,7 +171,7 @@ TEST_F(Phase, NeutralWeightsScoreAsTheClassicEvaluation) {
 // table value by the men on its square. This is the fitter's model.
 TEST_F(Phase, MovingAWeightMovesTheScoreByCoefficientTimesStep) {
   const std::vector<Board> boards = AllPositions();
-  LoadShippedPersonality();
+  LoadShippedRowsOnly();
   person.use_phase = 1;
   UseEvalTerms();
   const PhaseWeights base = PhaseInForce;

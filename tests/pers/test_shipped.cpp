@@ -7,6 +7,7 @@
 
 #include "pers/pers.h"
 #include "pers/shipped.h"
+#include "pers/weights.h"
 
 namespace {
 
@@ -23,13 +24,19 @@ TEST(ShippedPersonality, EqualsTheShippedFile) {
   FILE *f = std::fopen(CALDRIX_SOURCE_DIR "/run/tuned.per", "r");
   ASSERT_NE(f, nullptr);
   std::vector<Line> file;
+  std::string weights;
   char line[256];
   while (std::fgets(line, sizeof line, f)) {
     int value = 0;
-    char name[128] = "";
+    char name[128] = "", first[128] = "";
+    if (std::sscanf(line, "%127s %127s", first, name) == 2 && std::strcmp(name, "person.weights") == 0) {
+      weights = first;
+      continue;
+    }
     ASSERT_EQ(std::sscanf(line, "%d %127s", &value, name), 2) << line;
     file.push_back({value, name});
   }
+  EXPECT_EQ(weights, SHIPPED_WEIGHTS_NAME);
   std::fclose(f);
   std::vector<Line> table;
   for (int i = 0; i < SHIPPED_COUNT; ++i)
@@ -65,6 +72,21 @@ TEST(ShippedPersonality, LoadsLikeTheFile) {
 
   LoadShippedPersonality();
   EXPECT_EQ(std::memcmp(&person, &fromFile, sizeof person), 0);
+  init_personality();
+}
+
+// The compiled-in weights are the ones run/tuned.per puts in force when it
+// is read where it ships.
+TEST(ShippedPersonality, WeightsAreTheFileItNames) {
+  if (SHIPPED_WEIGHTS_NAME[0] == '\0') GTEST_SKIP() << "run/tuned.per names no weights file";
+  PhaseWeights fromFile;
+  std::string error;
+  const std::string path = std::string(CALDRIX_SOURCE_DIR "/run/") + SHIPPED_WEIGHTS_NAME;
+  ASSERT_TRUE(LoadPhaseWeights(path.c_str(), &fromFile, &error)) << error;
+  PhaseFileWeights = PhaseWeights{};
+  LoadShippedPersonality();
+  EXPECT_STREQ(PHASE_FILE, SHIPPED_WEIGHTS_NAME);
+  EXPECT_EQ(std::memcmp(&PhaseFileWeights, &fromFile, sizeof fromFile), 0);
   init_personality();
 }
 
