@@ -74,6 +74,9 @@ trap 'rm -rf "$work"' EXIT
 shipped=$(awk 'toupper($1) == "PERSON" && NF == 2 { print $2 }' "$top/run/Caldrix.cfg")
 shipped=${shipped:-default.per}
 sed 's/^1 person.use_clock_plan$/0 person.use_clock_plan/' "$top/run/$shipped" > "$work/other.per"
+# The weights file it names goes along, as it would beside any personality.
+weights=$(awk '$2 == "person.weights" && NF == 2 { print $1 }' "$work/other.per")
+[ -z "$weights" ] || cp "$top/run/$weights" "$work/"
 out=$(timeout 300 "$top/scripts/match" -n 2 --tc 0:05 --inc 0.1 --concurrency 1 \
         --caldrix "$engine" --logs "$work/logs" caldrix "caldrix:$work/other.per" 2>&1)
 status=$?
