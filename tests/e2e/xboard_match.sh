@@ -61,7 +61,7 @@ trap 'exit 1' INT TERM HUP
 
 # The engine's files, as `make run` would give them, in a scratch directory.
 mkdir -p "$work/caldrix" "$work/fairymax" "$work/home"
-cp "$top/run/Caldrix.cfg" "$top"/run/*.per "$work/caldrix/"
+cp "$top/run/Caldrix.cfg" "$top"/run/*.per "$top"/run/*.wts "$work/caldrix/"
 if [ -f "$top/run/Caldrix.dat.xz" ]; then
   xz -dc "$top/run/Caldrix.dat.xz" > "$work/caldrix/Caldrix.dat" || exit 1
 elif [ -f "$top/run/Caldrix.dat" ]; then
