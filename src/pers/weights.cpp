@@ -232,19 +232,28 @@ bool ReadPhaseWeights(FILE *file, const char *name, PhaseWeights *out, std::stri
   return true;
 }
 
+namespace {
+// XBoard takes any engine line with "No such file" in it for the shell's
+// report of a program that failed to start, and gives up on the engine; so a
+// missing weights file is told in other words.
+const char *OpenErrorText(int err) {
+  return err == ENOENT ? "file not found" : std::strerror(err);
+}
+}  // namespace
+
 bool LoadPhaseWeights(const char *name, PhaseWeights *out, std::string *error) {
   // Only a regular file: a pipe or a device could block or never end.
   const int fd = open(name, O_RDONLY | O_NONBLOCK);
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = std::string(name) + ": " + (fd < 0 ? std::strerror(errno) : "not a regular file");
+    *error = std::string(name) + ": " + (fd < 0 ? OpenErrorText(errno) : "not a regular file");
     if (fd >= 0) close(fd);
     return false;
   }
   FILE *file = fdopen(fd, "r");
   if (file == nullptr) {
     close(fd);
-    *error = std::string(name) + ": " + std::strerror(errno);
+    *error = std::string(name) + ": " + OpenErrorText(errno);
     return false;
   }
   const bool ok = ReadPhaseWeights(file, name, out, error);

@@ -136,7 +136,8 @@ TEST_F(WeightsFile, ABadLineIsReportedAndNothingIsApplied) {
   EXPECT_FALSE(LoadPhaseWeights("/dev/zero", &out, &error));
   EXPECT_EQ(error, "/dev/zero: not a regular file");
   EXPECT_FALSE(LoadPhaseWeights((path_ + ".none").c_str(), &out, &error));
-  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+  // XBoard drops an engine that prints "No such file" (it reads it as a failed start).
+  EXPECT_EQ(error, path_ + ".none: file not found");
 }
 
 // The personality names the file; its weights load with it, a file that does
