@@ -537,11 +537,13 @@ int RunFitTuner(const TuneSettings &s) {
     std::vector<FitWeight> weights = tapered ? PhaseFitWeights(&fit_weights) : FitWeights();
     const auto measuring = std::chrono::steady_clock::now();
     LinearSet set;
-    if (tapered) BuildPhaseLinearSet(positions, labels, &set);
-    else BuildLinearSet(positions, labels, weights, &set);
-    if (tapered)
+    if (tapered) {
+      BuildPhaseLinearSet(positions, labels, &set);
       printf("Held at their start: the men's values, and %d weights met in fewer than 1 position in %d\n",
              HoldUnlearnable(set, weights), FIT_RARE_SHARE);
+    } else {
+      BuildLinearSet(positions, labels, weights, &set);
+    }
     int fitted = 0;
     for (const FitWeight &w : weights) {
       fitted += w.fitted;
