@@ -233,11 +233,14 @@ bool ReadPhaseWeights(FILE *file, const char *name, PhaseWeights *out, std::stri
 }
 
 namespace {
-// XBoard takes any engine line with "No such file" in it for the shell's
-// report of a program that failed to start, and gives up on the engine; so a
-// missing weights file is told in other words.
+// XBoard takes any engine line holding "not found", "No such file" or
+// "Permission denied" (among a few others) for the shell's report of a program
+// that failed to start, and drops the engine; so these reasons are told in
+// other words.
 const char *OpenErrorText(int err) {
-  return err == ENOENT ? "file not found" : std::strerror(err);
+  if (err == ENOENT) return "missing";
+  if (err == EACCES) return "not readable (no permission)";
+  return std::strerror(err);
 }
 }  // namespace
 

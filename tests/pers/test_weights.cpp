@@ -136,8 +136,11 @@ TEST_F(WeightsFile, ABadLineIsReportedAndNothingIsApplied) {
   EXPECT_FALSE(LoadPhaseWeights("/dev/zero", &out, &error));
   EXPECT_EQ(error, "/dev/zero: not a regular file");
   EXPECT_FALSE(LoadPhaseWeights((path_ + ".none").c_str(), &out, &error));
-  // XBoard drops an engine that prints "No such file" (it reads it as a failed start).
-  EXPECT_EQ(error, path_ + ".none: file not found");
+  EXPECT_EQ(error, path_ + ".none: missing");
+  // XBoard drops an engine whose output holds any of these (it reads them as a failed start).
+  for (const char *phrase : {"unknown host", "No remote directory", "not found", "No such file",
+                             "can't alloc", "Permission denied"})
+    EXPECT_EQ(error.find(phrase), std::string::npos) << phrase;
 }
 
 // The personality names the file; its weights load with it, a file that does
