@@ -140,7 +140,7 @@ const EngineOption ENGINE_OPTIONS[] = {
     {"MultiPV", OPTION_SPIN, OFFER_BOTH, nullptr, 1, [] { return MAX_LINES; },
      [] { return MultiPV; }, [](long long n) { MultiPV = static_cast<int>(n); }, nullptr,
      nullptr, nullptr, false, nullptr, {}},
-    {"Move Overhead", OPTION_SPIN, OFFER_UCI, nullptr, 0, [] { return MAX_OVERHEAD_MS; },
+    {"Move Overhead", OPTION_SPIN, OFFER_BOTH, nullptr, 0, [] { return MAX_OVERHEAD_MS; },
      [] { return MoveOverheadMs; }, [](long long ms) { MoveOverheadMs = static_cast<int>(ms); },
      nullptr, nullptr, "%s: milliseconds from %d to %d", false, nullptr, {}},
     {"UCI_LimitStrength", OPTION_CHECK, OFFER_BOTH, nullptr, 0, nullptr,
