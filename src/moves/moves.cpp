@@ -313,6 +313,15 @@ int AppendMove(MOVE m) {
   return 1;
 }
 
+int AppendMoveRestarting(MOVE m) {
+  if (mvno >= MAX_GAME - 1) {
+    char now[FEN_SIZE];
+    BoardToFEN(&Current_Board, now);
+    SetBoard(&Current_Board, now);
+  }
+  return AppendMove(m);
+}
+
 // ---------------------------------------------------------------- castling
 
 // The king walks its path one square at a time; every square it passes or

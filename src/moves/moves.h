@@ -25,6 +25,10 @@ MOVE *GenerateBlockingMoves(Board *b, int side, int kingSquare, MOVE *list);
 // The one way to add a move to the game record: plays m on Current_Board.
 // Returns 1, or 0 (and changes nothing) when the record is full (mvno 999).
 int AppendMove(MOVE m);
+// AppendMove for a game that may outlast the record: a full record restarts
+// from the position reached (older positions then no longer count for
+// repetitions).
+int AppendMoveRestarting(MOVE m);
 
 // The side to move, in check by a man of type |checker|: 1 when mated.
 int InCM(Board *b, int checker);

@@ -10,7 +10,113 @@
 
 // ---------------------------------------------------------------- constants
 
-constexpr int PERSON_COUNT = 102;  // parameters, without the end row
+// The 102 rows of the file format, in id order (ids 38 and 39 are unused):
+//   P(field, id, default, min, max): a field of Personality, keyword
+//   "person.field". Their fields, phunk_list and the ids' fields come from
+//   this list alone.
+#define PERSON_ROWS(P) \
+  P(avoid_null_mat, 1, 5, 0, 20) \
+  P(avoid_null_pieces, 2, 3, 0, 10) \
+  P(avoid_raz_num, 3, 4, 3, 5) \
+  P(back_rank_unsafe, 4, 5, 3, 7) \
+  P(backward_pawn_1, 5, 6, 2, 12) \
+  P(backward_pawn_2, 6, 8, 4, 16) \
+  P(backward_pawn_3, 7, 14, 6, 28) \
+  P(base_incr, 8, 15, 10, 20) \
+  P(bishop_enprise, 9, 25, 15, 35) \
+  P(bishop_score, 10, 325, 275, 375) \
+  P(block_pawns, 11, 3, 1, 5) \
+  P(centre_pawn_bonus, 12, 3, 1, 5) \
+  P(check_extend, 13, 8, 0, 8) \
+  P(cmthreat_extend, 14, 6, 0, 8) \
+  P(connected_rooks, 15, 5, 3, 8) \
+  P(dangerous_pp, 16, 30, 10, 90) \
+  P(defended_pawn, 17, 3, 0, 10) \
+  P(delta_level, 18, 500, 50, 10000) \
+  P(doubled_pawns, 19, 12, 6, 18) \
+  P(doubled_pawns_iso, 20, 10, 5, 15) \
+  P(doubled_rooks, 21, 10, 5, 15) \
+  P(draw_score, 22, 0, -50, 50) \
+  P(drive_away_long, 23, 4, 2, 6) \
+  P(drive_away_short, 24, 7, 3, 10) \
+  P(early_queen, 25, 8, 0, 20) \
+  P(early_queen_penalty, 26, 2, 0, 5) \
+  P(early_rook_penalty, 27, 4, 0, 6) \
+  P(eval_futility, 28, 150, 50, 10000) \
+  P(extend_scale, 29, 3, 1, 10) \
+  P(extra_minor, 30, 150, 0, 300) \
+  P(game_length, 31, 55, 40, 70) \
+  P(half_open_file, 32, 4, 2, 8) \
+  P(half_open_file_k, 33, 2, 0, 4) \
+  P(half_open_file_q, 34, 3, 0, 5) \
+  P(hostile_blockade, 35, 5, 3, 9) \
+  P(ignore_zugzwang, 36, 56, 24, 72) \
+  P(isolated_pawn, 37, 5, 0, 40) \
+  P(king_safety, 40, 8, 0, 16) \
+  P(king_tropism, 41, 4, 0, 10) \
+  P(knight_enprise, 42, 25, 15, 55) \
+  P(knight_score, 43, 320, 270, 370) \
+  P(late_queen_bonus, 44, 3, 0, 6) \
+  P(lone_queen, 45, 30, 0, 90) \
+  P(loss_scale, 46, 40, 25, 150) \
+  P(max_extend, 47, 4, 0, 20) \
+  P(max_qui, 48, 8, 4, 50) \
+  P(min_left, 49, 25, 15, 50) \
+  P(no_centre_pawns, 50, 6, 3, 9) \
+  P(no_king_threat, 51, 25, 0, 50) \
+  P(no_pawns, 52, 5, 0, 12) \
+  P(onereply_extend, 53, 8, 4, 8) \
+  P(open_file, 54, 6, 0, 12) \
+  P(open_file_k, 55, 4, 1, 8) \
+  P(open_file_q, 56, 4, 1, 8) \
+  P(pawn_block, 57, 2, 0, 10) \
+  P(pawnpush_extend, 58, 4, 0, 8) \
+  P(piece_blockade, 59, 4, 0, 12) \
+  P(pp_attacked, 60, 6, 0, 20) \
+  P(pp_storm, 61, 20, 0, 50) \
+  P(queen_7th_rank, 62, 14, 7, 28) \
+  P(queen_attack, 63, 3, 0, 9) \
+  P(queen_enprise, 64, 60, 30, 90) \
+  P(queen_immobile, 65, 5, 0, 20) \
+  P(queen_mobile, 66, 5, 0, 20) \
+  P(queen_score, 67, 930, 800, 1100) \
+  P(queen_trapped, 68, 4, 0, 20) \
+  P(razor_harsh, 69, 100, 50, 200) \
+  P(razor_margin, 70, 0, 0, 10) \
+  P(razor_scale, 71, 25, 10, 50) \
+  P(recap_extend, 72, 4, 2, 8) \
+  P(revcheck_extend, 73, 2, 0, 8) \
+  P(reward_castle, 74, 8, 0, 16) \
+  P(rook_7th_rank, 75, 16, 6, 36) \
+  P(rook_attack, 76, 4, 0, 14) \
+  P(rook_behind_pp, 77, 8, 0, 16) \
+  P(rook_blocked, 78, 3, 0, 15) \
+  P(rook_boxed_in, 79, 8, 0, 100) \
+  P(rook_enprise, 80, 40, 10, 80) \
+  P(rook_score, 81, 500, 400, 600) \
+  P(shield_one, 82, 4, 0, 8) \
+  P(shield_two, 83, 2, 0, 4) \
+  P(shield_zero, 84, 8, 0, 16) \
+  P(side_attack, 85, 3, 0, 6) \
+  P(space_defended, 86, 8, 0, 16) \
+  P(space_won, 87, 4, 0, 8) \
+  P(spoilt_castle_1, 88, 8, 0, 16) \
+  P(spoilt_castle_2, 89, 10, 0, 25) \
+  P(two_bishops, 90, 15, 0, 45) \
+  P(unstoppable_pp, 91, 400, 100, 600) \
+  P(use_delta, 92, 1, 0, 1) \
+  P(use_eval_sc, 93, 1, 0, 1) \
+  P(use_hash, 94, 1, 0, 1) \
+  P(use_history, 95, 1, 0, 1) \
+  P(use_iid, 96, 1, 0, 1) \
+  P(use_killers, 97, 1, 0, 1) \
+  P(use_null, 98, 1, 0, 1) \
+  P(use_razoring, 99, 1, 0, 1) \
+  P(use_see, 100, 1, 0, 1) \
+  P(use_verification, 101, 1, 0, 1) \
+  P(use_window, 102, 1, 0, 1) \
+  P(v_dangerous_pp, 103, 150, 75, 300) \
+  P(window, 104, 29, 10, 60) \
 
 // The parameters added for playing strength, after the 102 above, in table
 // phunk_extra with ids from 106 on. Each is declared here once, and its field,
@@ -179,6 +285,8 @@ enum PersonAddedId {
 
 #define PERSON_COUNT_ROW(...) +1
 #define PERSON_NO_ROW(...)
+constexpr int PERSON_COUNT = 0 PERSON_ROWS(PERSON_COUNT_ROW);  // rows, without the end row
+static_assert(PERSON_COUNT == 102, "the file format's rows");
 constexpr int EVAL_TERM_COUNT = 0 PERSON_ADDED_ROWS(PERSON_NO_ROW, PERSON_COUNT_ROW);
 constexpr int SEARCH_EXTRA_COUNT = 0 PERSON_ADDED_ROWS(PERSON_COUNT_ROW, PERSON_NO_ROW);
 #undef PERSON_COUNT_ROW
@@ -198,108 +306,7 @@ static_assert(sizeof(EvalTerms) == EVAL_TERM_COUNT * sizeof(int), "one int per t
 // One field per row of phunk_list, in the same order; the keyword
 // "person.window" sets the field `window`.
 struct Personality {
-  int avoid_null_mat;
-  int avoid_null_pieces;
-  int avoid_raz_num;
-  int back_rank_unsafe;
-  int backward_pawn_1;
-  int backward_pawn_2;
-  int backward_pawn_3;
-  int base_incr;
-  int bishop_enprise;
-  int bishop_score;
-  int block_pawns;
-  int centre_pawn_bonus;
-  int check_extend;
-  int cmthreat_extend;
-  int connected_rooks;
-  int dangerous_pp;
-  int defended_pawn;
-  int delta_level;
-  int doubled_pawns;
-  int doubled_pawns_iso;
-  int doubled_rooks;
-  int draw_score;
-  int drive_away_long;
-  int drive_away_short;
-  int early_queen;
-  int early_queen_penalty;
-  int early_rook_penalty;
-  int eval_futility;
-  int extend_scale;
-  int extra_minor;
-  int game_length;
-  int half_open_file;
-  int half_open_file_k;
-  int half_open_file_q;
-  int hostile_blockade;
-  int ignore_zugzwang;
-  int isolated_pawn;
-  int king_safety;
-  int king_tropism;
-  int knight_enprise;
-  int knight_score;
-  int late_queen_bonus;
-  int lone_queen;
-  int loss_scale;
-  int max_extend;
-  int max_qui;
-  int min_left;
-  int no_centre_pawns;
-  int no_king_threat;
-  int no_pawns;
-  int onereply_extend;
-  int open_file;
-  int open_file_k;
-  int open_file_q;
-  int pawn_block;
-  int pawnpush_extend;
-  int piece_blockade;
-  int pp_attacked;
-  int pp_storm;
-  int queen_7th_rank;
-  int queen_attack;
-  int queen_enprise;
-  int queen_immobile;
-  int queen_mobile;
-  int queen_score;
-  int queen_trapped;
-  int razor_harsh;
-  int razor_margin;
-  int razor_scale;
-  int recap_extend;
-  int revcheck_extend;
-  int reward_castle;
-  int rook_7th_rank;
-  int rook_attack;
-  int rook_behind_pp;
-  int rook_blocked;
-  int rook_boxed_in;
-  int rook_enprise;
-  int rook_score;
-  int shield_one;
-  int shield_two;
-  int shield_zero;
-  int side_attack;
-  int space_defended;
-  int space_won;
-  int spoilt_castle_1;
-  int spoilt_castle_2;
-  int two_bishops;
-  int unstoppable_pp;
-  int use_delta;
-  int use_eval_sc;
-  int use_hash;
-  int use_history;
-  int use_iid;
-  int use_killers;
-  int use_null;
-  int use_razoring;
-  int use_see;
-  int use_verification;
-  int use_window;
-  int v_dangerous_pp;
-  int window;
+  PERSON_ROWS(PERSON_FIELD_ROW)
   // The added rows: the S rows of PERSON_ADDED_ROWS, then the W rows.
   PERSON_ADDED_ROWS(PERSON_FIELD_ROW, PERSON_NO_ROW)
   EvalTerms terms;

@@ -1,7 +1,6 @@
-// The shipped personality, compiled in: the rows of run/tuned.per, the
-// file run/Caldrix.cfg loads, in its order. The bench signs the engine users
-// run with it, without reading any file; a unit test keeps it equal to the
-// file, so a change to either shows in both places in the same commit.
+// The shipped personality, compiled in: run/tuned.per, the file
+// run/Caldrix.cfg loads, read by the personality file's own reader. The
+// bench signs the engine users run with it, without reading any file.
 #include "pers/shipped.h"
 
 #include <cstdio>
@@ -11,200 +10,36 @@
 #include "pers/pers.h"
 #include "pers/weights.h"
 
-const ShippedRow SHIPPED_PERSONALITY[] = {
-    {"person.avoid_null_mat", 5},
-    {"person.avoid_null_pieces", 3},
-    {"person.avoid_raz_num", 4},
-    {"person.back_rank_unsafe", 5},
-    {"person.backward_pawn_1", 6},
-    {"person.backward_pawn_2", 8},
-    {"person.backward_pawn_3", 14},
-    {"person.base_incr", 15},
-    {"person.bishop_enprise", 25},
-    {"person.bishop_score", 336},
-    {"person.block_pawns", 3},
-    {"person.centre_pawn_bonus", 3},
-    {"person.check_extend", 8},
-    {"person.cmthreat_extend", 6},
-    {"person.connected_rooks", 5},
-    {"person.dangerous_pp", 10},
-    {"person.defended_pawn", 3},
-    {"person.delta_level", 500},
-    {"person.doubled_pawns", 12},
-    {"person.doubled_pawns_iso", 10},
-    {"person.doubled_rooks", 10},
-    {"person.draw_score", 0},
-    {"person.drive_away_long", 4},
-    {"person.drive_away_short", 7},
-    {"person.early_queen", 8},
-    {"person.early_queen_penalty", 2},
-    {"person.early_rook_penalty", 4},
-    {"person.eval_futility", 150},
-    {"person.extend_scale", 3},
-    {"person.extra_minor", 150},
-    {"person.game_length", 55},
-    {"person.half_open_file", 4},
-    {"person.half_open_file_k", 2},
-    {"person.half_open_file_q", 3},
-    {"person.hostile_blockade", 5},
-    {"person.ignore_zugzwang", 56},
-    {"person.isolated_pawn", 5},
-    {"person.king_safety", 16},
-    {"person.king_tropism", 4},
-    {"person.knight_enprise", 25},
-    {"person.knight_score", 323},
-    {"person.late_queen_bonus", 3},
-    {"person.lone_queen", 30},
-    {"person.loss_scale", 40},
-    {"person.max_extend", 4},
-    {"person.max_qui", 8},
-    {"person.min_left", 25},
-    {"person.no_centre_pawns", 6},
-    {"person.no_king_threat", 25},
-    {"person.no_pawns", 5},
-    {"person.onereply_extend", 8},
-    {"person.open_file", 6},
-    {"person.open_file_k", 4},
-    {"person.open_file_q", 4},
-    {"person.pawn_block", 2},
-    {"person.pawnpush_extend", 4},
-    {"person.piece_blockade", 4},
-    {"person.pp_attacked", 6},
-    {"person.pp_storm", 20},
-    {"person.queen_7th_rank", 14},
-    {"person.queen_attack", 3},
-    {"person.queen_enprise", 60},
-    {"person.queen_immobile", 5},
-    {"person.queen_mobile", 5},
-    {"person.queen_score", 1100},
-    {"person.queen_trapped", 4},
-    {"person.razor_harsh", 100},
-    {"person.razor_margin", 0},
-    {"person.razor_scale", 25},
-    {"person.recap_extend", 4},
-    {"person.revcheck_extend", 2},
-    {"person.reward_castle", 8},
-    {"person.rook_7th_rank", 16},
-    {"person.rook_attack", 4},
-    {"person.rook_behind_pp", 8},
-    {"person.rook_blocked", 3},
-    {"person.rook_boxed_in", 8},
-    {"person.rook_enprise", 40},
-    {"person.rook_score", 575},
-    {"person.shield_one", 4},
-    {"person.shield_two", 2},
-    {"person.shield_zero", 8},
-    {"person.side_attack", 3},
-    {"person.space_defended", 8},
-    {"person.space_won", 4},
-    {"person.spoilt_castle_1", 8},
-    {"person.spoilt_castle_2", 10},
-    {"person.two_bishops", 15},
-    {"person.unstoppable_pp", 169},
-    {"person.use_delta", 1},
-    {"person.use_eval_sc", 1},
-    {"person.use_hash", 1},
-    {"person.use_history", 1},
-    {"person.use_iid", 1},
-    {"person.use_killers", 1},
-    {"person.use_null", 1},
-    {"person.use_razoring", 1},
-    {"person.use_see", 1},
-    {"person.use_verification", 1},
-    {"person.use_window", 1},
-    {"person.v_dangerous_pp", 244},
-    {"person.window", 29},
-    {"person.use_clock_plan", 1},
-    {"person.use_lmr", 1},
-    {"person.lmr_moves", 3},
-    {"person.use_futility", 1},
-    {"person.futility_margin", 100},
-    {"person.use_static_null", 1},
-    {"person.use_quiet_history", 1},
-    {"person.rook_mobility", 9},
-    {"person.queen_mobility", 7},
-    {"person.input_poll_nodes", 2048},
-    {"person.lmr_max_plies", 2},
-    {"person.use_pv_lmr", 1},
-    {"person.use_phase", 1},
-    {"person.w_lone_queen", 0},
-    {"person.w_extra_piece", 48},
-    {"person.w_trapped_bishop", 0},
-    {"person.w_undeveloped_minor", 0},
-    {"person.w_queen_behind_pawn", 16},
-    {"person.w_blocked_c_pawn", 16},
-    {"person.w_blocked_centre_pawn", 34},
-    {"person.w_king_approach", 64},
-    {"person.w_low_mobility", 18},
-    {"person.w_knight_mobility", 16},
-    {"person.w_bishop_mobility", 19},
-    {"person.w_bishop_pair", 44},
-    {"person.w_bishop_pawn_colour", 7},
-    {"person.w_winged_bishop", 0},
-    {"person.w_queen_only_one", 80},
-    {"person.w_doubled_rook", 28},
-    {"person.w_seventh_rank", 0},
-    {"person.w_seventh_rank_pair", 36},
-    {"person.w_doubled", 1},
-    {"person.w_isolated", 12},
-    {"person.w_blocked", 14},
-    {"person.w_phalanx", 6},
-    {"person.w_one_defender", 5},
-    {"person.w_two_defenders", 15},
-    {"person.w_advance", 0},
-    {"person.w_island", 29},
-    {"person.w_centre_pawn", 15},
-    {"person.w_no_centre_pawn", 5},
-    {"person.w_unmoved_centre", 0},
-    {"person.w_open_file_rook", 32},
-    {"person.w_half_open_file_rook", 15},
-    {"person.w_rooks_together", 14},
-    {"person.w_rook_behind", 16},
-    {"person.w_king_near", 39},
-    {"person.w_king_nearer", 0},
-    {"person.w_passer_blocked", 6},
-    {"person.w_connected_defended", 0},
-    {"person.w_connected_ahead", 0},
-    {"person.w_passer_advance", 12},
-    {"person.w_snug_king", 29},
-    {"person.w_no_escape", 0},
-    {"person.w_sheltered", 0},
-    {"person.w_uncastled", 15},
-    {"person.w_lost_castling", 22},
-    {"person.w_lost_castling_base", 21},
-    {"person.w_one_right_left", 14},
-    {"person.w_shut_in_rook_late", 39},
-    {"person.w_shut_in_rook", 25},
-    {"person.w_missing_shield", 22},
-    {"person.w_advanced_shield", 2},
-    {"person.w_pawn_storm", 39},
-    {"person.w_queen_away", 10},
-    {"person.w_open_king_file", 15},
-    {"person.w_king_up_base", 0},
-    {"person.w_king_up_row", 7},
-    {"person.w_cover_near", 4},
-    {"person.w_cover_far", 9},
-};
-const int SHIPPED_COUNT = sizeof SHIPPED_PERSONALITY / sizeof SHIPPED_PERSONALITY[0];
+namespace {
+
+FILE *OpenText(const char *text) {
+  return fmemopen(const_cast<char *>(text), std::strlen(text), "r");
+}
+
+// In place of the weights unit's loader while the compiled-in text is read:
+// the weights file it names comes from the program, never from the disk.
+void LoadShippedWeights(const char *name) {
+  if (std::strcmp(name, SHIPPED_WEIGHTS_NAME) != 0 || !SHIPPED_WEIGHTS_NAME[0]) return;
+  // The text was a weights file that loaded when it was shipped; a unit
+  // test keeps it so.
+  FILE *f = OpenText(SHIPPED_WEIGHTS_TEXT);
+  std::string error;
+  if (f && ReadPhaseWeights(f, SHIPPED_WEIGHTS_NAME, &PhaseFileWeights, &error))
+    std::snprintf(PHASE_FILE, sizeof PHASE_FILE, "%s", SHIPPED_WEIGHTS_NAME);
+  if (f) std::fclose(f);
+}
+
+}  // namespace
 
 void LoadShippedPersonality() {
   init_personality();
-  for (int i = 0; i < SHIPPED_COUNT; ++i) {
-    const PersonalityParam *row = FindPersonalityRow(SHIPPED_PERSONALITY[i].name);
-    int *field = row ? PersonalityField(&person, row) : nullptr;
-    if (field == nullptr) continue;  // the unit test keeps every name known
-    int value = SHIPPED_PERSONALITY[i].value;
-    check_range(&value, row);
-    *field = value;
-  }
-  if (SHIPPED_WEIGHTS_NAME[0]) {
-    // The text was a weights file that loaded when it was shipped; a unit
-    // test keeps it so.
-    FILE *f = fmemopen(const_cast<char *>(SHIPPED_WEIGHTS_TEXT), std::strlen(SHIPPED_WEIGHTS_TEXT), "r");
-    std::string error;
-    if (f && ReadPhaseWeights(f, SHIPPED_WEIGHTS_NAME, &PhaseFileWeights, &error))
-      std::snprintf(PHASE_FILE, sizeof PHASE_FILE, "%s", SHIPPED_WEIGHTS_NAME);
-    if (f) std::fclose(f);
+  FILE *f = OpenText(SHIPPED_PERSONALITY_TEXT);
+  if (f) {
+    void (*const loader)(const char *) = NamedWeightsLoader;
+    NamedWeightsLoader = LoadShippedWeights;
+    read_person(f);
+    NamedWeightsLoader = loader;
+    std::fclose(f);
   }
   ++PersonalityVersion;
 }

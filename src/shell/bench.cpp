@@ -20,6 +20,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/threads.h"
+#include "tune/session.h"
 
 // ---------------------------------------------------------------- data
 
@@ -94,21 +95,9 @@ void SetupBench(bool shipped) {
   srand(1);
   SetupPrecalculatedData();
 
-  XBoard = 0;
-  Post = 0;
-  AnalyseMode = 0;
-  AutoMove = 0;
-  Computer[0] = Computer[1] = 0;
-  ComputerGO = 0;
-  BookON = 0;
+  SetUpUnattendedSession();
   TBON = 0;
   Params.hash = BENCH_HASH;
-  Params.wskill = Params.bskill = 10;
-  Skill = 10;
-  Params.test = 0;
-  Params.moves = 0;
-  Params.inc = 0;
-  Params.mytime = Params.otime = 30000;
   FreeHash();
   SetupHash();
 }

@@ -31,7 +31,7 @@ extern const int BENCH_COUNT;
 // ---------------------------------------------------------------- functions
 
 // The engine in its bench state: the built-in personality (with `shipped`,
-// the shipped one compiled in, SHIPPED_PERSONALITY) and the tables built
+// the shipped one compiled in, LoadShippedPersonality) and the tables built
 // from it (with the hash numbers of an unseeded generator, as at start-up),
 // an empty pawn cache, full skill, no book, no tablebases, no thinking
 // output, and tables of BENCH_HASH. Reads no file and no environment.

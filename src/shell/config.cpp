@@ -1,7 +1,6 @@
 // Configuration file, environment variables and command-line switches.
 #include "shell/config.h"
 
-#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -9,10 +8,10 @@
 #include <cstring>
 #include <strings.h>
 #include <string>
+#include <vector>
 
 #include "caldrix.h"
-#include "search/strength.h"
-#include "search/threads.h"
+#include "uci/options.h"
 #include "tune/selfplay.h"
 #include "tune/tune.h"
 
@@ -56,12 +55,6 @@ int ReadNumber(const char *text, size_t size, size_t *pos, bool skipSpace) {
   return static_cast<int>(negative ? -value : value);
 }
 
-struct ConfigKey {
-  const char *name;
-  int *number;  // exactly one of number and text is set
-  char *text;
-};
-
 }  // namespace
 
 void GetConfigFile() {
@@ -88,34 +81,36 @@ void GetConfigFile() {
 // Of two keys with one first letter, the one written in full is taken; one
 // that breaks off is read as the later of the two.
 void ParseConfigText(const char *text, size_t size) {
-  const ConfigKey keys[] = {
-      {"HASH", &Params.hash, nullptr},   {"THREADS", &Threads, nullptr},
-      {"TBLOC", nullptr, TB_PATH},
-      {"OPBOOK", nullptr, BOOK_FILE},    {"PERSON", nullptr, PERSON_FILE},
-      {"WSKILL", &Params.wskill, nullptr}, {"BSKILL", &Params.bskill, nullptr},
-  };
+  std::vector<const StartupKey *> keys;
+  for (const EngineOption &o : EngineOptions()) {
+    for (const StartupKey &k : o.keys) {
+      if (k.file) keys.push_back(&k);
+    }
+  }
   size_t pos = 0;
   while (pos < size) {
-    const ConfigKey *key = nullptr;
-    for (const ConfigKey &k : keys) {
-      if (text[pos] == k.name[0]) key = &k;
+    const StartupKey *key = nullptr;
+    for (const StartupKey *k : keys) {
+      if (text[pos] == k->file[0]) key = k;
     }
-    for (const ConfigKey &k : keys) {
-      const size_t len = strlen(k.name);
-      if (size - pos >= len && memcmp(text + pos, k.name, len) == 0) key = &k;
+    for (const StartupKey *k : keys) {
+      const size_t len = strlen(k->file);
+      if (size - pos >= len && memcmp(text + pos, k->file, len) == 0) key = k;
     }
     pos++;
     if (!key) continue;
 
-    const char *rest = key->name + 1;
+    const char *rest = key->file + 1;
     while (*rest && pos < size && text[pos] == *rest) {
       rest++;
       pos++;
     }
     if (*rest) continue;
 
-    if (key->number) {
-      *key->number = ReadNumber(text, size, &pos, true);
+    if (!key->text) {
+      const int value = ReadNumber(text, size, &pos, true);
+      if (key->take) key->take(value);
+      else *key->number = value;
     } else {
       while (pos < size && IsSpace(text[pos])) pos++;
       const size_t start = pos;
@@ -128,21 +123,22 @@ void ParseConfigText(const char *text, size_t size) {
 }
 
 void GetEnvironmentVars() {
-  const struct {
-    const char *name;
-    char *setting;
-  } vars[] = {{"EGTBPATH", TB_PATH}, {"BOOKFILE", BOOK_FILE}, {"PERSONALITYFILE", PERSON_FILE}};
-  for (const auto &v : vars) {
-    const char *value = getenv(v.name);
-    if (value) CopyName(v.setting, value, strlen(value));
+  for (const EngineOption &o : EngineOptions()) {
+    for (const StartupKey &k : o.keys) {
+      const char *value = k.env ? getenv(k.env) : nullptr;
+      if (value) CopyName(k.text, value, strlen(value));
+    }
   }
 }
 
 // Switches are looked for in the part of an argument up to and including
 // its first "=": a file name after it (say "STS1.epd") sets nothing itself.
+// An argument in which no switch is found is named in one warning line
+// after the others, and start-up goes on.
 int ParseCommandLine(int argc, char **argv) {
   if (argc <= 1) return 1;
   printf("%d Argument(s) Obtained\n", argc - 1);
+  std::string unknown;
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i] ? argv[i] : "";
     const size_t eq = arg.find('=');
@@ -151,7 +147,8 @@ int ParseCommandLine(int argc, char **argv) {
       arg[c] = static_cast<char>(toupper(static_cast<unsigned char>(arg[c])));
     }
     printf("Argument %d: %s\n", i, arg.c_str());
-    if (arg.find("HELP") != std::string::npos || arg.find('?') != std::string::npos) {
+    if (arg.find("HELP") != std::string::npos || arg.find('?') != std::string::npos ||
+        arg == "-H") {
       PrintArgs();
       return 0;
     }
@@ -159,48 +156,53 @@ int ParseCommandLine(int argc, char **argv) {
     const std::string sw = arg.substr(0, head);
     const char *value = arg.c_str() + head;
     const size_t valueLen = arg.size() - head;
-    const struct {
-      const char *name;
-      int *setting;
-    } numbers[] = {{"HASH", &Params.hash},
-                   {"THREADS", &Threads},
-                   {"WSKILL", &Params.wskill},
-                   {"BSKILL", &Params.bskill}};
-    for (const auto &n : numbers) {
-      const size_t at = sw.find(n.name);
-      if (at == std::string::npos) continue;
-      size_t pos = at + strlen(n.name);
-      *n.setting = ReadNumber(arg.c_str(), arg.size(), &pos, true);
+    bool known = false;
+    // The number right after a switch; `equals` lets a "=" come first.
+    auto number = [&](size_t at, const char *name, bool equals) {
+      known = true;
+      size_t pos = at + strlen(name);
+      if (equals && pos < arg.size() && arg[pos] == '=') pos++;
+      return ReadNumber(arg.c_str(), arg.size(), &pos, true);
+    };
+    // Whether the switch text occurs before the value: a file switch.
+    auto named = [&](const char *name) {
+      const bool found = sw.find(name) != std::string::npos;
+      known = known || found;
+      return found;
+    };
+    // The options' switches: "HASH14" and never "HASH=14" (that reads as
+    // 0); the switches added since ("THREADS", "ELO") also take "=" before
+    // the number.
+    for (const EngineOption &o : EngineOptions()) {
+      for (const StartupKey &k : o.keys) {
+        if (!k.sw) continue;
+        if (k.text) {
+          if (!named(k.sw)) continue;
+          CopyName(k.text, value, valueLen);
+          if (k.text == BOOK_FILE) BookNamed = 1;
+          if (k.text == PERSON_FILE) PersonNamed = 1;
+          continue;
+        }
+        const size_t at = sw.find(k.sw);
+        if (at == std::string::npos) continue;
+        const int n = number(at, k.sw, k.equals);
+        if (k.take) k.take(n);
+        else *k.number = n;
+      }
     }
-    // "ELO<n>": play at n Elo (ELO_MIN to ELO_MAX); 0 plays at full strength.
-    if (const size_t at = sw.find("ELO"); at != std::string::npos) {
-      size_t pos = at + 3;
-      const int elo = ReadNumber(arg.c_str(), arg.size(), &pos, true);
-      LimitStrength = elo > 0;
-      if (elo > 0) StrengthElo = std::clamp(elo, ELO_MIN, ELO_MAX);
-    }
-    const struct {
-      const char *name;
-      char *setting;
-    } names[] = {{"TBLOC=", TB_PATH}, {"BOOK=", BOOK_FILE}, {"PERSON=", PERSON_FILE},
-                 {"EPDTEST=", EPD_FILE}};
-    for (const auto &n : names) {
-      if (sw.find(n.name) == std::string::npos) continue;
-      CopyName(n.setting, value, valueLen);
-      if (n.setting == BOOK_FILE) BookNamed = 1;
-      if (n.setting == PERSON_FILE) PersonNamed = 1;
-    }
+    if (named("EPDTEST=")) CopyName(EPD_FILE, value, valueLen);
     // The tuner's switches: "TUNE=" names the games, the others are
     // "TUNEOUT=<file>", "TUNEPASSES<n>", "TUNEPOSITIONS<n>", "TUNESKIP<n>"
     // (a "=" before the number is allowed).
-    if (sw.find("TUNE=") != std::string::npos) CopyName(TuneArgs.pgn, value, valueLen);
-    if (sw.find("TUNEOUT=") != std::string::npos) CopyName(TuneArgs.out, value, valueLen);
+    if (named("TUNE=")) CopyName(TuneArgs.pgn, value, valueLen);
+    if (named("TUNEOUT=")) CopyName(TuneArgs.out, value, valueLen);
     // "TUNEWEIGHTS=<file>": the tapered weights the Adam method writes.
-    if (sw.find("TUNEWEIGHTS=") != std::string::npos) CopyName(TuneArgs.weights, value, valueLen);
+    if (named("TUNEWEIGHTS=")) CopyName(TuneArgs.weights, value, valueLen);
     // "TUNETERMS": the positional weights are tuned too.
-    if (sw.find("TUNETERMS") != std::string::npos) TuneArgs.terms = 1;
-    // "TUNEMETHOD=ADAM": every weight at once instead of one at a time.
-    if (sw.find("TUNEMETHOD=") != std::string::npos)
+    if (named("TUNETERMS")) TuneArgs.terms = 1;
+    // "TUNEMETHOD=ADAM": every weight at once; "TUNEMETHOD=DESCENT": one at
+    // a time. Unnamed, the run takes the one that fits the personality.
+    if (named("TUNEMETHOD="))
       TuneArgs.method = strcasecmp(value, "adam") == 0 ? TUNE_ADAM : TUNE_DESCENT;
     const struct {
       const char *name;
@@ -212,15 +214,12 @@ int ParseCommandLine(int argc, char **argv) {
                        {"TUNEBATCH", &TuneArgs.batch}};
     for (const auto &n : tuneNumbers) {
       const size_t at = sw.find(n.name);
-      if (at == std::string::npos) continue;
-      size_t pos = at + strlen(n.name);
-      if (pos < arg.size() && arg[pos] == '=') pos++;
-      *n.setting = ReadNumber(arg.c_str(), arg.size(), &pos, true);
+      if (at != std::string::npos) *n.setting = number(at, n.name, true);
     }
     // Self-play: "SELFPLAY=<file>", "OPENINGS=<file>", and "GAMES<n>",
     // "NODES<n>", "SEED<n>", "PROCESSES<n>", "RANDOMPLIES<n>".
-    if (sw.find("SELFPLAY=") != std::string::npos) CopyName(SelfPlayArgs.out, value, valueLen);
-    if (sw.find("OPENINGS=") != std::string::npos) CopyName(SelfPlayArgs.openings, value, valueLen);
+    if (named("SELFPLAY=")) CopyName(SelfPlayArgs.out, value, valueLen);
+    if (named("OPENINGS=")) CopyName(SelfPlayArgs.openings, value, valueLen);
     int seed = -1;
     const struct {
       const char *name;
@@ -230,21 +229,19 @@ int ParseCommandLine(int argc, char **argv) {
                        {"RANDOMPLIES", &SelfPlayArgs.random_plies}};
     for (const auto &n : playNumbers) {
       const size_t at = sw.find(n.name);
-      if (at == std::string::npos) continue;
-      size_t pos = at + strlen(n.name);
-      if (pos < arg.size() && arg[pos] == '=') pos++;
-      *n.setting = ReadNumber(arg.c_str(), arg.size(), &pos, true);
+      if (at != std::string::npos) *n.setting = number(at, n.name, true);
     }
     if (seed >= 0) SelfPlayArgs.seed = seed;
     // "ST" but not the one inside "EPDTEST=".
     const size_t epd = sw.find("EPDTEST=");
     for (size_t at = sw.find("ST"); at != std::string::npos; at = sw.find("ST", at + 1)) {
       if (epd != std::string::npos && at >= epd && at < epd + strlen("EPDTEST=")) continue;
-      size_t pos = at + 2;
-      testtime = ReadNumber(arg.c_str(), arg.size(), &pos, true);
+      testtime = number(at, "ST", false);
       break;
     }
+    if (!known) unknown += std::string(" ") + (argv[i] ? argv[i] : "");
   }
+  if (!unknown.empty()) printf("Unknown argument(s) ignored:%s\n", unknown.c_str());
   return 1;
 }
 
@@ -268,8 +265,11 @@ void PrintArgs() {
   printf("st<num>            - Set the time per move for an EPD test (default 5s)\n");
   printf("tune=<file>        - Tune the personality from the games of a PGN file and quit\n");
   printf("tuneout=<file>     - Set the personality file the tuner writes (default tuned.per)\n");
-  printf("threads<num>       - Search with this many threads (default 1)\n");
-  printf("elo<num>           - Play at about this Elo (1000 to 2400; 0 plays at full strength)\n");
+  for (const EngineOption &o : EngineOptions()) {
+    for (const StartupKey &k : o.keys) {
+      if (k.help) printf("%s\n", k.help);
+    }
+  }
   printf("selfplay=<file>    - Play the engine against itself, write labelled positions and quit\n");
   printf("bench              - Run the search benchmark and quit (first argument only)\n");
   printf("--version          - Print the name and version and quit\n");

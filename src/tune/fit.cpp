@@ -163,20 +163,9 @@ bool ReadScore(const char *text, int *score) {
 
 std::vector<FitWeight> FitWeights() {
   std::vector<FitWeight> weights;
-  auto add = [&weights](const PersonalityParam *row) {
+  for (const PersonalityParam *row : TunedRows(true)) {
     int *field = PersonalityField(&person, row);
     if (field != nullptr) weights.push_back({row, field, *field, 0, true});
-  };
-  for (int i = 0; TUNED_PARAMS[i] != nullptr; ++i) {
-    for (const PersonalityParam *row = phunk_list; row->name != nullptr; ++row) {
-      if (strcmp(row->name, TUNED_PARAMS[i]) == 0) add(row);
-    }
-  }
-  for (const PersonalityParam *row = phunk_extra; row->name != nullptr; ++row) {
-    bool listed = strncmp(row->name, "person.w_", 9) == 0;
-    for (int i = 0; !listed && TUNED_EXTRA_PARAMS[i] != nullptr; ++i)
-      listed = strcmp(row->name, TUNED_EXTRA_PARAMS[i]) == 0;
-    if (listed) add(row);
   }
   return weights;
 }

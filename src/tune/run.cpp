@@ -1,8 +1,20 @@
 // A tuning run as the command line asks for it.
 #include "tune/run.h"
 
+#include <cstdio>
+
+#include "pers/pers.h"
 #include "tune/fit.h"
 
 int RunTuner(const TuneSettings &s) {
-  return s.method == TUNE_ADAM ? RunFitTuner(s) : RunDescentTuner(s);
+  // The tapered weights replace the piece values and the terms the descent
+  // moves, so a descent over them would change nothing the engine scores.
+  const bool tapered = person.use_phase != 0;
+  if (s.method == TUNE_DESCENT && tapered) {
+    printf("The personality scores with tapered weights (person.use_phase 1), which only "
+           "tunemethod=adam fits. Nothing written.\n");
+    return 0;
+  }
+  const bool adam = s.method == TUNE_ADAM || (s.method == TUNE_UNNAMED && tapered);
+  return adam ? RunFitTuner(s) : RunDescentTuner(s);
 }

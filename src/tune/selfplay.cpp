@@ -24,6 +24,7 @@
 #include "search/search.h"
 #include "search/time.h"
 #include "tb/probe.h"
+#include "tune/session.h"
 #include "tune/tune.h"
 
 SelfPlaySettings SelfPlayArgs = {"", "", SELFPLAY_GAMES, SELFPLAY_NODES, 1, SELFPLAY_PROCESSES, -1};
@@ -31,7 +32,6 @@ SelfPlaySettings SelfPlayArgs = {"", "", SELFPLAY_GAMES, SELFPLAY_NODES, 1, SELF
 namespace {
 
 constexpr float UNTIMED = 1e9f;  // seconds: the node limit ends each search
-constexpr int SELFPLAY_CLOCK = 30000;  // centiseconds on both clocks: never short
 constexpr int START_ATTEMPTS = 100;
 constexpr int PART_LINE_SIZE = 512;
 constexpr uint64_t GAME_MIX = 0x9E3779B97F4A7C15ull;
@@ -130,18 +130,6 @@ void Quiet() {
   close(null);
 }
 
-// The players: the personality in force at full skill, no book, no clock.
-void SetUpPlayers() {
-  XBoard = UCI = Post = AnalyseMode = AutoMove = Ponder = 0;
-  Computer[0] = Computer[1] = 0;
-  ComputerGO = 0;
-  BookON = 0;
-  Params.wskill = Params.bskill = Skill = SKILL_FULL;
-  Params.test = Params.moves = 0;
-  Params.inc = 0.0f;
-  Params.mytime = Params.otime = SELFPLAY_CLOCK;
-}
-
 }  // namespace
 
 SelfPlayGame PlaySelfPlayGame(const SelfPlaySettings &s, const std::vector<std::string> &openings,
@@ -210,12 +198,7 @@ SelfPlayGame PlaySelfPlayGame(const SelfPlaySettings &s, const std::vector<std::
       break;
     }
 
-    if (mvno >= MAX_GAME - 1) {
-      char now[FEN_SIZE];
-      BoardToFEN(&Current_Board, now);
-      SetBoard(&Current_Board, now);
-    }
-    AppendMove(best);
+    AppendMoveRestarting(best);
     game.plies++;
   }
 
@@ -252,7 +235,8 @@ int RunSelfPlay(const SelfPlaySettings &s) {
     const pid_t pid = fork();
     if (pid == 0) {
       Quiet();
-      SetUpPlayers();
+      // The players: the personality in force at full skill, no book, no clock.
+      SetUpUnattendedSession();
       _exit(PlayShare(s, openings, i, processes, PartName(s.out, i).c_str()) ? 0 : 1);
     }
     if (pid < 0) break;

@@ -21,7 +21,7 @@
 #include "search/search.h"
 
 TuneSettings TuneArgs = {"",           "tuned.per", TUNE_PASSES, TUNE_POSITIONS, TUNE_SKIP_PLIES,
-                         0,            TUNE_DESCENT, TUNE_LAMBDA, TUNE_BATCH, "tuned.wts"};
+                         0,            TUNE_UNNAMED, TUNE_LAMBDA, TUNE_BATCH, "tuned.wts"};
 volatile std::sig_atomic_t TuneInterrupted = 0;
 
 // Every parameter the evaluation reads as a weight. Left out: the lazy
@@ -38,6 +38,23 @@ const char *const TUNED_PARAMS[] = {
 };
 
 const char *const TUNED_EXTRA_PARAMS[] = {"person.rook_mobility", "person.queen_mobility", nullptr};
+
+std::vector<const PersonalityParam *> TunedRows(bool terms) {
+  std::vector<const PersonalityParam *> rows;
+  for (int i = 0; TUNED_PARAMS[i] != nullptr; ++i) {
+    for (const PersonalityParam *row = phunk_list; row->name != nullptr; ++row) {
+      if (strcmp(row->name, TUNED_PARAMS[i]) == 0) rows.push_back(row);
+    }
+  }
+  if (!terms) return rows;
+  for (const PersonalityParam *row = phunk_extra; row->name != nullptr; ++row) {
+    bool listed = strncmp(row->name, "person.w_", 9) == 0;
+    for (int i = 0; !listed && TUNED_EXTRA_PARAMS[i] != nullptr; ++i)
+      listed = strcmp(row->name, TUNED_EXTRA_PARAMS[i]) == 0;
+    if (listed) rows.push_back(row);
+  }
+  return rows;
+}
 
 namespace {
 
@@ -144,27 +161,15 @@ void TakePositions(const std::vector<MOVE> &moves, int winner, int skip, int lim
   }
 }
 
-// The weights of TUNED_PARAMS that the table knows, each with its first
-// step; with `terms` also those of TUNED_EXTRA_PARAMS and the person.w_* rows.
+// The weights of the tuned rows that the table knows, each with its first
+// step.
 std::vector<Weight> TunedWeights(bool terms) {
   std::vector<Weight> weights;
-  auto add = [&weights](const PersonalityParam *row) {
+  for (const PersonalityParam *row : TunedRows(terms)) {
     int *field = PersonalityField(&person, row);
-    if (field == nullptr) return;
+    if (field == nullptr) continue;
     const int step = (row->max - row->min) / FIRST_STEP_DIVISOR;
     weights.push_back({row, field, step > 0 ? step : 1, *field});
-  };
-  for (int i = 0; TUNED_PARAMS[i] != nullptr; ++i) {
-    for (const PersonalityParam *row = phunk_list; row->name != nullptr; ++row) {
-      if (strcmp(row->name, TUNED_PARAMS[i]) == 0) add(row);
-    }
-  }
-  if (!terms) return weights;
-  for (const PersonalityParam *row = phunk_extra; row->name != nullptr; ++row) {
-    bool listed = strncmp(row->name, "person.w_", 9) == 0;
-    for (int i = 0; !listed && TUNED_EXTRA_PARAMS[i] != nullptr; ++i)
-      listed = strcmp(row->name, TUNED_EXTRA_PARAMS[i]) == 0;
-    if (listed) add(row);
   }
   return weights;
 }

@@ -24,9 +24,11 @@ inline constexpr char TUNE_WEIGHTS_FILE[] = "tuned.wts";
 // Result labels of a position, in half points for White.
 constexpr uint8_t TUNE_BLACK_WINS = 0, TUNE_DRAW = 1, TUNE_WHITE_WINS = 2;
 
-// How the weights are fitted: one weight at a time (the default), or all at
-// once by mini-batch gradient descent on the evaluation's linear form.
-constexpr int TUNE_DESCENT = 0, TUNE_ADAM = 1;
+// How the weights are fitted: one weight at a time, or all at once by
+// mini-batch gradient descent on the evaluation's linear form. Unnamed, a
+// run takes the method that can move the weights the personality scores
+// with: Adam for the tapered weights (person.use_phase), descent otherwise.
+constexpr int TUNE_UNNAMED = -1, TUNE_DESCENT = 0, TUNE_ADAM = 1;
 constexpr int TUNE_LAMBDA = 50;   // percent of a labelled position's label from its game's result
 constexpr int TUNE_BATCH = 16384; // positions per gradient step
 
@@ -40,7 +42,7 @@ struct TuneSettings {
   int positions;
   int skip;
   int terms;  // also the positional weights (person.w_*) and the heavy pieces' mobility
-  int method;  // TUNE_DESCENT or TUNE_ADAM
+  int method;  // TUNE_UNNAMED, TUNE_DESCENT or TUNE_ADAM
   int lambda;  // TUNE_LAMBDA: the rest of the label is the search's score, as a probability
   int batch;   // TUNE_BATCH
   // With person.use_phase the Adam method fits the tapered weights and
@@ -84,6 +86,10 @@ extern const char *const TUNED_PARAMS[];
 // With the terms switch also these rows of phunk_extra, and every
 // person.w_* row.
 extern const char *const TUNED_EXTRA_PARAMS[];
+
+// The rows of TUNED_PARAMS in their order, then with `terms` the rows of
+// phunk_extra that TUNED_EXTRA_PARAMS names and every person.w_* row.
+std::vector<const PersonalityParam *> TunedRows(bool terms);
 
 // False when the position holds more than 32 men.
 bool PackPosition(const Board *b, uint8_t result, PackedPosition *p);

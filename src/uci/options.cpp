@@ -1,6 +1,7 @@
-// The UCI options. Each maps onto a setting the console and the
-// configuration sources also reach; the file options load their file with
-// the start-up loader, whose messages become "info string" lines.
+// The engine options, each declared once in ENGINE_OPTIONS, and UCI's use
+// of them. Each maps onto a setting the console and the configuration
+// sources also reach; the file options load their file with the start-up
+// loader, whose messages become "info string" lines under UCI.
 #include "uci/options.h"
 
 #include <cctype>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
 #include "board/board.h"
 #include "board/tables.h"
@@ -53,7 +55,7 @@ int HashMegabytes() {
   return Params.hash >= KB_PER_MB_LOG ? 1 << (Params.hash - KB_PER_MB_LOG) : UCI_HASH_MIN_MB;
 }
 
-bool ReadCheck(const std::string &text, int *value) {
+bool ReadCheck(const std::string &text, long long *value) {
   if (SameName(text, "true")) *value = 1;
   else if (SameName(text, "false")) *value = 0;
   else return false;
@@ -80,9 +82,90 @@ void ReloadPersonality() {
   SetCaptureValues();
 }
 
+void TakeElo(int elo) {
+  // 0 plays at full strength; any other number is brought into range.
+  LimitStrength = elo > 0;
+  if (elo > 0) StrengthElo = std::clamp(elo, ELO_MIN, ELO_MAX);
+}
+
+// ---------------------------------------------------------------- the table
+
+// In the order UCI lists them and XBoard offers its share; the
+// configuration file's keys are tried in this order too, which decides how
+// a key broken off after a shared first letter reads (a "T" then is TBLOC).
+// A row's fields in order: name, kind, offered, xboard_own, min, max, value,
+// apply, text, load, refusal, nearest, confirm, keys.
+const EngineOption ENGINE_OPTIONS[] = {
+    {"Hash", OPTION_SPIN, OFFER_UCI, "memory", UCI_HASH_MIN_MB, [] { return UCI_HASH_MAX_MB; },
+     HashMegabytes,
+     [](long long mb) {
+       Params.hash = HashSizeForMegabytes(mb);
+       FreeHash();  // the next search allocates the new size
+     },
+     nullptr, nullptr, "Hash: a number of megabytes is needed", true, "Hash set to %d MB",
+     {{"HASH", nullptr, "HASH", &Params.hash, nullptr, nullptr, false, nullptr}}},
+    {"Clear Hash", OPTION_BUTTON, OFFER_UCI, nullptr, 0, nullptr, nullptr, nullptr, nullptr,
+     FreeHash,  // the next search starts with empty tables
+     nullptr, false, nullptr, {}},
+    {"Threads", OPTION_SPIN, OFFER_UCI, "cores", 1, MaxThreads, [] { return Threads; },
+     [](long long n) { SetThreads(static_cast<int>(n)); }, nullptr, nullptr, nullptr, false,
+     nullptr,
+     {{"THREADS", nullptr, "THREADS", &Threads, nullptr, nullptr, true,
+       "threads<num>       - Search with this many threads (default 1)"}}},
+    // The front end decides when to ponder; the option only tells it may.
+    {"Ponder", OPTION_CHECK, OFFER_UCI, "hard", 0, nullptr, [] { return Ponder; },
+     [](long long on) { Ponder = static_cast<int>(on); }, nullptr, nullptr, nullptr, false,
+     nullptr, {}},
+    {"Skill", OPTION_SPIN, OFFER_BOTH, nullptr, 1, [] { return 10; },
+     [] { return Params.wskill; },
+     [](long long n) { Params.wskill = Params.bskill = static_cast<int>(n); }, nullptr, nullptr,
+     "Skill Must Be Between 1-10!", false, nullptr,
+     {{"WSKILL", nullptr, "WSKILL", &Params.wskill, nullptr, nullptr, false, nullptr},
+      {"BSKILL", nullptr, "BSKILL", &Params.bskill, nullptr, nullptr, false, nullptr}}},
+    {"OwnBook", OPTION_CHECK, OFFER_BOTH, nullptr, 0, nullptr, [] { return BookON; },
+     [](long long on) { BookON = static_cast<int>(on); }, nullptr, nullptr, nullptr, false,
+     nullptr, {}},
+    {"Book File", OPTION_FILE, OFFER_BOTH, nullptr, 0, nullptr, nullptr, nullptr, BOOK_FILE,
+     ReloadBook, nullptr, false, nullptr,
+     {{"OPBOOK", "BOOKFILE", "BOOK=", nullptr, nullptr, BOOK_FILE, false, nullptr}}},
+    {"Personality File", OPTION_FILE, OFFER_BOTH, nullptr, 0, nullptr, nullptr, nullptr,
+     PERSON_FILE, ReloadPersonality, nullptr, false, nullptr,
+     {{"PERSON", "PERSONALITYFILE", "PERSON=", nullptr, nullptr, PERSON_FILE, false, nullptr}}},
+    {"Tablebases", OPTION_CHECK, OFFER_BOTH, nullptr, 0, nullptr, [] { return TBON; },
+     [](long long on) { TBON = static_cast<int>(on); }, nullptr, nullptr, nullptr, false,
+     nullptr, {}},
+    {"Tablebase Path", OPTION_PATH, OFFER_BOTH, nullptr, 0, nullptr, nullptr, nullptr, TB_PATH,
+     InitialiseTB, nullptr, false, nullptr,
+     {{"TBLOC", "EGTBPATH", "TBLOC=", nullptr, nullptr, TB_PATH, false, nullptr}}},
+    {"MultiPV", OPTION_SPIN, OFFER_BOTH, nullptr, 1, [] { return MAX_LINES; },
+     [] { return MultiPV; }, [](long long n) { MultiPV = static_cast<int>(n); }, nullptr,
+     nullptr, nullptr, false, nullptr, {}},
+    {"Move Overhead", OPTION_SPIN, OFFER_BOTH, nullptr, 0, [] { return MAX_OVERHEAD_MS; },
+     [] { return MoveOverheadMs; }, [](long long ms) { MoveOverheadMs = static_cast<int>(ms); },
+     nullptr, nullptr, "%s: milliseconds from %d to %d", false, nullptr, {}},
+    {"UCI_LimitStrength", OPTION_CHECK, OFFER_BOTH, nullptr, 0, nullptr,
+     [] { return LimitStrength; }, [](long long on) { LimitStrength = static_cast<int>(on); },
+     nullptr, nullptr, nullptr, false, nullptr, {}},
+    {"UCI_Elo", OPTION_SPIN, OFFER_BOTH, nullptr, ELO_MIN, [] { return ELO_MAX; },
+     [] { return StrengthElo; }, [](long long elo) { StrengthElo = static_cast<int>(elo); },
+     nullptr, nullptr, nullptr, false, nullptr,
+     {{nullptr, nullptr, "ELO", nullptr, TakeElo, nullptr, true,
+       "elo<num>           - Play at about this Elo (1000 to 2400; 0 plays at full strength)"}}},
+    // XBoard sets the variant with its own command ("variant fischerandom").
+    {"UCI_Chess960", OPTION_CHECK, OFFER_UCI, "variant", 0, nullptr, [] { return Chess960; },
+     [](long long on) {
+       // The next "position" reads castling the chosen way.
+       Chess960 = static_cast<int>(on);
+       if (on) Current_Board.chess960 = 1;
+     },
+     nullptr, nullptr, nullptr, false, nullptr, {}},
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- options
+
+std::span<const EngineOption> EngineOptions() { return ENGINE_OPTIONS; }
 
 bool ReadInteger(const std::string &text, long long *value) {
   if (text.empty() || !isdigit(static_cast<unsigned char>(text.back()))) return false;
@@ -94,25 +177,33 @@ bool ReadInteger(const std::string &text, long long *value) {
   return true;
 }
 
+const EngineOption *FindOption(const std::string &name, bool anycase) {
+  for (const EngineOption &o : EngineOptions()) {
+    if (anycase ? SameName(name, o.name) : name == o.name) return &o;
+  }
+  return nullptr;
+}
+
 void PrintOptions() {
-  printf("option name Hash type spin default %d min %d max %d\n", HashMegabytes(),
-         UCI_HASH_MIN_MB, UCI_HASH_MAX_MB);
-  printf("option name Clear Hash type button\n");
-  printf("option name Threads type spin default %d min 1 max %d\n", Threads, MaxThreads());
-  // The front end decides when to ponder; the option only tells it may.
-  printf("option name Ponder type check default %s\n", Ponder ? "true" : "false");
-  printf("option name Skill type spin default %d min 1 max 10\n", Params.wskill);
-  printf("option name OwnBook type check default %s\n", BookON ? "true" : "false");
-  printf("option name Book File type string default %s\n", Shown(BOOK_FILE));
-  printf("option name Personality File type string default %s\n", Shown(PERSON_FILE));
-  printf("option name Tablebases type check default %s\n", TBON ? "true" : "false");
-  printf("option name Tablebase Path type string default %s\n", Shown(TB_PATH));
-  printf("option name MultiPV type spin default %d min 1 max %d\n", MultiPV, MAX_LINES);
-  printf("option name Move Overhead type spin default %d min 0 max %d\n", MoveOverheadMs,
-         MAX_OVERHEAD_MS);
-  printf("option name UCI_LimitStrength type check default %s\n", LimitStrength ? "true" : "false");
-  printf("option name UCI_Elo type spin default %d min %d max %d\n", StrengthElo, ELO_MIN, ELO_MAX);
-  printf("option name UCI_Chess960 type check default %s\n", Chess960 ? "true" : "false");
+  for (const EngineOption &o : EngineOptions()) {
+    if (!(o.offered & OFFER_UCI)) continue;
+    switch (o.kind) {
+      case OPTION_SPIN:
+        printf("option name %s type spin default %d min %d max %d\n", o.name, o.value(), o.min,
+               o.max());
+        break;
+      case OPTION_CHECK:
+        printf("option name %s type check default %s\n", o.name, o.value() ? "true" : "false");
+        break;
+      case OPTION_FILE:
+      case OPTION_PATH:
+        printf("option name %s type string default %s\n", o.name, Shown(o.text));
+        break;
+      case OPTION_BUTTON:
+        printf("option name %s type button\n", o.name);
+        break;
+    }
+  }
 }
 
 int HashSizeForMegabytes(long long mb) {
@@ -139,103 +230,40 @@ void SetOption(const std::vector<std::string> &words) {
   std::string value = Join(words, v + 1, words.size());
   if (value == "<empty>") value.clear();  // how front ends send an empty string
 
-  if (SameName(name, "Clear Hash")) {
-    FreeHash();  // the next search starts with empty tables
+  const EngineOption *o = FindOption(name, true);
+  if (o && !(o->offered & OFFER_UCI)) o = nullptr;
+  if (!o) {
+    UciString("no such option: %.60s", name.c_str());
     return;
   }
-
-  const char *option = name.c_str();
-  bool known = false;
-  for (const char *n : {"Hash", "Threads", "Ponder", "Skill", "OwnBook", "Book File", "Personality File",
-                        "Tablebases", "Tablebase Path", "MultiPV", "Move Overhead",
-                        "UCI_LimitStrength", "UCI_Elo", "UCI_Chess960"})
-    known = known || SameName(name, n);
-  if (!known) {
-    UciString("no such option: %.60s", option);
+  if (o->kind == OPTION_BUTTON) {
+    o->load();
     return;
   }
   if (!given) {
-    UciString("setoption %.60s: a value is needed", option);
+    UciString("setoption %.60s: a value is needed", name.c_str());
     return;
   }
 
-  long long number = 0;
-  int flag = 0;
-  if (SameName(name, "Hash")) {
-    if (!ReadInteger(value, &number)) {
-      UciString("Hash: a number of megabytes is needed");
-      return;
-    }
-    Params.hash = HashSizeForMegabytes(number);
-    FreeHash();  // the next search allocates the new size
-    UciString("Hash set to %d MB", HashMegabytes());
-  } else if (SameName(name, "Threads")) {
-    if (!ReadInteger(value, &number) || number < 1 || number > MaxThreads()) {
-      UciString("Threads: a number from 1 to %d", MaxThreads());
-      return;
-    }
-    SetThreads(static_cast<int>(number));
-  } else if (SameName(name, "Skill")) {
-    if (!ReadInteger(value, &number) || number < 1 || number > 10) {
-      UciString("Skill Must Be Between 1-10!");
-      return;
-    }
-    Params.wskill = Params.bskill = static_cast<int>(number);
-  } else if (SameName(name, "Ponder")) {
-    if (!ReadCheck(value, &flag)) {
-      UciString("Ponder: true or false");
-      return;
-    }
-    Ponder = flag;
-  } else if (SameName(name, "OwnBook")) {
-    if (!ReadCheck(value, &flag)) {
-      UciString("OwnBook: true or false");
-      return;
-    }
-    BookON = flag;
-  } else if (SameName(name, "Tablebases")) {
-    if (!ReadCheck(value, &flag)) {
-      UciString("Tablebases: true or false");
-      return;
-    }
-    TBON = flag;
-  } else if (SameName(name, "MultiPV")) {
-    if (!ReadInteger(value, &number) || number < 1 || number > MAX_LINES) {
-      UciString("MultiPV: a number from 1 to %d", MAX_LINES);
-      return;
-    }
-    MultiPV = static_cast<int>(number);
-  } else if (SameName(name, "Move Overhead")) {
-    if (!ReadInteger(value, &number) || number < 0 || number > MAX_OVERHEAD_MS) {
-      UciString("Move Overhead: milliseconds from 0 to %d", MAX_OVERHEAD_MS);
-      return;
-    }
-    MoveOverheadMs = static_cast<int>(number);
-  } else if (SameName(name, "UCI_LimitStrength")) {
-    if (!ReadCheck(value, &flag)) {
-      UciString("UCI_LimitStrength: true or false");
-      return;
-    }
-    LimitStrength = flag;
-  } else if (SameName(name, "UCI_Elo")) {
-    if (!ReadInteger(value, &number) || number < ELO_MIN || number > ELO_MAX) {
-      UciString("UCI_Elo: a number from %d to %d", ELO_MIN, ELO_MAX);
-      return;
-    }
-    StrengthElo = static_cast<int>(number);
-  } else if (SameName(name, "UCI_Chess960")) {
-    if (!ReadCheck(value, &flag)) {
-      UciString("UCI_Chess960: true or false");
-      return;
-    }
-    // The next "position" reads castling the chosen way.
-    Chess960 = flag;
-    if (flag) Current_Board.chess960 = 1;
-  } else if (SameName(name, "Book File")) {
-    if (SetFileName(BOOK_FILE, value, "Book File")) AsInfoStrings(ReloadBook);
-  } else if (SameName(name, "Personality File")) {
-    if (SetFileName(PERSON_FILE, value, "Personality File")) AsInfoStrings(ReloadPersonality);
-  } else if (SameName(name, "Tablebase Path")) {
-    if (SetFileName(TB_PATH, value, "Tablebase Path")) AsInfoStrings(InitialiseTB);
+  if (o->kind == OPTION_FILE || o->kind == OPTION_PATH) {
+    if (SetFileName(o->text, value, o->name)) AsInfoStrings(o->load);
+    return;
   }
+  long long number = 0;
+  const bool read = o->kind == OPTION_CHECK ? ReadCheck(value, &number) : ReadInteger(value, &number);
+  const int max = o->kind == OPTION_SPIN ? o->max() : 1;
+  const bool inside = o->nearest || (number >= o->min && number <= max);
+  if (!read || !inside) {
+    const char *refusal = o->refusal                ? o->refusal
+                          : o->kind == OPTION_CHECK ? "%s: true or false"
+                                                    : "%s: a number from %d to %d";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+    UciString(refusal, o->name, o->min, max);
+#pragma GCC diagnostic pop
+    return;
+  }
+  o->apply(number);
+  if (o->confirm) UciString(o->confirm, o->value());
 }

@@ -268,12 +268,7 @@ void SetPosition(const std::vector<std::string> &w) {
                      ") is not legal");
       return;
     }
-    if (mvno >= MAX_GAME - 1) {
-      char now[FEN_SIZE];
-      BoardToFEN(&Current_Board, now);
-      SetBoard(&Current_Board, now);
-    }
-    AppendMove(m);
+    AppendMoveRestarting(m);
   }
 }
 

@@ -156,6 +156,12 @@ void PrintHelp() {
   printf("e2e4, e4, Nf3 etc.     Play a move.  Most formats can be parsed\n");
   printf("\n(Plus specific XBoard-only commands)\n");
   printf("All Commands are case insensitive, including move parsing\n\n");
+  printf("More commands:\n");
+  printf("Chess960 [<n>]         Set up Chess960 position n (0-959), or one at random\n");
+  printf("Variant <name>         Play normal chess or fischerandom (Chess960)\n");
+  printf("Cores <n>              Search with n threads\n");
+  printf("Memory <MB>            Set the hash table size in megabytes\n");
+  printf("UCI                    Speak the UCI protocol (as the first command)\n\n");
 }
 
 void GetHint() {

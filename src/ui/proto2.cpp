@@ -13,9 +13,6 @@
 #include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "moves/perft.h"
-#include "pers/pers.h"
-#include "search/root.h"
-#include "search/strength.h"
 #include "tb/probe.h"
 #include "uci/options.h"
 
@@ -54,15 +51,25 @@ void PrintFeatures() {
   printf(FEATURES, VERSION, TABLEBASE_TYPE);
   // smp=1: "cores N" sets the searching threads; memory=1: "memory MB" the tables.
   printf("feature smp=1 memory=1\n");
-  printf("feature option=\"Skill -spin %d 1 10\"\n", Params.wskill);
-  printf("feature option=\"OwnBook -check %d\"\n", BookON ? 1 : 0);
-  printf("feature option=\"Book File -file %s\"\n", Shown(BOOK_FILE));
-  printf("feature option=\"Personality File -file %s\"\n", Shown(PERSON_FILE));
-  printf("feature option=\"Tablebases -check %d\"\n", TBON ? 1 : 0);
-  printf("feature option=\"Tablebase Path -path %s\"\n", Shown(TB_PATH));
-  printf("feature option=\"MultiPV -spin %d 1 %d\"\n", MultiPV, MAX_LINES);
-  printf("feature option=\"UCI_LimitStrength -check %d\"\n", LimitStrength);
-  printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", StrengthElo, ELO_MIN, ELO_MAX);
+  for (const EngineOption &o : EngineOptions()) {
+    if (!(o.offered & OFFER_XBOARD)) continue;
+    switch (o.kind) {
+      case OPTION_SPIN:
+        printf("feature option=\"%s -spin %d %d %d\"\n", o.name, o.value(), o.min, o.max());
+        break;
+      case OPTION_CHECK:
+        printf("feature option=\"%s -check %d\"\n", o.name, o.value() ? 1 : 0);
+        break;
+      case OPTION_FILE:
+      case OPTION_PATH:
+        printf("feature option=\"%s -%s %s\"\n", o.name, o.kind == OPTION_FILE ? "file" : "path",
+               Shown(o.text));
+        break;
+      case OPTION_BUTTON:
+        printf("feature option=\"%s -button\"\n", o.name);
+        break;
+    }
+  }
   printf("feature done=1\n");
 }
 
@@ -95,40 +102,31 @@ void PrintBookMoves() {
 void SetEngineOption(const char *text) {
   const char *eq = strchr(text, '=');
   if (!eq) {
-    BadValue(text);
+    // A button is sent by its name alone.
+    const EngineOption *button = FindOption(text, false);
+    if (button && button->kind == OPTION_BUTTON && (button->offered & OFFER_XBOARD)) button->load();
+    else BadValue(text);
     return;
   }
   const std::string name(text, static_cast<size_t>(eq - text));
   std::string value = eq + 1;
   if (value == "<empty>") value.clear();  // how a file option shows no name
-  long long number = 0;
-  if (name == "Skill") {
-    if (!ReadInteger(value, &number) || number < 1 || number > 10) return BadValue(text);
-    Params.wskill = Params.bskill = static_cast<int>(number);
-  } else if (name == "MultiPV") {
-    if (!ReadInteger(value, &number) || number < 1 || number > MAX_LINES) return BadValue(text);
-    MultiPV = static_cast<int>(number);
-  } else if (name == "UCI_Elo") {
-    if (!ReadInteger(value, &number) || number < ELO_MIN || number > ELO_MAX) return BadValue(text);
-    StrengthElo = static_cast<int>(number);
-  } else if (name == "OwnBook" || name == "Tablebases" || name == "UCI_LimitStrength") {
-    if (!ReadInteger(value, &number) || (number != 0 && number != 1)) return BadValue(text);
-    (name == "OwnBook" ? BookON : name == "Tablebases" ? TBON : LimitStrength) =
-        static_cast<int>(number);
-  } else if (name == "Book File") {
-    if (!SetName(BOOK_FILE, value)) return BadValue(text);
-    FreeOpenings();
-    LoadOpeningBook();
-  } else if (name == "Personality File") {
-    if (!SetName(PERSON_FILE, value)) return BadValue(text);
-    LoadPersonalityFile();
-    SetCaptureValues();
-  } else if (name == "Tablebase Path") {
-    if (!SetName(TB_PATH, value)) return BadValue(text);
-    InitialiseTB();
-  } else {
+  const EngineOption *o = FindOption(name, false);
+  if (!o || !(o->offered & OFFER_XBOARD)) {
     printf("Error (unknown option): option %s\n", text);
+    return;
   }
+  if (o->kind == OPTION_FILE || o->kind == OPTION_PATH) {
+    if (!SetName(o->text, value)) return BadValue(text);
+  } else if (o->kind != OPTION_BUTTON) {
+    long long number = 0;
+    if (!ReadInteger(value, &number) || number < o->min ||
+        number > (o->kind == OPTION_CHECK ? 1 : o->max()))
+      return BadValue(text);
+    o->apply(number);
+    return;
+  }
+  o->load();
 }
 
 void SetTablebasePath(const char *type, const char *path) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "caldrix.h"
+#include "search/strength.h"
+#include "search/threads.h"
 #include "shell/config.h"
 
 namespace {
@@ -198,6 +200,36 @@ TEST_F(ConfigTest, HelpStopsAfterTheArgumentsBeforeIt) {
   EXPECT_EQ(Run({"wskill3?"}, &out), 0);
   EXPECT_EQ(out, "1 Argument(s) Obtained\nArgument 1: WSKILL3?\n" + help);
   EXPECT_EQ(Params.wskill, 10);
+
+  Apply(kDefaults);
+  EXPECT_EQ(Run({"-h"}, &out), 0);
+  EXPECT_EQ(out, "1 Argument(s) Obtained\nArgument 1: -H\n" + help);
+}
+
+// Words that hold no switch are named in one line after the echo, in their
+// own spelling, and the rest still act; the switches added since take a
+// "=" before their number, the specified ones keep reading it as 0.
+TEST_F(ConfigTest, UnknownWordsAreNamedAndAddedSwitchesTakeEquals) {
+  const int threads = Threads, elo = StrengthElo, limit = LimitStrength;
+  std::string out;
+  EXPECT_EQ(Run({"foo", "--threads=3", "-x", "hash=16", "--elo=1800"}, &out), 1);
+  EXPECT_EQ(out,
+            "5 Argument(s) Obtained\n"
+            "Argument 1: FOO\n"
+            "Argument 2: --THREADS=3\n"
+            "Argument 3: -X\n"
+            "Argument 4: HASH=16\n"
+            "Argument 5: --ELO=1800\n"
+            "Unknown argument(s) ignored: foo -x\n");
+  EXPECT_EQ(Threads, 3);
+  EXPECT_EQ(StrengthElo, 1800);
+  EXPECT_EQ(LimitStrength, 1);
+  EXPECT_EQ(Params.hash, 0);
+  EXPECT_EQ(Run({"hash16", "wskill3"}, &out), 1);
+  EXPECT_EQ(out.find("Unknown"), std::string::npos);
+  Threads = threads;
+  StrengthElo = elo;
+  LimitStrength = limit;
 }
 
 }  // namespace
