@@ -166,7 +166,7 @@ void check_range(int *value, const PersonalityParam *row) {
   }
 }
 
-int read_person(FILE *file) {
+int read_person(FILE *file, const std::string &dir) {
   if (file == nullptr) {
     printf("Error reading from personality file\n");
     return 0;
@@ -188,7 +188,10 @@ int read_person(FILE *file) {
         if (from >= start || file.size() >= NAME_SIZE) {
           printf("\nperson.weights needs a file name before it; line skipped\n");
         } else {
-          if (NamedWeightsLoader) NamedWeightsLoader(file.c_str());
+          // A relative name is a file beside the personality: the two travel
+          // together.
+          const std::string path = file[0] == '/' ? file : dir + file;
+          if (NamedWeightsLoader) NamedWeightsLoader(path.c_str());
           understood = 1;
         }
         continue;
@@ -227,7 +230,8 @@ bool LoadPersonalityFile() {
     return false;
   }
   printf("Loading Personality File %s ... ", PERSON_FILE);
-  read_person(file);
+  const char *slash = std::strrchr(PERSON_FILE, '/');
+  read_person(file, slash ? std::string(PERSON_FILE, static_cast<size_t>(slash + 1 - PERSON_FILE)) : std::string());
   std::fclose(file);
   printf("OK\n");
   return true;

@@ -355,8 +355,9 @@ PERSON_ADDED_ROWS(PERSON_GATE_ROW, PERSON_NO_GATE)
 // Sets every parameter to its default.
 void init_personality();
 // Applies every line of `file` it understands; 1 if any line was
-// understood, else 0. A null file is reported and gives 0.
-int read_person(FILE *file);
+// understood, else 0. A null file is reported and gives 0. A weights file
+// named by a relative name is looked for in `dir` (empty, or ending in "/").
+int read_person(FILE *file, const std::string &dir = std::string());
 // The row, specified or added, whose keyword is `keyword`; null for none.
 const PersonalityParam *FindPersonalityRow(std::string_view keyword);
 // Clamps *value into the row's range, reporting each reset.

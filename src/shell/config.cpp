@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ const char *const CONFIG_FILE = "Caldrix.cfg";
 
 int BookNamed = 0;
 int PersonNamed = 0;
+std::string ConfigSource;
 
 namespace {
 
@@ -62,17 +64,43 @@ void GetConfigFile() {
   Params.bskill = 10;
   Params.hash = 14;
 
+  ConfigSource.clear();
+  std::string dir;
   FILE *f = fopen(CONFIG_FILE, "rb");
-  if (!f) {
-    printf("Could not Load Config File %s.  Continuing...\n", CONFIG_FILE);
-    return;
+  if (f) {
+    ConfigSource = CONFIG_FILE;
+  } else {
+    // A GUI starts the engine in a directory of its own: an installed engine
+    // then reads the settings installed beside it.
+    dir = InstalledDataDir();
+    if (!dir.empty()) f = fopen((dir + CONFIG_FILE).c_str(), "rb");
+    if (!f) {
+      printf("Could not Load Config File %s.  Continuing...\n", CONFIG_FILE);
+      return;
+    }
+    ConfigSource = dir + CONFIG_FILE;
   }
   std::string text;
   char chunk[4096];
   size_t got;
   while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
   fclose(f);
-  ParseConfigText(text.data(), text.size());
+
+  ParseConfigText(text.data(), text.size(), dir);
+}
+
+std::string InstalledDataDir() {
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  exe[n] = '\0';
+  std::string path(exe);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  const std::string dir = path.substr(0, slash) + "/../share/caldrix";
+  char real[4096];
+  if (!realpath(dir.c_str(), real)) return "";
+  return std::string(real) + "/";
 }
 
 // The file is a stream of characters in which the keys are looked for
@@ -80,7 +108,7 @@ void GetConfigFile() {
 // abandoned at the first differing character, which may start a key itself.
 // Of two keys with one first letter, the one written in full is taken; one
 // that breaks off is read as the later of the two.
-void ParseConfigText(const char *text, size_t size) {
+void ParseConfigText(const char *text, size_t size, const std::string &dir) {
   std::vector<const StartupKey *> keys;
   for (const EngineOption &o : EngineOptions()) {
     for (const StartupKey &k : o.keys) {
@@ -116,7 +144,11 @@ void ParseConfigText(const char *text, size_t size) {
       const size_t start = pos;
       while (pos < size && !IsSpace(text[pos])) pos++;
       // A key with no word after it before the end leaves the setting alone.
-      if (pos > start) CopyName(key->text, text + start, pos - start);
+      if (pos > start) {
+        std::string name(text + start, pos - start);
+        if (name[0] != '/') name = dir + name;
+        CopyName(key->text, name.data(), name.size());
+      }
     }
     while (pos < size && IsSpace(text[pos])) pos++;
   }
