@@ -172,7 +172,9 @@ TEST_F(Syzygy, ResultsAgreeWithTheEndingsTheyDescribe) {
 TEST_F(Syzygy, RootKeepsOnlyTheMovesThatKeepTheWin) {
   ASSERT_EQ(InitSyzygy(TABLES.c_str()), 4);
   for (const char *fen : {"8/8/8/8/3k4/8/2R5/4K3 w - -",    // KRvK: the rook hangs on some squares
-                          "8/8/8/3k4/8/8/2r5/KQ6 w - -"}) {  // KQvKR
+                          "8/8/8/3k4/8/8/2r5/KQ6 w - -",     // KQvKR
+                          "8/4P3/8/8/8/k7/8/4K3 w - -",      // KPvK: minor promotions draw
+                          "8/k1P5/2K5/8/8/8/8/8 w - -"}) {   // c8=Q stalemates, c8=R wins
     const Board b = Position(fen);
     MOVE kept[MAX_MOVES];
     int wdl = 0;
@@ -201,8 +203,9 @@ TEST_F(Syzygy, RootKeepsOnlyTheMovesThatKeepTheWin) {
       DoMove(&child, m);
       int cw = 0, cd = 0;
       ASSERT_TRUE(ProbeSyzygyDTZ(&child, 91, &cw, &cd)) << fen;
-      // A capture zeroes the count itself.
-      const int d = b.Squares[MoveTo(m)] != 0 ? 0 : -cd;
+      // A capture or pawn move zeroes the count itself.
+      const bool zeroing = b.Squares[MoveTo(m)] != 0 || std::abs(b.Squares[MoveFrom(m)]) == PAWN;
+      const int d = zeroing ? 0 : -cd;
       distance.emplace_back(m, d);
       nearest = std::min(nearest, d);
     }
