@@ -51,6 +51,7 @@ extern void (*SyzygyMessage)(const char *line);
 // whatever was loaded before. A damaged file, or a WDL file whose DTZ
 // partner is missing, is reported once; a table with a damaged WDL file is
 // never probed. Returns SyzygyLargest. An empty path unloads the tables.
+// Only while no search runs: the probes read the table list unlocked.
 int InitSyzygy(const char *path);
 void FreeSyzygy();
 
