@@ -12,6 +12,7 @@
 
 #include "board/board.h"
 #include "board/tables.h"
+#include "book/polyglot.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
 #include "util/text.h"
@@ -80,6 +81,14 @@ void ParseMoveLine(const std::string &line, std::vector<MOVE> &moves, std::vecto
 
 bool LoadOpeningBook() {
   NPos = 0;
+  // A .bin file is a Polyglot book; every other name is our own format.
+  if (IsPolyglotName(BOOK_FILE)) {
+    int positions = 0;
+    if (!LoadPolyglotBook(BOOK_FILE, &positions)) return false;
+    printf("Loading Opening Book %s ... OK\n[%d Position%s]\n", BOOK_FILE, positions,
+           positions == 1 ? "" : "s");
+    return true;
+  }
   FILE *f = fopen(BOOK_FILE, "r");
   if (!f) {
     printf("Could not find Opening Book %s!\n", BOOK_FILE);
@@ -111,6 +120,8 @@ int ReadOpeningBook(FILE *f) {
 }
 
 int BookMoves(Board *b, MOVE *moves, int *weights) {
+  // A Polyglot book holds its own depth: no opening-stage limit.
+  if (PolyglotLoaded()) return PolyglotMoves(b, moves, weights);
   const int points = b->WhiteMaterial + b->BlackMaterial;
   if (points < 0 || points > 255 || Gamestage[points] > 2) return 0;
   char fen[FEN_SIZE];
@@ -151,6 +162,7 @@ MOVE CheckOpening(Board *b, int *percent) {
 }
 
 void FreeOpenings() {
+  FreePolyglotBook();
   Openings.clear();
   Openings.shrink_to_fit();
   BookIndex.clear();

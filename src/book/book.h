@@ -22,7 +22,9 @@ extern int NPos;
 
 // ---------------------------------------------------------------- functions
 
-// false when the file could not be opened (the book is then empty).
+// false when the file could not be opened (the book is then empty). A
+// BOOK_FILE ending in ".bin" is read as a Polyglot book (book/polyglot.h),
+// which then answers CheckOpening and BookMoves in place of Openings.
 bool LoadOpeningBook();
 // Reads a book from an open stream into Openings (appending); returns the
 // number of positions added. The stream is not closed.

@@ -1,0 +1,447 @@
+// Syzygy tables: our own check of the files the library will read, the
+// table of materials found, and the conversions between the engine's board
+// and moves and the library's.
+//
+// The library as Debian builds it has no locks of its own (it maps a file
+// on its first probe), so every call into it holds ProbeLock.
+//
+// Its tb_init has the name of the Gaviota library's start-up function, and
+// the program links both: the dynamic linker binds the name to the Gaviota
+// one. So this unit never calls tb_init by name (nor tb_free, which calls
+// it) but looks the library's own up in the library itself.
+#include "tb/syzygy.h"
+
+#include <tbprobe.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "moves/checks.h"
+#include "moves/moves.h"
+
+namespace {
+
+void PrintLine(const char *line) {
+  printf("%s\n", line);
+  fflush(stdout);
+}
+
+}  // namespace
+
+int SyzygyLargest = 0;
+void (*SyzygyMessage)(const char *line) = PrintLine;
+
+namespace {
+
+// The first four bytes of each kind of file, read little-endian.
+constexpr uint32_t WDL_MAGIC = 0x5d23e871;
+constexpr uint32_t DTZ_MAGIC = 0xa50c66d7;
+// A table file is a whole number of 64-byte blocks and a 16-byte checksum.
+constexpr long FILE_BLOCK = 64, FILE_TAIL = 16;
+constexpr int MAX_MEN = 7;  // the largest tables the library reads
+
+// What may be probed of a material.
+enum TableState : uint8_t { TABLE_OK, TABLE_NO_DTZ, TABLE_UNUSABLE };
+
+// The materials with a WDL file, sorted by signature; a table serves both
+// colourings of its material, so each appears under both (once when they
+// are the same). Written by InitSyzygy; the states also by a failing probe,
+// under ProbeLock.
+std::vector<uint64_t> Signatures;
+std::vector<uint8_t> States;
+std::vector<std::string> Names;  // file stem, e.g. "KQvKR"
+
+std::mutex ProbeLock;
+
+// The root ranking the library fills in: large, so kept here, used under
+// ProbeLock.
+TbRootMoves RootRanks;
+
+// A material as 4 bits per count: White's pawns, knights, bishops, rooks,
+// queens at bits 0-19, Black's at 20-39.
+constexpr int SIG_BITS = 4, SIG_SIDE = 5 * SIG_BITS;
+
+uint64_t CountBits(BITBOARD set, int slot) {
+  return static_cast<uint64_t>(std::min(std::popcount(set), 15)) << (SIG_BITS * slot);
+}
+
+uint64_t Signature(const Board *b) {
+  return CountBits(b->WhitePawns, 0) | CountBits(b->WhiteKnights, 1) |
+         CountBits(b->WhiteBishops, 2) | CountBits(b->WhiteRooks, 3) |
+         CountBits(b->WhiteQueens, 4) | CountBits(b->BlackPawns, 5) |
+         CountBits(b->BlackKnights, 6) | CountBits(b->BlackBishops, 7) |
+         CountBits(b->BlackRooks, 8) | CountBits(b->BlackQueens, 9);
+}
+
+uint64_t Mirror(uint64_t sig) {
+  const uint64_t side = (uint64_t{1} << SIG_SIDE) - 1;
+  return ((sig & side) << SIG_SIDE) | (sig >> SIG_SIDE);
+}
+
+// The signature of a file stem such as "KRPvKB" (White's men, then
+// Black's), or false when the stem names no table.
+bool StemSignature(const std::string &stem, uint64_t *sig, int *men) {
+  const size_t v = stem.find('v');
+  if (v == std::string::npos || v == 0 || stem[0] != 'K' || v + 1 >= stem.size() ||
+      stem[v + 1] != 'K')
+    return false;
+  uint64_t s = 0;
+  int n = 0;
+  for (size_t i = 0; i < stem.size(); i++) {
+    if (i == v || i == 0 || i == v + 1) continue;
+    const char *kinds = "PNBRQ";
+    const char *k = strchr(kinds, stem[i]);
+    if (!k || stem[i] == 0) return false;
+    const int slot = static_cast<int>(k - kinds) + (i > v ? 5 : 0);
+    if (((s >> (SIG_BITS * slot)) & 15) == 15) return false;
+    s += uint64_t{1} << (SIG_BITS * slot);
+    n++;
+  }
+  *sig = s;
+  *men = n + 2;
+  return n + 2 <= MAX_MEN;
+}
+
+// Why a table file cannot be used, or nullptr when its size and header
+// are right.
+const char *FileFault(const std::string &file, uint32_t magic) {
+  const int fd = open(file.c_str(), O_RDONLY);
+  if (fd < 0) return "it cannot be opened";
+  struct stat st {};
+  unsigned char head[4] = {};
+  const bool sized = fstat(fd, &st) == 0;
+  const bool read_ok = read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head);
+  close(fd);
+  if (!sized || st.st_size < FILE_BLOCK + FILE_TAIL || st.st_size % FILE_BLOCK != FILE_TAIL)
+    return "its size is not that of a table file";
+  const uint32_t got = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24;
+  if (!read_ok || got != magic) return "its header is wrong";
+  return nullptr;
+}
+
+void Report(const char *format, const char *a, const char *b = "") {
+  char line[512];
+  snprintf(line, sizeof line, format, a, b);
+  SyzygyMessage(line);
+}
+
+// Index of a material in Signatures, or -1.
+int FindTable(uint64_t sig) {
+  const auto it = std::lower_bound(Signatures.begin(), Signatures.end(), sig);
+  return it != Signatures.end() && *it == sig ? static_cast<int>(it - Signatures.begin()) : -1;
+}
+
+// The library's position: squares a1 = 0 .. h8 = 63, the engine's ranks
+// reversed, which is a byte swap of each bitboard.
+struct TbPosition {
+  uint64_t white, black, kings, queens, rooks, bishops, knights, pawns;
+  unsigned ep;
+  bool turn;
+};
+
+constexpr uint64_t Flip(BITBOARD set) { return __builtin_bswap64(set); }
+
+TbPosition ToLibrary(const Board *b) {
+  const BITBOARD kings =
+      (BITBOARD{1} << (b->WhiteKingSquare & 63)) | (BITBOARD{1} << (b->BlackKingSquare & 63));
+  return TbPosition{Flip(b->WhitePieces),
+                    Flip(b->BlackPieces),
+                    Flip(kings),
+                    Flip(b->WhiteQueens | b->BlackQueens),
+                    Flip(b->WhiteRooks | b->BlackRooks),
+                    Flip(b->WhiteBishops | b->BlackBishops),
+                    Flip(b->WhiteKnights | b->BlackKnights),
+                    Flip(b->WhitePawns | b->BlackPawns),
+                    b->ep >= 0 && b->ep < 64 ? static_cast<unsigned>(b->ep ^ 56) : 0u,
+                    b->side == WHITE};
+}
+
+// Whether b may be looked up at all, and its table's index (-1 for two bare
+// kings, which need no table).
+bool Probeable(const Board *b, int *table) {
+  if (SyzygyLargest == 0 || b->castle != 0) return false;
+  if (std::popcount(b->All) > SyzygyLargest) return false;
+  // The library stops the program on a position that cannot arise: a pawn
+  // on the first or last rank, the side not to move in check.
+  constexpr BITBOARD END_RANKS = 0xff000000000000ffULL;
+  if ((b->WhitePawns | b->BlackPawns) & END_RANKS) return false;
+  if (InCheck(b, 1 - b->side)) return false;
+  const uint64_t sig = Signature(b);
+  if (sig == 0) {
+    *table = -1;
+    return true;
+  }
+  *table = FindTable(sig);
+  return *table >= 0;
+}
+
+// A probe of a table that the checks passed failed: what failed (its DTZ
+// file, or the whole table) is not probed again.
+void MarkFailed(int table, uint8_t state) {
+  const int twin = FindTable(Mirror(Signatures[table]));
+  States[table] = state;
+  if (twin >= 0) States[twin] = state;
+  Report(state == TABLE_NO_DTZ ? "Syzygy table %s.rtbz could not be read - not probed any more"
+                               : "Syzygy table %s could not be read - not probed any more",
+         Names[table].c_str());
+}
+
+// The library's own tb_init, found through one of its functions that has
+// a name of its own; nullptr when it cannot be found.
+using TbInitFunction = bool (*)(const char *);
+TbInitFunction LibraryInit() {
+  static const TbInitFunction init = [] {
+    Dl_info where{};
+    if (!dladdr(reinterpret_cast<void *>(&tb_probe_wdl_impl), &where) || !where.dli_fname)
+      return TbInitFunction{nullptr};
+    void *library = dlopen(where.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return TbInitFunction{nullptr};
+    return reinterpret_cast<TbInitFunction>(dlsym(library, "tb_init"));
+  }();
+  return init;
+}
+
+// Starts the library on `path` ("" unloads), with both output streams
+// closed: it reports a file of a wrong size on both, and on every restart
+// complains on stderr about unmapping the files it had (it keeps them
+// mapped). Our own reports are the ones the user sees.
+bool StartLibrary(const char *path) {
+  const TbInitFunction init = LibraryInit();
+  if (!init) return false;
+  fflush(stdout);
+  fflush(stderr);
+  const int out = dup(1), err = dup(2);
+  const int null = open("/dev/null", O_WRONLY);
+  if (null >= 0) {
+    dup2(null, 1);
+    dup2(null, 2);
+  }
+  const bool ok = init(path);
+  fflush(stdout);
+  fflush(stderr);
+  if (out >= 0) dup2(out, 1);
+  if (err >= 0) dup2(err, 2);
+  for (const int fd : {out, err, null}) {
+    if (fd >= 0) close(fd);
+  }
+  return ok;
+}
+
+// Engine promotion code (1 queen, 2 rook, 3 knight, 4 bishop) of the
+// library's (1 queen, 2 rook, 3 bishop, 4 knight).
+constexpr int PromoteOf[5] = {0, 1, 2, 4, 3};
+
+}  // namespace
+
+int InitSyzygy(const char *path) {
+  const std::lock_guard<std::mutex> hold(ProbeLock);
+  Signatures.clear();
+  States.clear();
+  Names.clear();
+  SyzygyLargest = 0;
+
+  // The first directory holding a file is the one the library reads.
+  std::map<std::string, std::string> wdl, dtz;  // stem -> file
+  const std::string all = path;
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find(':', start);
+    if (end == std::string::npos) end = all.size();
+    const std::string dir = all.substr(start, end - start);
+    start = end + 1;
+    if (dir.empty()) continue;
+    DIR *d = opendir(dir.c_str());
+    if (!d) continue;
+    while (const dirent *e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() < 6) continue;
+      const std::string stem = name.substr(0, name.size() - 5);
+      const std::string suffix = name.substr(name.size() - 5);
+      if (suffix == ".rtbw") wdl.emplace(stem, dir + "/" + name);
+      if (suffix == ".rtbz") dtz.emplace(stem, dir + "/" + name);
+    }
+    closedir(d);
+  }
+
+  // Check every table before the library sees it.
+  std::vector<std::pair<uint64_t, int>> found;  // signature, index into Names
+  std::vector<uint8_t> state;
+  for (const auto &[stem, file] : wdl) {
+    uint64_t sig = 0;
+    int men = 0;
+    if (!StemSignature(stem, &sig, &men)) continue;
+    uint8_t s = TABLE_OK;
+    if (const char *fault = FileFault(file, WDL_MAGIC)) {
+      Report("Syzygy table %s is damaged (%s) - not used", file.c_str(), fault);
+      s = TABLE_UNUSABLE;
+    } else if (const auto z = dtz.find(stem); z == dtz.end()) {
+      Report("Syzygy table %s.rtbz is missing - %s is probed for win, draw or loss only",
+             stem.c_str(), stem.c_str());
+      s = TABLE_NO_DTZ;
+    } else if (const char *zfault = FileFault(z->second, DTZ_MAGIC)) {
+      Report("Syzygy table %s is damaged (%s) - not used", z->second.c_str(), zfault);
+      s = TABLE_NO_DTZ;
+    }
+    if (s != TABLE_UNUSABLE) SyzygyLargest = std::max(SyzygyLargest, men);
+    const int index = static_cast<int>(Names.size());
+    Names.push_back(stem);
+    state.push_back(s);
+    found.emplace_back(sig, index);
+    if (Mirror(sig) != sig) found.emplace_back(Mirror(sig), index);
+  }
+  std::sort(found.begin(), found.end());
+  for (const auto &[sig, index] : found) {
+    Signatures.push_back(sig);
+    States.push_back(state[index]);
+  }
+  std::vector<std::string> names;
+  for (const auto &f : found) names.push_back(Names[f.second]);
+  Names = names;
+
+  if (!StartLibrary(SyzygyLargest > 0 ? path : "")) SyzygyLargest = 0;
+  SyzygyLargest = std::min(SyzygyLargest, static_cast<int>(TB_LARGEST));
+  return SyzygyLargest;
+}
+
+void FreeSyzygy() {
+  const std::lock_guard<std::mutex> hold(ProbeLock);
+  StartLibrary("");
+  Signatures.clear();
+  States.clear();
+  Names.clear();
+  SyzygyLargest = 0;
+}
+
+bool ProbeSyzygyWDL(const Board *b, int *wdl) {
+  int table = -1;
+  if (!Probeable(b, &table)) return false;
+  if (table < 0) {
+    *wdl = SYZYGY_DRAW;
+    return true;
+  }
+  const TbPosition p = ToLibrary(b);
+  const std::lock_guard<std::mutex> hold(ProbeLock);
+  if (States[table] == TABLE_UNUSABLE) return false;
+  const unsigned r = tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops,
+                                  p.knights, p.pawns, 0, 0, p.ep, p.turn);
+  if (r == TB_RESULT_FAILED) {
+    MarkFailed(table, TABLE_UNUSABLE);
+    return false;
+  }
+  *wdl = static_cast<int>(r) - 2;
+  return true;
+}
+
+bool ProbeSyzygyDTZ(const Board *b, int fifty, int *wdl, int *dtz) {
+  int table = -1;
+  if (!Probeable(b, &table)) return false;
+  if (table < 0) {
+    *wdl = SYZYGY_DRAW;
+    *dtz = 0;
+    return true;
+  }
+  const TbPosition p = ToLibrary(b);
+  const std::lock_guard<std::mutex> hold(ProbeLock);
+  if (States[table] != TABLE_OK) return false;
+  const unsigned r =
+      tb_probe_root(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
+                    static_cast<unsigned>(std::clamp(fifty, 0, 255)), 0, p.ep, p.turn, nullptr);
+  if (r == TB_RESULT_FAILED) {
+    MarkFailed(table, TABLE_NO_DTZ);
+    return false;
+  }
+  // Mated: the library gives a win's code with no move.
+  if (r == TB_RESULT_CHECKMATE) {
+    *wdl = SYZYGY_LOSS;
+    *dtz = 0;
+    return true;
+  }
+  *wdl = static_cast<int>(TB_GET_WDL(r)) - 2;
+  const int d = static_cast<int>(TB_GET_DTZ(r));
+  *dtz = *wdl > 0 ? d : *wdl < 0 ? -d : 0;
+  return true;
+}
+
+int SyzygyRootMoves(const Board *b, int fifty, bool repeated, bool rule50, MOVE *moves, int *wdl) {
+  int table = -1;
+  if (!Probeable(b, &table) || table < 0) return 0;
+
+  // The engine's legal moves, in its order.
+  Board copy = *b;
+  MOVE list[MAX_MOVES];
+  MOVE *end = GenerateMoves(&copy, copy.side, list);
+  end = std::remove_if(list, end, [&](MOVE m) { return !IsLegalMove(&copy, m); });
+  const int legal = static_cast<int>(end - list);
+
+  const TbPosition p = ToLibrary(b);
+  const std::lock_guard<std::mutex> hold(ProbeLock);
+  if (States[table] == TABLE_UNUSABLE) return 0;
+  const unsigned count50 = static_cast<unsigned>(std::clamp(fifty, 0, 255));
+  // The DTZ ranking, or the WDL one when the DTZ file is missing or fails.
+  if (States[table] == TABLE_OK &&
+      !tb_probe_root_dtz(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
+                         p.pawns, count50, 0, p.ep, p.turn, repeated, rule50, &RootRanks))
+    MarkFailed(table, TABLE_NO_DTZ);
+  if (States[table] == TABLE_NO_DTZ &&
+      !tb_probe_root_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
+                         p.pawns, count50, 0, p.ep, p.turn, rule50, &RootRanks))
+    MarkFailed(table, TABLE_UNUSABLE);
+  if (States[table] == TABLE_UNUSABLE) return 0;
+  if (static_cast<int>(RootRanks.size) != legal || legal == 0) return 0;
+
+  // Each engine move's rank; the best rank decides the result.
+  int rank[MAX_MOVES];
+  int best = -1000000;
+  for (int k = 0; k < legal; k++) {
+    const MOVE m = list[k];
+    rank[k] = -1000000;
+    for (unsigned i = 0; i < RootRanks.size; i++) {
+      const TbMove t = RootRanks.moves[i].move;
+      const unsigned promote = TB_MOVE_PROMOTES(t);
+      if ((TB_MOVE_FROM(t) ^ 56) == static_cast<unsigned>(MoveFrom(m)) &&
+          (TB_MOVE_TO(t) ^ 56) == static_cast<unsigned>(MoveTo(m)) && promote <= 4 &&
+          PromoteOf[promote] == MovePromote(m)) {
+        rank[k] = RootRanks.moves[i].tbRank;
+        break;
+      }
+    }
+    if (rank[k] == -1000000) return 0;
+    best = std::max(best, rank[k]);
+  }
+
+  // The library ranks a sure win 1000 and a sure loss -1000; a result that
+  // the fifty-move rule turns into a draw lies between the bound and 0.
+  const int bound = rule50 ? 900 : 1;
+  *wdl = best >= bound ? SYZYGY_WIN
+         : best > 0    ? SYZYGY_CURSED_WIN
+         : best == 0   ? SYZYGY_DRAW
+         : best > -bound ? SYZYGY_BLESSED_LOSS
+                         : SYZYGY_LOSS;
+  int kept = 0;
+  for (int k = 0; k < legal; k++) {
+    if (rank[k] == best) moves[kept++] = list[k];
+  }
+  return kept;
+}
+
+int SyzygyScore(int wdl, int ply, bool rule50) {
+  switch (wdl) {
+    case SYZYGY_WIN: return SYZYGY_WIN_SCORE - ply;
+    case SYZYGY_LOSS: return -SYZYGY_WIN_SCORE + ply;
+    case SYZYGY_CURSED_WIN: return rule50 ? SYZYGY_CURSED_SCORE : SYZYGY_WIN_SCORE - ply;
+    case SYZYGY_BLESSED_LOSS: return rule50 ? -SYZYGY_CURSED_SCORE : -SYZYGY_WIN_SCORE + ply;
+    default: return 0;
+  }
+}

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "moves/moveparse.h"
+#include "moves/moves.h"
+#include "tb/syzygy.h"
+
+namespace {
+
+// tests/data/syzygy holds the few tables these tests read (see the README
+// of tests/data): KQvK, KRvK, KPvK, KRvKB and KQvKR, and KBvK and KNvK that
+// KRvKB and the promotions of KPvK lead to.
+const std::string TABLES = CALDRIX_DATA_DIR "/syzygy";
+
+std::vector<std::string> Messages;
+void Collect(const char *line) { Messages.push_back(line); }
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Board Position(const char *fen) {
+  Board b;
+  SetBoard(&b, fen);
+  return b;
+}
+
+// The legal moves of b.
+std::vector<MOVE> LegalMoves(Board b) {
+  MOVE list[MAX_MOVES];
+  const MOVE *end = GenerateMoves(&b, b.side, list);
+  std::vector<MOVE> legal;
+  for (const MOVE *p = list; p < end; p++) {
+    if (IsLegalMove(&b, *p)) legal.push_back(*p);
+  }
+  return legal;
+}
+
+class Syzygy : public testing::Test {
+ protected:
+  void SetUp() override {
+    Messages.clear();
+    SyzygyMessage = Collect;
+  }
+  void TearDown() override {
+    FreeSyzygy();
+    for (const std::string &dir : scratch_) std::filesystem::remove_all(dir);
+  }
+
+  // A directory of its own holding copies of the named tables (stem and
+  // suffix, e.g. "KQvK.rtbw").
+  std::string Scratch(const std::vector<std::string> &files) {
+    const std::string dir =
+        (std::filesystem::temp_directory_path() /
+         ("caldrix_syzygy_" + std::to_string(getpid()) + "_" + std::to_string(scratch_.size())))
+            .string();
+    std::filesystem::create_directories(dir);
+    for (const std::string &f : files) {
+      std::ofstream(dir + "/" + f, std::ios::binary) << ReadFile(TABLES + "/" + f);
+    }
+    scratch_.push_back(dir);
+    return dir;
+  }
+
+ private:
+  std::vector<std::string> scratch_;
+};
+
+TEST_F(Syzygy, FindsTheLargestTablesInEveryDirectoryOfThePath) {
+  EXPECT_EQ(InitSyzygy((std::string("/nonexistent:") + TABLES).c_str()), 4);
+  EXPECT_EQ(SyzygyLargest, 4);
+  EXPECT_TRUE(Messages.empty());
+  // Three-man tables in one directory, the four-man one in another.
+  const std::string three = Scratch({"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz"});
+  const std::string four = Scratch({"KQvKR.rtbw", "KQvKR.rtbz"});
+  EXPECT_EQ(InitSyzygy((three + ":" + four).c_str()), 4);
+  EXPECT_EQ(InitSyzygy(three.c_str()), 3);
+  int wdl = 0;
+  Board b = Position("8/8/8/3k4/8/8/2r5/KQ6 w - -");
+  EXPECT_FALSE(ProbeSyzygyWDL(&b, &wdl));  // four men, three-man tables only
+  EXPECT_EQ(InitSyzygy(""), 0);
+  EXPECT_TRUE(Messages.empty());
+}
+
+// WDL and DTZ of positions whose result chess knows, with either side to
+// move; every result is read from the side to move's view.
+TEST_F(Syzygy, ResultsAgreeWithTheEndingsTheyDescribe) {
+  ASSERT_EQ(InitSyzygy(TABLES.c_str()), 4);
+  const struct {
+    const char *fen;
+    int wdl;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/3QK3 w - -", SYZYGY_WIN},            // KQvK
+      {"4k3/8/8/8/8/8/8/3QK3 b - -", SYZYGY_LOSS},
+      {"4k3/8/8/8/8/8/8/4K3 w - -", SYZYGY_DRAW},            // KvK
+      {"4k3/8/8/8/8/8/8/4K3 b - -", SYZYGY_DRAW},
+      {"8/8/3kb3/8/8/3K4/8/4R3 w - -", SYZYGY_DRAW},         // KRvKB
+      {"8/8/3kb3/8/8/3K4/8/4R3 b - -", SYZYGY_DRAW},
+      {"4k3/8/4K3/4P3/8/8/8/8 w - -", SYZYGY_WIN},           // KPvK, king in front on the sixth
+      {"4k3/8/4K3/4P3/8/8/8/8 b - -", SYZYGY_LOSS},
+      {"8/8/8/8/8/4k3/4P3/4K3 w - -", SYZYGY_DRAW},          // KPvK, the defender in front
+      {"8/8/8/8/8/4k3/4P3/4K3 b - -", SYZYGY_DRAW},
+      {"8/4k3/8/8/8/8/4p3/4K3 b - -", SYZYGY_DRAW},          // colours exchanged: Black's pawn
+      {"8/8/8/8/8/8/4pk2/K7 b - -", SYZYGY_WIN},             // it queens next move
+      {"8/8/8/8/8/8/4pk2/K7 w - -", SYZYGY_LOSS},
+      {"7k/8/6K1/8/8/8/8/1Q6 w - -", SYZYGY_WIN},             // mate in one
+  };
+  for (const auto &c : cases) {
+    const Board b = Position(c.fen);
+    int wdl = 99, dtzWdl = 99, dtz = 999;
+    ASSERT_TRUE(ProbeSyzygyWDL(&b, &wdl)) << c.fen;
+    EXPECT_EQ(wdl, c.wdl) << c.fen;
+    ASSERT_TRUE(ProbeSyzygyDTZ(&b, 0, &dtzWdl, &dtz)) << c.fen;
+    EXPECT_EQ(dtzWdl, c.wdl) << c.fen;
+    // The distance to zeroing has the result's sign, and a won or lost
+    // position is never more than a hundred plies from it in these tables.
+    EXPECT_EQ((dtz > 0) - (dtz < 0), (c.wdl > 0) - (c.wdl < 0)) << c.fen;
+    EXPECT_LE(std::abs(dtz), 100) << c.fen;
+  }
+
+  int wdl = 0, dtz = 0;
+  Board mateIn1 = Position("7k/8/6K1/8/8/8/8/1Q6 w - -");
+  ASSERT_TRUE(ProbeSyzygyDTZ(&mateIn1, 0, &wdl, &dtz));
+  EXPECT_EQ(dtz, 1);
+  Board mated = Position("R6k/8/6K1/8/8/8/8/8 b - -");
+  ASSERT_TRUE(ProbeSyzygyWDL(&mated, &wdl));
+  EXPECT_EQ(wdl, SYZYGY_LOSS);
+  ASSERT_TRUE(ProbeSyzygyDTZ(&mated, 0, &wdl, &dtz));
+  EXPECT_EQ(wdl, SYZYGY_LOSS);
+  EXPECT_EQ(dtz, 0);
+  // Along a won line the distance falls by one each ply until the pawn
+  // moves: White's best non-pawn move leaves Black one ply nearer the loss.
+  Board kpk = Position("4k3/8/4K3/4P3/8/8/8/8 w - -");
+  ASSERT_TRUE(ProbeSyzygyDTZ(&kpk, 0, &wdl, &dtz));
+  int bestChild = -1000;
+  for (const MOVE m : LegalMoves(kpk)) {
+    Board child = kpk;
+    DoMove(&child, m);
+    int cw = 0, cd = 0;
+    if (MoveFrom(m) == kpk.WhiteKingSquare && ProbeSyzygyDTZ(&child, 1, &cw, &cd) && cw < 0)
+      bestChild = std::max(bestChild, cd);
+  }
+  EXPECT_TRUE(dtz == 1 || bestChild == -(dtz - 1)) << "dtz " << dtz << " best child " << bestChild;
+
+  // A position that cannot arise (the side not to move in check, a pawn on
+  // its last rank) is not probed: the library would stop the program.
+  for (const char *fen : {"Q6k/8/6K1/8/8/8/8/8 w - -", "4k2P/8/8/8/8/8/8/4K3 w - -"}) {
+    Board b = Position(fen);
+    EXPECT_FALSE(ProbeSyzygyWDL(&b, &wdl)) << fen;
+    EXPECT_FALSE(ProbeSyzygyDTZ(&b, 0, &wdl, &dtz)) << fen;
+  }
+  // Castling rights keep a position out of the tables.
+  Board castling = Position("4k3/8/8/8/8/8/8/R3K3 w Q -");
+  EXPECT_FALSE(ProbeSyzygyWDL(&castling, &wdl));
+  EXPECT_EQ(SyzygyRootMoves(&castling, 0, false, true, nullptr, &wdl), 0);
+}
+
+// The root keeps exactly the moves after which the opponent's table result
+// is a loss; with the fifty-move count high, only the winning moves that
+// reach the next capture, pawn move or mate soonest.
+TEST_F(Syzygy, RootKeepsOnlyTheMovesThatKeepTheWin) {
+  ASSERT_EQ(InitSyzygy(TABLES.c_str()), 4);
+  for (const char *fen : {"8/8/8/8/3k4/8/2R5/4K3 w - -",    // KRvK: the rook hangs on some squares
+                          "8/8/8/3k4/8/8/2r5/KQ6 w - -",     // KQvKR
+                          "8/4P3/8/8/8/k7/8/4K3 w - -",      // KPvK: minor promotions draw
+                          "8/k1P5/2K5/8/8/8/8/8 w - -"}) {   // c8=Q stalemates, c8=R wins
+    const Board b = Position(fen);
+    MOVE kept[MAX_MOVES];
+    int wdl = 0;
+    const int n = SyzygyRootMoves(&b, 0, false, true, kept, &wdl);
+    EXPECT_EQ(wdl, SYZYGY_WIN) << fen;
+    std::vector<MOVE> winning, others;
+    std::vector<int> childDtz;
+    for (const MOVE m : LegalMoves(b)) {
+      Board child = b;
+      DoMove(&child, m);
+      int cw = 0;
+      ASSERT_TRUE(ProbeSyzygyWDL(&child, &cw)) << fen;
+      (cw == SYZYGY_LOSS ? winning : others).push_back(m);
+    }
+    ASSERT_FALSE(others.empty()) << fen << ": every move wins, nothing to filter";
+    EXPECT_EQ(std::vector<MOVE>(kept, kept + n), winning) << fen;
+
+    // Ninety plies since the last capture: the kept moves are the winning
+    // moves that zero soonest, and none of those is left out.
+    const int late = SyzygyRootMoves(&b, 90, false, true, kept, &wdl);
+    ASSERT_GT(late, 0) << fen;
+    int nearest = 1000;
+    std::vector<std::pair<MOVE, int>> distance;
+    for (const MOVE m : winning) {
+      Board child = b;
+      DoMove(&child, m);
+      int cw = 0, cd = 0;
+      ASSERT_TRUE(ProbeSyzygyDTZ(&child, 91, &cw, &cd)) << fen;
+      // A capture or pawn move zeroes the count itself.
+      const bool zeroing = b.Squares[MoveTo(m)] != 0 || std::abs(b.Squares[MoveFrom(m)]) == PAWN;
+      const int d = zeroing ? 0 : -cd;
+      distance.emplace_back(m, d);
+      nearest = std::min(nearest, d);
+    }
+    // A move zeroing within the hundred plies (its ply, then d more, from
+    // ninety) is sure; when there is none, the nearest is the best hope.
+    for (const auto &[m, d] : distance) {
+      const bool in = std::find(kept, kept + late, m) != kept + late;
+      EXPECT_EQ(in, d == nearest || 90 + 1 + d <= 99) << fen << " move " << m << " distance " << d;
+    }
+  }
+}
+
+TEST_F(Syzygy, ScoresLieBetweenEvaluationsAndMates) {
+  EXPECT_EQ(SyzygyScore(SYZYGY_WIN, 3, true), SYZYGY_WIN_SCORE - 3);
+  EXPECT_EQ(SyzygyScore(SYZYGY_LOSS, 3, true), -(SYZYGY_WIN_SCORE - 3));
+  EXPECT_EQ(SyzygyScore(SYZYGY_DRAW, 3, true), 0);
+  EXPECT_EQ(SyzygyScore(SYZYGY_CURSED_WIN, 3, true), SYZYGY_CURSED_SCORE);
+  EXPECT_EQ(SyzygyScore(SYZYGY_BLESSED_LOSS, 3, true), -SYZYGY_CURSED_SCORE);
+  EXPECT_EQ(SyzygyScore(SYZYGY_CURSED_WIN, 3, false), SYZYGY_WIN_SCORE - 3);
+  for (const int ply : {0, MAX_PLY - 1}) {
+    const int s = SyzygyScore(SYZYGY_WIN, ply, true);
+    EXPECT_LT(s, MATE_BOUND);
+    EXPECT_GT(s, SYZYGY_WIN_BOUND);
+  }
+}
+
+// A damaged file is reported when the tables are loaded, and its table is
+// never handed to a probe; the others go on answering.
+TEST_F(Syzygy, DamagedOrMissingFileIsReportedOnceAndNotProbed) {
+  const std::string dir =
+      Scratch({"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz", "KPvK.rtbw"});
+  const Board kqk = Position("4k3/8/8/8/8/8/8/3QK3 w - -");
+  const Board krk = Position("8/8/8/8/3k4/8/2R5/4K3 w - -");
+  const Board kpk = Position("4k3/8/4K3/4P3/8/8/8/8 w - -");
+  const struct {
+    const char *name;
+    void (*damage)(const std::string &file);
+    const char *message;
+  } cases[] = {
+      {"truncated",
+       [](const std::string &f) { std::filesystem::resize_file(f, 100); },
+       "(its size is not that of a table file) - not used"},
+      {"corrupted header",
+       [](const std::string &f) {
+         std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+         io.write("\xde\xad\xbe\xef", 4);
+       },
+       "(its header is wrong) - not used"},
+  };
+  for (const auto &c : cases) {
+    const std::string file = dir + "/KQvK.rtbw";
+    std::ofstream(file, std::ios::binary) << ReadFile(TABLES + "/KQvK.rtbw");
+    c.damage(file);
+    Messages.clear();
+    EXPECT_EQ(InitSyzygy(dir.c_str()), 3) << c.name;
+    int wdl = 0, dtz = 0;
+    MOVE moves[MAX_MOVES];
+    for (int probe = 0; probe < 3; probe++) {
+      EXPECT_FALSE(ProbeSyzygyWDL(&kqk, &wdl)) << c.name;
+      EXPECT_FALSE(ProbeSyzygyDTZ(&kqk, 0, &wdl, &dtz)) << c.name;
+      EXPECT_EQ(SyzygyRootMoves(&kqk, 0, false, true, moves, &wdl), 0) << c.name;
+    }
+    EXPECT_TRUE(ProbeSyzygyWDL(&krk, &wdl));
+    EXPECT_EQ(wdl, SYZYGY_WIN);
+    // The KPvK table has no DTZ file: its result stands, the root keeps
+    // every move that holds it, and no distance is given.
+    EXPECT_TRUE(ProbeSyzygyWDL(&kpk, &wdl));
+    EXPECT_EQ(wdl, SYZYGY_WIN);
+    EXPECT_FALSE(ProbeSyzygyDTZ(&kpk, 0, &wdl, &dtz));
+    EXPECT_GT(SyzygyRootMoves(&kpk, 0, false, true, moves, &wdl), 0);
+    EXPECT_EQ(wdl, SYZYGY_WIN);
+
+    const std::vector<std::string> want = {
+        "Syzygy table " + file + " is damaged " + c.message,
+        "Syzygy table KPvK.rtbz is missing - KPvK is probed for win, draw or loss only"};
+    std::vector<std::string> got = Messages;
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> sorted = want;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(got, sorted) << c.name;
+  }
+}
+
+}  // namespace
