@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int KB_PER_MB_LOG = 10;  // 2^10 kB in a megabyte
 constexpr int MAX_OVERHEAD_MS = 5000;
 
 bool SameName(const std::string &a, const char *b) {
@@ -48,10 +47,6 @@ std::string Join(const std::vector<std::string> &words, size_t from, size_t to) 
 }
 
 const char *Shown(const char *value) { return value[0] ? value : "<empty>"; }
-
-int HashMegabytes() {
-  return Params.hash >= KB_PER_MB_LOG ? 1 << (Params.hash - KB_PER_MB_LOG) : UCI_HASH_MIN_MB;
-}
 
 bool ReadCheck(const std::string &text, int *value) {
   if (SameName(text, "true")) *value = 1;
@@ -95,8 +90,8 @@ bool ReadInteger(const std::string &text, long long *value) {
 }
 
 void PrintOptions() {
-  printf("option name Hash type spin default %d min %d max %d\n", HashMegabytes(),
-         UCI_HASH_MIN_MB, UCI_HASH_MAX_MB);
+  printf("option name Hash type spin default %lld min %lld max %lld\n", HashMegabytes(),
+         HASH_MIN_MB, HASH_MAX_MB);
   printf("option name Clear Hash type button\n");
   printf("option name Threads type spin default %d min 1 max %d\n", Threads, MaxThreads());
   // The front end decides when to ponder; the option only tells it may.
@@ -115,18 +110,6 @@ void PrintOptions() {
   printf("option name UCI_Chess960 type check default %s\n", Chess960 ? "true" : "false");
 }
 
-int HashSizeForMegabytes(long long mb) {
-  int best = KB_PER_MB_LOG;
-  for (int n = KB_PER_MB_LOG; n <= MAX_HASH_SIZE; n++) {
-    const long long size = 1LL << (n - KB_PER_MB_LOG);
-    const long long gap = size > mb ? size - mb : mb - size;
-    const long long bestsize = 1LL << (best - KB_PER_MB_LOG);
-    const long long bestgap = bestsize > mb ? bestsize - mb : mb - bestsize;
-    if (gap < bestgap) best = n;
-  }
-  return best;
-}
-
 void SetOption(const std::vector<std::string> &words) {
   if (words.empty() || words[0] != "name") {
     UciString("setoption: \"name\" expected");
@@ -140,7 +123,7 @@ void SetOption(const std::vector<std::string> &words) {
   if (value == "<empty>") value.clear();  // how front ends send an empty string
 
   if (SameName(name, "Clear Hash")) {
-    FreeHash();  // the next search starts with empty tables
+    ClearHash();  // in place: the next search finds the memory ready
     return;
   }
 
@@ -166,9 +149,12 @@ void SetOption(const std::vector<std::string> &words) {
       UciString("Hash: a number of megabytes is needed");
       return;
     }
-    Params.hash = HashSizeForMegabytes(number);
-    FreeHash();  // the next search allocates the new size
-    UciString("Hash set to %d MB", HashMegabytes());
+    const std::string refused = ResizeHash(number);
+    if (!refused.empty()) {
+      UciString("%s", refused.c_str());
+      return;
+    }
+    UciString("Hash set to %lld MB", HashMegabytes());
   } else if (SameName(name, "Threads")) {
     if (!ReadInteger(value, &number) || number < 1 || number > MaxThreads()) {
       UciString("Threads: a number from 1 to %d", MaxThreads());

@@ -6,18 +6,12 @@
 
 // ---------------------------------------------------------------- constants
 
-constexpr int UCI_HASH_MIN_MB = 1;
-constexpr int UCI_HASH_MAX_MB = 1024;
-
 // ---------------------------------------------------------------- functions
 
 // One "option" line per option, each showing the setting in force.
 void PrintOptions();
 // "setoption" with the words after it: name N... [value V...].
 void SetOption(const std::vector<std::string> &words);
-// The table size (Params.hash) nearest to `mb` megabytes, within the range
-// the option offers; the smaller size on a tie.
-int HashSizeForMegabytes(long long mb);
 // A whole decimal number with an optional sign, as the protocol's numbers
 // are written; false for anything else.
 bool ReadInteger(const std::string &text, long long *value);
