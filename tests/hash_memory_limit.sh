@@ -6,6 +6,12 @@
 #   tests/hash_memory_limit.sh PROGRAM
 set -uo pipefail
 prog=$1
+# A sanitizer's shadow memory needs terabytes of address space: such a build
+# cannot start under the limit at all (77: ctest counts the test skipped).
+if grep -aq __asan_init "$prog"; then
+  echo "skipped: $prog is a sanitizer build"
+  exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
