@@ -43,7 +43,7 @@ bool IsMateScore(int score) { return score > MATE_BOUND || score < -MATE_BOUND; 
 // search's own move and score.
 MOVE RootEntryMove(int *score) {
   const MOVE own = Threads > 1 && !AbortFlag ? BestMoveRet : NO_MOVE;
-  const HashEntry *e = HashProbe(&Current_Board);
+  const std::optional<HashEntry> e = HashProbe(&Current_Board);
   if (!e) {
     if (own != NO_MOVE) return own;
     Front.no_root_entry();
@@ -280,7 +280,7 @@ bool MayPonder() {
 // The reply the last search expects: the table's move for the position
 // after the engine's move, which is the second move of its variation.
 MOVE ExpectedReply() {
-  const HashEntry *e = HashProbe(&Current_Board);
+  const std::optional<HashEntry> e = HashProbe(&Current_Board);
   return e && IsLegalMove(&Current_Board, e->move) ? e->move : NO_MOVE;
 }
 

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "caldrix.h"
 
@@ -23,6 +25,10 @@ constexpr int HASH_UPPER = 2;   // the true score is at most `score`
 constexpr int HASH_THREAT = 3;  // the side to move faces a mate: no null move here
 
 constexpr int MAX_HASH_SIZE = 20;  // 2^n kB for both tables together
+
+// Sizes in megabytes for both tables together (UCI Hash, XBoard memory).
+constexpr long long HASH_MIN_MB = 1;
+constexpr long long HASH_MAX_MB = 65536;
 
 // ---------------------------------------------------------------- records
 
@@ -37,8 +43,9 @@ struct HashEntry {
 };
 
 // One slot of a table. `check`: key_high XOR the fold of `data` (bits
-// 32-63), move (0-16, all ones for none), type (17-18), age (19-25).
-// `data`: score (0-31), depth (32-47). All zero is an empty slot.
+// 32-63), move (0-16, all ones for none), type (17-18), and the expiry count
+// at which the entry was last found or stored (19-31), from which its age
+// follows. `data`: score (0-31), depth (32-47). All zero is an empty slot.
 struct HashSlot {
   std::atomic<uint64_t> check;
   std::atomic<uint64_t> data;
@@ -48,7 +55,7 @@ struct HashSlot {
 
 extern HashSlot *TableW;
 extern HashSlot *TableB;
-extern int NHash;         // entries per table; 0 while none are allocated
+extern int64_t NHash;     // entries per table; 0 while none are allocated
 // Whether quiescence may use the tables: the time budget of a search sets
 // them by the size of the tables.
 extern int QStore;        // quiescence stores mates and cut-offs
@@ -57,20 +64,34 @@ extern int QStoreAll;     // quiescence stores every finished node
 // ---------------------------------------------------------------- functions
 
 // Largest odd prime not above n (3 for n <= 4).
-int LargestPrime(int n);
-// Entries per table for hash size n.
-int HashTableSize(int n);
-// The largest hash size (0 to MAX_HASH_SIZE) whose 2^n kB fit in `megabytes`.
-int HashSizeFitting(long long megabytes);
-// Allocates both tables for Params.hash unless they exist already.
+int64_t LargestPrime(int64_t n);
+// Entries per table for hash size n (2^n kB).
+int64_t HashTableSize(int n);
+// Entries per table when both tables together take `megabytes` MB.
+int64_t HashEntriesForMegabytes(long long megabytes);
+// Allocates both tables for Params.hash unless they exist already; ends the
+// program when the memory cannot be had.
 void SetupHash();
-// Frees both tables; the next SetupHash allocates them anew.
+// Frees both tables; the next SetupHash allocates them anew for
+// Params.hash, whatever size ResizeHash gave them.
 void FreeHash();
-// Empties every slot of both tables. No search may be running.
+// Makes both tables together `megabytes` MB, now and empty (tables of that
+// size already allocated are emptied in place), and sets Params.hash to the
+// largest 2^n kB within that size. A size out of range or beyond the memory
+// the machine can give is refused: the answer is then the reason, and the
+// tables stay as they were. No search may be running.
+std::string ResizeHash(long long megabytes);
+// The size of the tables in megabytes: the size ResizeHash gave them, else
+// 2^Params.hash kB (at least 1 MB).
+long long HashMegabytes();
+// Memory the process could still take, in bytes: the least of the
+// machine's available memory, its address-space limit and its control
+// group's limit. INT64_MAX when none is known.
+int64_t AvailableMemory();
+// Empties every slot of both tables in place. No search may be running.
 void ClearHash();
-// The entry of this position, or nullptr. The entry is a copy that stays
-// valid until the calling thread's next probe.
-const HashEntry *HashProbe(Board *b);
+// The entry of this position, if the table holds one.
+std::optional<HashEntry> HashProbe(Board *b);
 // The entry a slot holds, whatever position it belongs to, and the other
 // way round.
 HashEntry ReadSlot(const HashSlot &slot);

@@ -196,8 +196,8 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   }
 
   // Transposition table
-  const HashEntry *entry = HashProbe(B);
-  if (person.use_hash && entry != nullptr) {
+  const std::optional<HashEntry> entry = HashProbe(B);
+  if (person.use_hash && entry) {
     hashmove = entry->move;
     if (ply > 0 &&
         (entry->depth >= depth || (entry->type == HASH_EXACT && entry->score > MATE_BOUND))) {
@@ -524,8 +524,8 @@ int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
   }
 
   // Table, at any depth
-  const HashEntry *entry = HashProbe(B);
-  if (person.use_hash && entry != nullptr) {
+  const std::optional<HashEntry> entry = HashProbe(B);
+  if (person.use_hash && entry) {
     hashmove = entry->move;
     const int score = entry->score;
     switch (entry->type) {

@@ -44,7 +44,7 @@ void WalkPV(Board start, MOVE first, bool usefirst, Visit visit, OnRep onrep) {
         return;
       }
     }
-    const HashEntry *e = HashProbe(&T);
+    const std::optional<HashEntry> e = HashProbe(&T);
     if (!e || e->move == NO_MOVE) return;
     const MOVE m = (i == 0 && usefirst) ? first : e->move;
     if (m == NO_MOVE || !IsLegalMove(&T, m)) return;
@@ -74,7 +74,7 @@ void PrintThinking(int score, Board *B) {
   // Test suites time the last change of the root move, printed or not.
   if (Params.test) {
     GenerateHashKey(B);
-    const HashEntry *e = HashProbe(B);
+    const std::optional<HashEntry> e = HashProbe(B);
     if (e && e->move != NO_MOVE && e->move != Root.LastBest) {
       Root.TimeToSolution = ElapsedCentis();
       Root.LastBest = e->move;

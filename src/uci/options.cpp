@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int KB_PER_MB_LOG = 10;  // 2^10 kB in a megabyte
 constexpr int MAX_OVERHEAD_MS = 5000;
 
 bool SameName(const std::string &a, const char *b) {
@@ -50,10 +49,6 @@ std::string Join(const std::vector<std::string> &words, size_t from, size_t to) 
 }
 
 const char *Shown(const char *value) { return value[0] ? value : "<empty>"; }
-
-int HashMegabytes() {
-  return Params.hash >= KB_PER_MB_LOG ? 1 << (Params.hash - KB_PER_MB_LOG) : UCI_HASH_MIN_MB;
-}
 
 bool ReadCheck(const std::string &text, long long *value) {
   if (SameName(text, "true")) *value = 1;
@@ -96,16 +91,18 @@ void TakeElo(int elo) {
 // A row's fields in order: name, kind, offered, xboard_own, min, max, value,
 // apply, text, load, refusal, nearest, confirm, keys.
 const EngineOption ENGINE_OPTIONS[] = {
-    {"Hash", OPTION_SPIN, OFFER_UCI, "memory", UCI_HASH_MIN_MB, [] { return UCI_HASH_MAX_MB; },
-     HashMegabytes,
+    // Any size is taken at the command, or refused with the tables kept.
+    {"Hash", OPTION_SPIN, OFFER_UCI, "memory", HASH_MIN_MB, [] { return int{HASH_MAX_MB}; },
+     [] { return static_cast<int>(HashMegabytes()); },
      [](long long mb) {
-       Params.hash = HashSizeForMegabytes(mb);
-       FreeHash();  // the next search allocates the new size
+       const std::string refused = ResizeHash(mb);
+       if (refused.empty()) UciString("Hash set to %lld MB", HashMegabytes());
+       else UciString("%s", refused.c_str());
      },
-     nullptr, nullptr, "Hash: a number of megabytes is needed", true, "Hash set to %d MB",
+     nullptr, nullptr, "Hash: a number of megabytes is needed", true, nullptr,
      {{"HASH", nullptr, "HASH", &Params.hash, nullptr, nullptr, false, nullptr}}},
     {"Clear Hash", OPTION_BUTTON, OFFER_UCI, nullptr, 0, nullptr, nullptr, nullptr, nullptr,
-     FreeHash,  // the next search starts with empty tables
+     ClearHash,  // in place: the next search finds the memory ready
      nullptr, false, nullptr, {}},
     {"Threads", OPTION_SPIN, OFFER_UCI, "cores", 1, MaxThreads, [] { return Threads; },
      [](long long n) { SetThreads(static_cast<int>(n)); }, nullptr, nullptr, nullptr, false,
@@ -204,18 +201,6 @@ void PrintOptions() {
         break;
     }
   }
-}
-
-int HashSizeForMegabytes(long long mb) {
-  int best = KB_PER_MB_LOG;
-  for (int n = KB_PER_MB_LOG; n <= MAX_HASH_SIZE; n++) {
-    const long long size = 1LL << (n - KB_PER_MB_LOG);
-    const long long gap = size > mb ? size - mb : mb - size;
-    const long long bestsize = 1LL << (best - KB_PER_MB_LOG);
-    const long long bestgap = bestsize > mb ? bestsize - mb : mb - bestsize;
-    if (gap < bestgap) best = n;
-  }
-  return best;
 }
 
 void SetOption(const std::vector<std::string> &words) {

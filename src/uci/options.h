@@ -10,9 +10,6 @@
 
 // ---------------------------------------------------------------- constants
 
-constexpr int UCI_HASH_MIN_MB = 1;
-constexpr int UCI_HASH_MAX_MB = 1024;
-
 enum OptionKind { OPTION_SPIN, OPTION_CHECK, OPTION_FILE, OPTION_PATH, OPTION_BUTTON };
 
 // Which front ends offer an option by its name.
@@ -69,9 +66,6 @@ void SetOption(const std::vector<std::string> &words);
 // The option of that name in the table, in any case when `anycase`; null
 // when there is none.
 const EngineOption *FindOption(const std::string &name, bool anycase);
-// The table size (Params.hash) nearest to `mb` megabytes, within the range
-// the option offers; the smaller size on a tie.
-int HashSizeForMegabytes(long long mb);
 // A whole decimal number with an optional sign, as the protocol's numbers
 // are written; false for anything else.
 bool ReadInteger(const std::string &text, long long *value);

@@ -433,7 +433,7 @@ MOVE PonderMove(MOVE best) {
   if (best == NO_MOVE) return NO_MOVE;
   Board after = Current_Board;
   DoMove(&after, best);
-  const HashEntry *e = HashProbe(&after);
+  const std::optional<HashEntry> e = HashProbe(&after);
   return e && IsLegalMove(&after, e->move) ? e->move : NO_MOVE;
 }
 
@@ -555,7 +555,10 @@ int UciCommand(const std::string &line) {
   } else if (cmd == "setoption") {
     SetOption(args);
   } else if (cmd == "ucinewgame") {
-    FreeHash();  // nothing learnt in one game carries over to the next
+    // Nothing learnt in one game carries over to the next; the tables are
+    // made and emptied now, not on the clock of the first move.
+    SetupHash();
+    ClearHash();
     SetBoard(&Current_Board, START_FEN);
   } else if (cmd == "position") {
     Position(args);

@@ -176,7 +176,7 @@ void GetHint() {
   }
   Board b = Current_Board;
   GenerateHashKey(&b);
-  const HashEntry *entry = NHash > 0 ? HashProbe(&b) : nullptr;
+  const std::optional<HashEntry> entry = HashProbe(&b);
   if (entry) {
     // A key collision may name a move of another position: never suggest it.
     if (entry->move != NO_MOVE && IsLegalMove(&b, entry->move)) {

@@ -396,9 +396,11 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
       printf("Usage : MEMORY <megabytes>\n");
       return 0;
     }
-    Params.hash = HashSizeFitting(ReadNumber(words[1]));
-    if (!XBoard) printf("Default Hash Size set to %ld kb\n", 1L << Params.hash);
-    FreeHash();  // the next search allocates the new size
+    // XBoard sends this before every game: the same size keeps the tables
+    // and only empties them.
+    const std::string refused = ResizeHash(ReadNumber(words[1]));
+    if (!refused.empty()) printf(XBoard ? "tellusererror %s\n" : "%s\n", refused.c_str());
+    else if (!XBoard) printf("Hash set to %lld MB\n", HashMegabytes());
     return 0;
   }
   if (cmd == "SKILL") {

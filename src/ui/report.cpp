@@ -134,7 +134,7 @@ void PrintInfo(MOVE best) {
   Pad(Stats.RevCheckExtensions, 5);
   printf("%d\n", Stats.RevCheckExtensions);
 
-  printf("Hash Stores (Size) : %d  (%d)\n", Stats.HashEntries, NHash);
+  printf("Hash Stores (Size) : %d  (%lld)\n", Stats.HashEntries, static_cast<long long>(NHash));
   if (!person.use_hash) Stats.HashHits = Stats.HashProbes = 0;
   printf("Hash Probes (Hits) : %d  (%d)\n", Stats.HashProbes, Stats.HashHits);
   printf("EGTB Probes (Hits) : %d  (%d)\n", Stats.TBProbes, Stats.TBHits);

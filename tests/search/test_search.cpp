@@ -83,7 +83,7 @@ class SearchTest : public testing::Test {
   }
 
   MOVE RootMove() {
-    const HashEntry *e = HashProbe(&Current_Board);
+    const std::optional<HashEntry> e = HashProbe(&Current_Board);
     return e ? e->move : NO_MOVE;
   }
 
@@ -104,8 +104,8 @@ TEST_F(SearchTest, MateInOneScoresAndStoresTheMate) {
   EXPECT_EQ(Root(2), CMSCORE);
   EXPECT_EQ(BestMoveRet, Mv(Sq("a1"), Sq("a8")));
   EXPECT_EQ(Current_Board.key, key);
-  const HashEntry *e = HashProbe(&Current_Board);
-  ASSERT_NE(e, nullptr);
+  const std::optional<HashEntry> e = HashProbe(&Current_Board);
+  ASSERT_TRUE(e);
   EXPECT_EQ(e->type, HASH_EXACT);
   EXPECT_EQ(e->score, CMSCORE);
   EXPECT_EQ(e->move, Mv(Sq("a1"), Sq("a8")));
@@ -166,7 +166,7 @@ TEST_F(SearchTest, AbortedNodeStoresNothing) {
   AbortFlag = 1;
   const int v = Search(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 24, 1, 0, 0, 1, NO_MOVE);
   EXPECT_EQ(v, NO_SCORE);  // the first move's result is discarded
-  EXPECT_EQ(HashProbe(&Current_Board), nullptr);
+  EXPECT_FALSE(HashProbe(&Current_Board));
 }
 
 TEST_F(SearchTest, DeepestPlyIsScoredStatically) {
@@ -177,7 +177,7 @@ TEST_F(SearchTest, DeepestPlyIsScoredStatically) {
   EXPECT_EQ(v, Eval(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE));
   EXPECT_EQ(Stats.Nodecount, 1u);
   EXPECT_EQ(Stats.Qnodes, 0u);
-  EXPECT_EQ(HashProbe(&Current_Board), nullptr);
+  EXPECT_FALSE(HashProbe(&Current_Board));
 }
 
 // ------------------------------------------------------------ null move
@@ -227,8 +227,8 @@ TEST_F(SearchTest, NullMoveCutoffDependsOnPlyCheckAndSkill) {
     const int incheck = InCheck(&Current_Board, Current_Board.side);
     const int v = Search(&Current_Board, -1001, -1000, 24, c.ply, incheck, 0, 1, NO_MOVE);
     EXPECT_GE(v, -1000) << c.ply << " " << c.skill;
-    const HashEntry *e = HashProbe(&Current_Board);
-    ASSERT_NE(e, nullptr);
+    const std::optional<HashEntry> e = HashProbe(&Current_Board);
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->type, HASH_LOWER);
     EXPECT_EQ(e->depth, c.depth) << c.ply << " " << c.skill;
     EXPECT_EQ(e->move == NO_MOVE, c.nomove) << c.ply << " " << c.skill;
