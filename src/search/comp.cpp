@@ -148,6 +148,7 @@ MOVE BookMove() {
 
 // One search of Current_Board (or a book move): the move, or -1.
 MOVE Think() {
+  const TimeStamp asked = TakeRequested();
   const MOVE book = BookMove();
   if (book != NO_MOVE) return book;
 
@@ -174,7 +175,9 @@ MOVE Think() {
   // Iterative deepening, helped by the other threads.
   GenerateHashKey(&Current_Board);
   start = ReadClock();
-  Gift = 0.0f;
+  // The budget began when the front end read the line that asked for this
+  // search: the book probe and the set-up above were on the clock.
+  Gift = -std::max(0.0f, SecondsBetween(asked, start));
   OffClock = 0.0f;
   Root.RootAlpha = -INFINITY_SCORE;
   Root.RootBeta = INFINITY_SCORE;

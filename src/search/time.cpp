@@ -29,6 +29,7 @@ constexpr int MANY_PIECES = 70;            // material points of a full board
 constexpr float CONTINUE_FACTOR = 1.5f;    // an iteration costs about half the past
 constexpr int DRAW_SHALLOW_DEPTH = 8, DRAW_SHALLOW_NODES = 2000;
 constexpr int DRAW_DEEP_DEPTH = 15, DRAW_DEEP_NODES = 4000;
+constexpr float STOP_MARGIN_SHARE = 0.1f;  // an exact time stops at most this much early
 
 // The clock plan (person.use_clock_plan): the clock above a reserve is
 // shared among the moves left and most of the increment is spent on every
@@ -66,6 +67,8 @@ int UseClocks = 0;
 int MovesToGo = 0;
 uint64_t NodeLimit = 0;
 int MoveOverheadMs = 10;
+int ExactMoveTime = 0;
+TimeStamp Requested = {0, 0};
 
 namespace {
 
@@ -73,6 +76,25 @@ namespace {
 bool SuddenDeath() { return Params.moves == 0 && MovesToGo <= 0; }
 
 bool NodesSpent() { return NodeLimit > 0 && SearchNodes() >= NodeLimit; }
+
+// Seconds an exact move time stops early: the longest stretch between two
+// time checks of the running search so far, so that the check after the
+// last one in time would not come too late. A stall of the machine must not
+// end the move much sooner, hence the cap.
+float StopMargin() {
+  static TimeStamp timed = {-1, 0};
+  static float last = 0.0f, longest = 0.0f;
+  const float now = ElapsedSeconds();
+  if (timed.time != start.time || timed.millitm != start.millitm) {
+    // The first check of a search follows the iterations that need none.
+    timed = start;
+    last = now;
+    longest = 0.0f;
+  }
+  longest = std::max(longest, now - last);
+  last = now;
+  return std::min(longest, STOP_MARGIN_SHARE * MaxTime);
+}
 
 }  // namespace
 
@@ -85,9 +107,16 @@ TimeStamp ReadClock() {
   return {static_cast<int64_t>(ts.tv_sec), static_cast<int>(ts.tv_nsec / 1000000)};
 }
 
-float ElapsedSeconds() {
-  const TimeStamp now = ReadClock();
-  return static_cast<float>(now.time - start.time) + (now.millitm - start.millitm) / 1000.0f;
+float SecondsBetween(TimeStamp from, TimeStamp to) {
+  return static_cast<float>(to.time - from.time) + (to.millitm - from.millitm) / 1000.0f;
+}
+
+float ElapsedSeconds() { return SecondsBetween(start, ReadClock()); }
+
+TimeStamp TakeRequested() {
+  const TimeStamp asked = Requested;
+  Requested = {0, 0};
+  return asked.time == 0 && asked.millitm == 0 ? ReadClock() : asked;
 }
 
 int ElapsedCentis() {
@@ -183,6 +212,7 @@ int CheckTime(int ply, int score) {
   if (Params.hash <= 11 || std::ldexp(1.0, Params.hash - 12) < Params.movetime) QStoreAll = 0;
 
   if (t >= MaxTime || NodesSpent()) return 1;
+  if (ExactMoveTime && t + StopMargin() >= MaxTime) return 1;
   const int reserve = ClockPlan() ? PLAN_CLOCK_RESERVE : CLOCK_RESERVE;
   const float on_clock = t - OffClock;
   if (ClocksRule() && Params.mytime - static_cast<int>(std::floor(100.0f * on_clock)) <= reserve)
@@ -204,11 +234,13 @@ int ContinueSearch(int score, int nextdepth) {
 
   const float t = ElapsedSeconds() - Gift;
   ModifyTime(score);
+  // An exact time is spent whole: the next iteration stops when it runs out.
+  if (ExactMoveTime) return t < MaxTime ? 1 : 0;
   if (Params.test) return t <= MaxTime ? 1 : 0;
   return CONTINUE_FACTOR * t <= MaxTime ? 1 : 0;
 }
 
-int ClocksRule() { return XBoard || UseClocks; }
+int ClocksRule() { return (XBoard || UseClocks) && !ExactMoveTime; }
 
 void SetTimeControl(const char *moves, const char *time, const char *inc) {
   (void)time;  // the clock itself arrives with every TIME command

@@ -35,10 +35,22 @@ extern uint64_t NodeLimit;  // nodes after which the search stops; 0 for none
 // Milliseconds a UCI front end and its line lose per move ("Move Overhead"),
 // taken from every budget its clocks give.
 extern int MoveOverheadMs;
+// 1 when Params.movetime is the exact time of every move (XBoard's "st", UCI's
+// "go movetime"): no clock stretches or shortens it, and iterations go on
+// while it lasts.
+extern int ExactMoveTime;
+// When the front end read the line that asked for the coming search, or
+// {0, 0}: the search's budget counts from that moment, its set-up included.
+// The next search takes it and clears it.
+extern TimeStamp Requested;
 
 // ---------------------------------------------------------------- functions
 
 TimeStamp ReadClock();
+// Seconds from `from` to `to`.
+float SecondsBetween(TimeStamp from, TimeStamp to);
+// Requested, cleared, or the time now when no line asked for the search.
+TimeStamp TakeRequested();
 // Seconds since `start`, in single precision.
 float ElapsedSeconds();
 // Centiseconds since `start`: 100 * seconds + milliseconds / 10.

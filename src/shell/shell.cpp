@@ -21,6 +21,7 @@
 #include "search/hash.h"
 #include "search/input.h"
 #include "search/threads.h"
+#include "search/time.h"
 #include "shell/bench.h"
 #include "shell/config.h"
 #include "tb/probe.h"
@@ -179,6 +180,7 @@ int MainLoop() {
         s = QuitRequested ? -1 : 2;
       } else {
         if (pondered == PONDERED_NOT && !fgets(line, sizeof line, stdin)) break;
+        Requested = ReadClock();  // a search this line asks for is on the clock from now
         if (first && IsUciCommand(line)) return UciLoop();
         first = false;
         s = ParseInput(line);

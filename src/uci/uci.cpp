@@ -28,6 +28,7 @@
 #include "search/time.h"
 #include "uci/options.h"
 #include "uci/output.h"
+#include "util/fenform.h"
 
 // ---------------------------------------------------------------- constants
 
@@ -71,23 +72,8 @@ GameSnapshot Snapshot;
 
 namespace {
 
-// Words split at blanks; control characters count as blanks, so CRLF line
-// ends and tabs need no care.
-std::vector<std::string> Words(const std::string &line) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const char ch : line) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c <= ' ' || c == 127) {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += ch;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
+// Words split at blanks, as a FEN's fields are.
+std::vector<std::string> Words(const std::string &line) { return FenFields(line); }
 
 // Index of the first word that is a command; words.size() when none is.
 // Unknown words before a command are skipped, as the protocol asks.
@@ -130,74 +116,6 @@ void RestoreGame() {
   mvno = Snapshot.moves;
   memcpy(MoveHistory.data(), Snapshot.history, sizeof MoveHistory);
   memcpy(UndoHistory, Snapshot.undo, sizeof UndoHistory);
-}
-
-bool IsNumber(const std::string &text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    if (!isdigit(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
-
-// Checks the form of a FEN's fields and writes the four that SetBoard reads
-// into `fen`; otherwise says why in `why`. What the position itself must
-// be is checked by SetUpPosition, as for every reader.
-bool CheckFen(const std::vector<std::string> &f, std::string &fen, std::string &why) {
-  if (f.empty()) return why = "the FEN is missing", false;
-  if (f.size() > 6) return why = "the FEN has more than six fields", false;
-
-  // Placement, rank 8 first.
-  int row = 0, col = 0;
-  for (const char c : f[0]) {
-    if (c == '/') {
-      if (col != 8) return why = "rank " + std::to_string(8 - row) + " is not 8 squares", false;
-      if (++row > 7) return why = "the board has more than 8 ranks", false;
-      col = 0;
-    } else if (c >= '1' && c <= '8') {
-      col += c - '0';
-      if (col > 8) return why = "rank " + std::to_string(8 - row) + " is not 8 squares", false;
-    } else if (c && strchr("pnbrqkPNBRQK", c)) {
-      if (col > 7) return why = "rank " + std::to_string(8 - row) + " is not 8 squares", false;
-      col++;
-    } else {
-      return why = "the board has the character '" + std::string(1, c) + "'", false;
-    }
-  }
-  if (row != 7 || col != 8) return why = "the board is not 8 ranks of 8 squares", false;
-
-  // Side to move.
-  if (f.size() < 2) return why = "the side to move is missing", false;
-  if (f[1] != "w" && f[1] != "b") return why = "the side to move is not w or b", false;
-
-  // Castling rights: each letter once. A right whose king or rook has left
-  // home is dropped when the position is set up.
-  const std::string castle = f.size() > 2 ? f[2] : "-";
-  // Chess960 rights may name their rooks' files (X-FEN, Shredder-FEN);
-  // whether those rooks are there is the set-up's check.
-  const bool files = Chess960 || (castle.find_first_not_of("KQkqABCDEFGHabcdefgh") == std::string::npos &&
-                                  castle.find_first_not_of("KQkq") != std::string::npos);
-  if (castle != "-") {
-    std::string seen;
-    for (const char c : castle) {
-      const bool letter = strchr("KQkq", c) || (files && ((c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h')));
-      if (!letter || seen.find(c) != std::string::npos)
-        return why = "the castling field " + castle + " is not made of K, Q, k and q" +
-                     (Chess960 ? " or rook files" : ""), false;
-      seen += c;
-    }
-  }
-
-  // En passant: a square; one no pawn can just have crossed is dropped.
-  const std::string ep = f.size() > 3 ? f[3] : "-";
-  if (ep != "-" && !(ep.size() == 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8'))
-    return why = "the en-passant field " + ep + " is not a square", false;
-
-  for (size_t i = 4; i < f.size(); i++) {
-    if (!IsNumber(f[i])) return why = "the move counters are not numbers", false;
-  }
-  fen = f[0] + " " + f[1] + " " + castle + " " + ep;
-  return true;
 }
 
 // The legal move of Current_Board that the text names, or -1.
@@ -252,7 +170,7 @@ void SetPosition(const std::vector<std::string> &w) {
   }
 
   std::string fen, why;
-  if (!CheckFen(fields, fen, why)) {
+  if (!CheckFenForm(fields, Chess960, fen, why)) {
     Refuse(why);
     return;
   }
@@ -371,8 +289,8 @@ bool Endless() {
   return Go.infinite || !bounded;
 }
 
-// The limits of Go for the root driver. While pondering, the clocks and the
-// move time wait for "ponderhit": the opponent's time has no budget.
+}  // namespace
+
 void SetLimits() {
   const bool white = Current_Board.side == WHITE;
   const long long mine = white ? Go.wtime : Go.btime, theirs = white ? Go.btime : Go.wtime;
@@ -384,8 +302,10 @@ void SetLimits() {
   Params.inc = 0.0f;
   MovesToGo = 0;
   UseClocks = 0;
+  ExactMoveTime = 0;
   Params.movetime = NO_TIME_LIMIT;
   if (Go.movetime != UCI_NOT_GIVEN) {
+    ExactMoveTime = 1;
     Params.movetime = static_cast<float>(std::max(0LL, Go.movetime - MoveOverheadMs)) / 1000.0f;
   } else if (mine != UCI_NOT_GIVEN || theirs != UCI_NOT_GIVEN) {
     UseClocks = 1;
@@ -403,10 +323,13 @@ void SetLimits() {
 
   if (Pondering) {
     UseClocks = 0;
+    ExactMoveTime = 0;
     Params.movetime = NO_TIME_LIMIT;
   }
   Infinite = Pondering || Endless();
 }
+
+namespace {
 
 // "ponderhit": the ponder search becomes the search of the move, timed from
 // now with the limits that came with "go ponder".
@@ -421,6 +344,7 @@ void PonderHit() {
 
 void ClearLimits() {
   UseClocks = 0;
+  ExactMoveTime = 0;
   MovesToGo = 0;
   NodeLimit = 0;
   MaxSearchDepth = MAX_ITERATION_DEPTH;
@@ -519,9 +443,12 @@ int UciLoop() {
   UciCommand("uci");
   std::string line;
   while (!QuitRequested && NextLine(line)) {
+    // A search this line asks for is on the clock from now.
+    Requested = ReadClock();
     const int r = UciCommand(line);
     if (r == UCI_QUIT) break;
     if (r == UCI_SEARCH) UciSearch();
+    Requested = {0, 0};
   }
   return 0;
 }

@@ -58,6 +58,9 @@ void ParseGo(const std::vector<std::string> &words);
 // clock or a move time, with no depth, node or mate limit, not endless and
 // not restricted to some moves. Analysis and scripts want a searched move.
 bool UciBookAllowed(const GoLimits &go);
+// The limits of Go for the root driver. While pondering, the clocks and the
+// move time wait for "ponderhit": the opponent's time has no budget.
+void SetLimits();
 // Runs the search that "go" asked for and sends its best move.
 void UciSearch();
 // Input polling during a search: reads one line; 1 when the search must stop.

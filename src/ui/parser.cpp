@@ -27,6 +27,7 @@
 #include "search/time.h"
 #include "ui/nav.h"
 #include "ui/proto2.h"
+#include "util/fenform.h"
 #include "util/text.h"
 
 char words[MAX_WORDS][WORD_SIZE];
@@ -86,6 +87,11 @@ namespace {
 // INT_MIN from a group means "not a command of this group".
 constexpr int NOT_HERE = INT_MIN;
 
+// XBoard's "st": seconds kept back from each move for the move to reach the
+// front end, but never more than half the time.
+constexpr float ST_MARGIN = 0.1f;
+constexpr float ST_MIN_SHARE = 0.5f;
+
 // Castles on `wing` (1 king side, 2 queen side). When it cannot, the
 // console and protocol 2 say so; protocol 1 expects nothing.
 int Castle(int wing) {
@@ -93,6 +99,13 @@ int Castle(int wing) {
   if (r == 0 && Protocol2()) ReportIllegalMove(words[0], PARSE_ILLEGAL);
   if (r == 0 && !XBoard) Error(2);
   return r;
+}
+
+// A Chess960 position number written in digits only, or -1.
+long PositionNumber(const char *text) {
+  const size_t len = strlen(text);
+  if (len == 0 || len > 3 || strspn(text, "0123456789") != len) return -1;
+  return strtol(text, nullptr, 10);
 }
 
 // The text after the first `skip` words of a line, without its line end.
@@ -183,6 +196,7 @@ int FirstGroup(const std::string &cmd, int side) {
     return 0;
   }
   if (cmd == "TEST") {
+    Requested = {0, 0};  // each position of the suite has its own time
     RunTestSuite("", 0);
     return 0;
   }
@@ -347,6 +361,13 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
     const long t = ReadNumber(words[1]);
     Params.movetime = static_cast<float>(t);
     printf("Default Search Time set to %ld seconds\n", t);
+    // XBoard's exact time per move: each move takes it, less a margin for
+    // the line to reach the front end, whatever the clocks say.
+    if (XBoard) {
+      const float exact = ReadSeconds(words[1]);
+      Params.movetime = std::max(exact - ST_MARGIN, exact * ST_MIN_SHARE);
+      ExactMoveTime = 1;
+    }
     return 0;
   }
   if (cmd == "TIME") {
@@ -355,7 +376,7 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
       return 0;
     }
     Params.mytime = static_cast<int>(ReadNumber(words[1]));
-    Params.movetime = static_cast<float>(Params.mytime);
+    if (!ExactMoveTime) Params.movetime = static_cast<float>(Params.mytime);
     return 0;
   }
   if (cmd == "OTIM") {
@@ -441,7 +462,14 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
     }
     std::string fen = std::string(words[1]) + " " + words[2] + " " + words[3] + " " + words[4];
     PositionRefused = 0;
-    if (const char *why = SetUpPosition(fen.c_str())) ReportRefusedPosition(why);
+    // A front end of protocol 2 hears of a malformed text; the console and
+    // protocol 1 read any text as best they can.
+    std::string why;
+    if (Protocol2() && !CheckFenForm(FenFields(RestOfLine(line, 1)), Chess960, fen, why)) {
+      ReportRefusedPosition(why.c_str());
+      return 0;
+    }
+    if (const char *fault = SetUpPosition(fen.c_str())) ReportRefusedPosition(fault);
     return 0;
   }
   if (cmd == "VARIANT") {
@@ -467,7 +495,7 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
       printf("Usage : CHESS960 [<number 0-959>]\n");
       return 0;
     }
-    const long number = n == 2 ? ReadNumber(words[1]) : static_cast<long>(960.0 * rand() / 2147483648.0);
+    const long number = n == 2 ? PositionNumber(words[1]) : static_cast<long>(960.0 * rand() / 2147483648.0);
     if (number < 0 || number > 959) {
       printf("Usage : CHESS960 [<number 0-959>]\n");
       return 0;
@@ -508,6 +536,7 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
       return 0;
     }
     SetTimeControl(words[1], words[2], words[3]);
+    ExactMoveTime = 0;
     return 0;
   }
   if (cmd == "DRAW" || cmd == "COMPUTER" || cmd == "EDIT" || cmd == "RANDOM" || cmd == "RATING")
@@ -549,7 +578,8 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
 // shaped like a move that fits none has had its message from the parser,
 // so the user sees both lines.
 // Protocol 2 wants "Illegal move: TEXT" alone, so that the front end takes
-// the move back.
+// the move back, and "Error (unknown command): TEXT" for a word it does not
+// know.
 int NotACommand() {
   const bool protocol2 = Protocol2();
   if (protocol2 && PositionRefused &&
@@ -561,6 +591,10 @@ int NotACommand() {
   if (m == NO_MOVE || !AppendMove(m)) {
     if (protocol2 && m == NO_MOVE && ParseFault != PARSE_NOT_A_MOVE) {
       ReportIllegalMove(words[0], ParseFault);
+      return 0;
+    }
+    if (protocol2 && m == NO_MOVE) {
+      printf("Error (unknown command): %s\n", words[0]);
       return 0;
     }
     Error(1);

@@ -17,6 +17,7 @@
 #include "search/threads.h"
 #include "search/time.h"
 #include "tb/probe.h"
+#include "ui/proto2.h"
 #include "ui/searchinput.h"
 
 // ---------------------------------------------------------------- constants
@@ -25,16 +26,52 @@ namespace {
 
 constexpr int QUIET_START_CENTIS = 39;  // no line in the first 0.4 s of a console search
 constexpr int WON_SCORE = 9999;         // beyond: a decided (tablebase or material) win
+// XBoard reads a score of 100000 + N as "mate in N moves" and -100000 - N as
+// "mated in N moves".
+constexpr int XBOARD_MATE = 100000;
+constexpr int LINE_TEXT_SIZE = 4096;    // a thinking line of 200 moves fits
+
+// Standard output is unbuffered: a line is built here and written with one
+// call, where a write per field or per blank would cost a system call each.
+char LineText[LINE_TEXT_SIZE];
+FILE *LineFile = nullptr;
+
+// The line being built (standard output itself if no buffer could be had).
+FILE *Line() {
+  if (!LineFile) LineFile = fmemopen(LineText, sizeof LineText, "w");
+  return LineFile ? LineFile : stdout;
+}
+
+// Writes what the line holds and starts the next one.
+void EndLine() {
+  if (!LineFile) return;
+  fflush(LineFile);
+  const long n = ftell(LineFile);
+  if (n > 0) fwrite(LineText, 1, static_cast<size_t>(n), stdout);
+  rewind(LineFile);
+}
+
+// The blanks of Pad, written to `out`.
+void PadTo(FILE *out, long long n, int width) {
+  char digits[32];
+  const int len = snprintf(digits, sizeof digits, "%lld", n);
+  if (len <= width) fprintf(out, "%*s", width + 1 - len, "");
+}
+
+// The score XBoard shows for `score`: a mate as a number of moves under
+// protocol 2; protocol 1 keeps the search's own number.
+int XBoardScore(int score) {
+  if (!Protocol2()) return score;
+  if (score > MATE_BOUND) return XBOARD_MATE + (INFINITY_SCORE - score + 1) / 2;
+  if (score < -MATE_BOUND) return -XBOARD_MATE - (INFINITY_SCORE + score) / 2;
+  return score;
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------- output
 
-void Pad(long long n, int width) {
-  char digits[32];
-  const int len = snprintf(digits, sizeof digits, "%lld", n);
-  for (int i = len; i <= width; i++) putchar(' ');
-}
+void Pad(long long n, int width) { PadTo(stdout, n, width); }
 
 void ConsoleThinking(int score, Board *B) {
   const int t = ElapsedCentis();
@@ -45,107 +82,117 @@ void ConsoleThinking(int score, Board *B) {
     return;
   Root.PrintedPV = 1;
 
-  PrintColumns(Root.GlobalDepth, score);
-  PrintPV(B);
+  FILE *out = Line();
+  PrintColumns(out, Root.GlobalDepth, score);
+  WritePV(out, B);
+  EndLine();
 }
 
-void PrintColumns(int depth, int score) {
+void PrintColumns(FILE *out, int depth, int score) {
   const int t = ElapsedCentis();
   const double nodes = static_cast<double>(SearchNodes());
-  Pad(depth, 2);
-  printf("%d ", depth);
+  PadTo(out, depth, 2);
+  fprintf(out, "%d ", depth);
 
   if (!XBoard && score > MATE_BOUND) {
     const int m = INFINITY_SCORE - score;
-    if (m <= 9) printf(" ");
-    printf("Mate%d ", m);
+    if (m <= 9) fprintf(out, " ");
+    fprintf(out, "Mate%d ", m);
   } else if (!XBoard && score < -MATE_BOUND) {
     const int m = INFINITY_SCORE + score;
-    if (m <= 9) printf(" ");
-    printf("Lost%d ", m);
+    if (m <= 9) fprintf(out, " ");
+    fprintf(out, "Lost%d ", m);
   } else if (!XBoard && score > WON_SCORE) {
-    printf("   Won ");
+    fprintf(out, "   Won ");
   } else if (!XBoard && score <= -WON_SCORE - 1) {
-    printf("  Lost ");
+    fprintf(out, "  Lost ");
   } else {
-    Pad(score, 5);
-    printf("%d", score);
-    printf(score >= Root.RootBeta ? "!" : score <= Root.RootAlpha ? "?" : " ");
+    const int shown = XBoard ? XBoardScore(score) : score;
+    PadTo(out, shown, 5);
+    fprintf(out, "%d", shown);
+    fprintf(out, score >= Root.RootBeta ? "!" : score <= Root.RootAlpha ? "?" : " ");
   }
 
-  Pad(t, 6);
-  printf("%d", t);
-  Pad(static_cast<long long>(nodes), 10);
-  printf("%.0f   ", nodes);
+  PadTo(out, t, 6);
+  fprintf(out, "%d", t);
+  PadTo(out, static_cast<long long>(nodes), 10);
+  fprintf(out, "%.0f   ", nodes);
 }
 
-void PrintPV(Board *B) {
+void WritePV(FILE *out, Board *B) {
   MOVE pv[PV_MAX_KEYS];
   bool repeated = false;
   const int n = PrincipalVariation(B, pv, PV_MAX_KEYS, &repeated);
-  for (int i = 0; i < n; i++) PrintMove(pv[i], 1, stdout);
-  if (repeated) printf("&rep.");
-  printf("\n");
+  for (int i = 0; i < n; i++) PrintMove(pv[i], 1, out);
+  if (repeated) fprintf(out, "&rep.");
+  fprintf(out, "\n");
+}
+
+void PrintPV(Board *B) {
+  WritePV(Line(), B);
+  EndLine();
 }
 
 void PrintInfo(MOVE best) {
+  FILE *out = Line();
   const float t = ElapsedSeconds();
   const int s = static_cast<int>(t);
   if (s > 999) {
-    printf("\nTime Taken : %d Seconds\n", s);
+    fprintf(out, "\nTime Taken : %d Seconds\n", s);
   } else if (s > 99) {
-    printf("\nSearch Time : %.1f Seconds\n", t);
+    fprintf(out, "\nSearch Time : %.1f Seconds\n", t);
   } else {
-    printf("\nSearch Time : %.2f Seconds\n", t);
+    fprintf(out, "\nSearch Time : %.2f Seconds\n", t);
   }
 
   // Every thread's nodes; the share of quiescence nodes is the main thread's.
   const double nodes = static_cast<double>(SearchNodes());
   const double own = static_cast<double>(Stats.Nodecount + Stats.Qnodes);
-  printf("Total Nodes Searched   : %.0f  (%.1f%% Qui)\n", nodes,
-         own > 0 ? 100.0 * static_cast<double>(Stats.Qnodes) / own : 0.0);
-  printf("Total Nodes Evaluated  : %.0f\n", static_cast<double>(Stats.Evalcount));
+  fprintf(out, "Total Nodes Searched   : %.0f  (%.1f%% Qui)\n", nodes,
+          own > 0 ? 100.0 * static_cast<double>(Stats.Qnodes) / own : 0.0);
+  fprintf(out, "Total Nodes Evaluated  : %.0f\n", static_cast<double>(Stats.Evalcount));
 
-  printf("Cuts       : Delta ");
-  Pad(Stats.DeltaCuts, 7);
-  printf("%d  : SEE     ", Stats.DeltaCuts);
-  Pad(Stats.SEECuts, 6);
-  printf("%d  : Mate     ", Stats.SEECuts);
+  fprintf(out, "Cuts       : Delta ");
+  PadTo(out, Stats.DeltaCuts, 7);
+  fprintf(out, "%d  : SEE     ", Stats.DeltaCuts);
+  PadTo(out, Stats.SEECuts, 6);
+  fprintf(out, "%d  : Mate     ", Stats.SEECuts);
   // Mates are cut one ply early without being counted: the column reads 0.
-  Pad(0, 5);
-  printf("0\n");
-  printf("           : Razor  ");
-  Pad(Stats.RazorCuts, 6);
-  printf("%d  : Eval    ", Stats.RazorCuts);
-  Pad(Stats.EvalCuts, 6);
-  printf("%d\n", Stats.EvalCuts);
+  PadTo(out, 0, 5);
+  fprintf(out, "0\n");
+  fprintf(out, "           : Razor  ");
+  PadTo(out, Stats.RazorCuts, 6);
+  fprintf(out, "%d  : Eval    ", Stats.RazorCuts);
+  PadTo(out, Stats.EvalCuts, 6);
+  fprintf(out, "%d\n", Stats.EvalCuts);
 
-  printf("Extensions : Check ");
-  Pad(Stats.CheckExtensions, 7);
-  printf("%d  : OneRep  ", Stats.CheckExtensions);
-  Pad(Stats.OneReplyExtensions, 6);
-  printf("%d  : CMThreat ", Stats.OneReplyExtensions);
-  Pad(Stats.ThreatExtensions, 5);
-  printf("%d\n           : Pawn  ", Stats.ThreatExtensions);
-  Pad(Stats.PawnPushExtensions, 7);
-  printf("%d  : Recap   ", Stats.PawnPushExtensions);
-  Pad(Stats.RecapExtensions, 6);
-  printf("%d  : RevCheck ", Stats.RecapExtensions);
-  Pad(Stats.RevCheckExtensions, 5);
-  printf("%d\n", Stats.RevCheckExtensions);
+  fprintf(out, "Extensions : Check ");
+  PadTo(out, Stats.CheckExtensions, 7);
+  fprintf(out, "%d  : OneRep  ", Stats.CheckExtensions);
+  PadTo(out, Stats.OneReplyExtensions, 6);
+  fprintf(out, "%d  : CMThreat ", Stats.OneReplyExtensions);
+  PadTo(out, Stats.ThreatExtensions, 5);
+  fprintf(out, "%d\n           : Pawn  ", Stats.ThreatExtensions);
+  PadTo(out, Stats.PawnPushExtensions, 7);
+  fprintf(out, "%d  : Recap   ", Stats.PawnPushExtensions);
+  PadTo(out, Stats.RecapExtensions, 6);
+  fprintf(out, "%d  : RevCheck ", Stats.RecapExtensions);
+  PadTo(out, Stats.RevCheckExtensions, 5);
+  fprintf(out, "%d\n", Stats.RevCheckExtensions);
 
-  printf("Hash Stores (Size) : %d  (%lld)\n", Stats.HashEntries, static_cast<long long>(NHash));
+  fprintf(out, "Hash Stores (Size) : %d  (%lld)\n", Stats.HashEntries, static_cast<long long>(NHash));
   if (!person.use_hash) Stats.HashHits = Stats.HashProbes = 0;
-  printf("Hash Probes (Hits) : %d  (%d)\n", Stats.HashProbes, Stats.HashHits);
-  printf("EGTB Probes (Hits) : %d  (%d)\n", Stats.TBProbes, Stats.TBHits);
+  fprintf(out, "Hash Probes (Hits) : %d  (%d)\n", Stats.HashProbes, Stats.HashHits);
+  fprintf(out, "EGTB Probes (Hits) : %d  (%d)\n", Stats.TBProbes, Stats.TBHits);
   if (Stats.SortNodes > 0) {
-    printf("Move Ordering      : %.1f%%\n", 100.0 * Stats.BestFirst / Stats.SortNodes);
+    fprintf(out, "Move Ordering      : %.1f%%\n", 100.0 * Stats.BestFirst / Stats.SortNodes);
   } else {
-    printf("Move Ordering      : N/A\n");
+    fprintf(out, "Move Ordering      : N/A\n");
   }
-  printf("Best Move = ");
-  PrintMove(best, 0, stdout);
-  printf("\n");
+  fprintf(out, "Best Move = ");
+  PrintMove(best, 0, out);
+  fprintf(out, "\n");
+  EndLine();
 }
 
 // ---------------------------------------------------------------- game end
@@ -201,9 +248,11 @@ void NoMove(int incheck) {
 }
 
 void BookMove(MOVE m, int percent) {
-  if (XBoard) printf("move ");
-  PrintMove(m, 1, stdout);
-  printf("  <Book %d%%>\n", percent);
+  FILE *out = Line();
+  if (XBoard) fprintf(out, "move ");
+  PrintMove(m, 1, out);
+  fprintf(out, "  <Book %d%%>\n", percent);
+  EndLine();
 }
 
 void NoRootEntry() { printf("Could Not Find First Ply Hash Entry!\n"); }
@@ -215,9 +264,11 @@ void Statistics(MOVE best) {
 // The console has seen the move in the report already.
 void Played(MOVE m) {
   if (!XBoard) return;
-  printf("move ");
-  PrintMove(m, 0, stdout);
-  printf("\n");
+  FILE *out = Line();
+  fprintf(out, "move ");
+  PrintMove(m, 0, out);
+  fprintf(out, "\n");
+  EndLine();
 }
 
 void Resign() { printf(XBoard ? "resign\n" : "I Resign!\n"); }
@@ -228,9 +279,11 @@ void NoRootMove(MOVE, int) {}
 void ConsoleLines() {
   const int shown = std::min(MultiPV, NLines);
   for (int k = 0; k < shown; k++) {
-    PrintColumns(Lines[k].depth, Lines[k].score);
-    for (int i = 0; i < Lines[k].npv; i++) PrintMove(Lines[k].pv[i], 1, stdout);
-    printf("\n");
+    FILE *out = Line();
+    PrintColumns(out, Lines[k].depth, Lines[k].score);
+    for (int i = 0; i < Lines[k].npv; i++) PrintMove(Lines[k].pv[i], 1, out);
+    fprintf(out, "\n");
+    EndLine();
   }
 }
 

@@ -2,6 +2,8 @@
 // lines, the statistics block, the book move, the engine's move.
 #pragma once
 
+#include <cstdio>
+
 #include "caldrix.h"
 
 // ---------------------------------------------------------------- functions
@@ -18,9 +20,12 @@ void Result(int code);
 void Pad(long long n, int width);
 // The thinking line of a new root line of B with score `score`.
 void ConsoleThinking(int score, Board *B);
-// A thinking line's columns before its moves: depth, score, time, nodes.
-void PrintColumns(int depth, int score);
-// The table's principal variation from B, one line.
+// A thinking line's columns before its moves, written to `out`: depth,
+// score, time, nodes.
+void PrintColumns(FILE *out, int depth, int score);
+// The table's principal variation from B, one line, written to `out`.
+void WritePV(FILE *out, Board *B);
+// The same, printed.
 void PrintPV(Board *B);
 // The console's statistics block of the search just ended.
 void PrintInfo(MOVE best);

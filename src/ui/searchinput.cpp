@@ -210,11 +210,17 @@ bool IsExpectedMove(const char *word) {
 // From now on the search is the engine's search of its move, with the
 // budget of any other search from the clocks that came with the move. The
 // time spent so far was the opponent's: it counts in the budget, so after a
-// long ponder the move comes at once, but not on the engine's clock.
+// long ponder the move comes at once, but not on the engine's clock. Under
+// an exact time per move the move gets its whole time.
 void PonderHit() {
   PonderState = PONDER_HIT;
-  OffClock = ElapsedSeconds();
-  GetTimeLimit();
+  if (ExactMoveTime) {
+    // A time per move is the move's own: it starts when the move arrives.
+    Gift = ElapsedSeconds();
+  } else {
+    OffClock = ElapsedSeconds();
+    GetTimeLimit();
+  }
   MaxTime = Params.movetime;
 }
 
@@ -249,6 +255,9 @@ void StopPondering(const char *line) {
   PendingRequest = REQUEST_PONDER_STOP;
   PonderEOF = line == nullptr;
   snprintf(PendingLine, sizeof PendingLine, "%s", line ? line : "");
+  // The line is carried out once the ponder search has unwound; a search it
+  // asks for is on the clock from now.
+  Requested = ReadClock();
 }
 
 // ---------------------------------------------------------------- ping

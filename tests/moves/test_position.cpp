@@ -36,6 +36,26 @@ constexpr Refused kRefused[] = {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNQ w - -", nullptr},  // 16 men: fine
 };
 
+// Texts whose form is wrong. UCI and XBoard under protocol 2 refuse them for
+// the same reason; the console and protocol 1 read them as best they can.
+constexpr Refused kMalformed[] = {
+    {"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "the board has the character '9'"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -", "the side to move is not w or b"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "the side to move is missing"},
+    {"rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "the board has the character 'x'"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "the board has more than 8 ranks"},
+    {"rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "the board is not 8 ranks of 8 squares"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq -", "the board is not 8 ranks of 8 squares"},
+    {"rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "rank 7 is not 8 squares"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkx -",
+     "the castling field KQkx is not made of K, Q, k and q"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KKkq -",
+     "the castling field KKkq is not made of K, Q, k and q"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9", "the en-passant field e9 is not a square"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1", "the move counters are not numbers"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 7", "the FEN has more than six fields"},
+};
+
 constexpr const char *kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
 class SetUpPositions : public testing::Test {
@@ -112,6 +132,35 @@ TEST_F(SetUpPositions, EveryReaderRefusesTheTableAndKeepsTheGame) {
     EXPECT_EQ(Run(Uci, std::string("position fen ") + r.fen + " 0 1"),
               "info string position refused: " + why + "; the position stays as it was\n");
     ExpectGameKept();
+  }
+}
+
+TEST_F(SetUpPositions, MalformedTextIsRefusedUnderUciAndProtocol2Only) {
+  for (const Refused &r : kMalformed) {
+    SCOPED_TRACE(r.fen);
+    const std::string why = r.why;
+    EXPECT_EQ(Run(Uci, std::string("position fen ") + r.fen),
+              "info string position refused: " + why + "; the position stays as it was\n");
+    ExpectGameKept();
+
+    XBoard = 1;
+    Protover = 2;
+    EXPECT_EQ(Run(Console, std::string("setboard ") + r.fen),
+              "tellusererror Illegal position: " + why + "\n");
+    ExpectGameKept();
+    EXPECT_EQ(Run(Console, "d2d4"), "Illegal move (no legal position set up): d2d4\n");
+    ExpectGameKept();
+    PositionRefused = 0;
+
+    // The tolerant reader of the console and protocol 1 has its own word.
+    for (const int protover : {0, 1}) {
+      XBoard = protover;
+      Protover = protover;
+      EXPECT_EQ(Run(Console, std::string("setboard ") + r.fen).find(why), std::string::npos);
+      SetUp();
+    }
+    XBoard = 0;
+    Protover = 0;
   }
 }
 

@@ -28,6 +28,8 @@
 #include "search/thinking.h"
 #include "search/time.h"
 #include "tb/probe.h"
+#include "ui/parser.h"
+#include "ui/proto2.h"
 #include "ui/report.h"
 #include "ui/searchinput.h"
 
@@ -229,7 +231,7 @@ TEST_F(PlayTest, AutomaticAndXBoardPlayAppendTheMove) {
 
 TEST_F(PlayTest, CheckResignOnlyBelowMinusFiveHundred) {
   struct Case {
-    int xboard;
+    int xboard;  // 0 the console, 1 XBoard, 2 XBoard under protocol 2
     int score;
     const char *text;
   };
@@ -571,6 +573,39 @@ TEST_F(PlayTest, TimeBeforeThePonderHitIsAGift) {
   Stats.Nodecount = 0;
 }
 
+// XBoard's "st" is the time of every move, less a margin, whatever its
+// clocks say: the search goes on while it lasts and stops when it is up.
+// "level" gives the clocks back their say.
+TEST_F(PlayTest, XBoardStIsTheExactTimeOfEveryMove) {
+  XBoard = 1;
+  Protover = 2;
+  Params.depth = 2;
+  Stats.Nodecount = 5000;
+  Root.GlobalDepth = 5;
+  Output([] {
+    for (const char *line : {"st 5", "time 500", "otim 500"}) ParseInput(line);
+  });
+  for (const char *clock : {"time 500", "time 100000"}) {
+    Output([&] { ParseInput(clock); });
+    ResetValues(&Current_Board);
+    EXPECT_EQ(ExactMoveTime, 1) << clock;
+    EXPECT_FLOAT_EQ(MaxTime, 4.9f) << clock;
+    Stats.Nodecount = 5000;
+    Root.GlobalDepth = 5;
+    StartedAgo(4.5f);
+    EXPECT_EQ(ContinueSearch(10, 6), 1) << clock;
+    EXPECT_EQ(CheckTime(1, 10), 0) << clock;
+    StartedAgo(4.95f);
+    EXPECT_EQ(CheckTime(1, 10), 1) << clock;
+  }
+  Output([] { ParseInput("level 40 5 0"); });
+  ResetValues(&Current_Board);
+  EXPECT_EQ(ExactMoveTime, 0);
+  EXPECT_GT(MaxTime, 10.0f);  // 1000 s for 40 moves
+  Stats.Nodecount = 0;
+  Protover = 0;
+}
+
 TEST_F(PlayTest, SetTimeControlReadsMovesAndIncrement) {
   struct Case {
     const char *moves, *time, *inc;
@@ -845,19 +880,23 @@ TEST_F(PlayTest, ThinkingLineLayout) {
   Root.RootAlpha = -50;
   Root.RootBeta = 50;
   struct Case {
-    int xboard;
+    int xboard;  // 0 the console, 1 XBoard, 2 XBoard under protocol 2
     int score;
     const char *score_text;  // the 7 columns of score and marker
   };
+  // XBoard under protocol 2 (xboard 2) is told a mate as 100000 + moves.
   const Case cases[] = {
-      {0, 12, "    12 "},      {0, 50, "    50!"},       {0, -50, "   -50?"},
-      {0, 4999997, " Mate3 "}, {0, 4999989, "Mate11 "},  {0, -4999996, " Lost4 "},
-      {0, 10000, "   Won "},   {0, 9999, "  9999!"},     {0, -10000, "  Lost "},
-      {0, -9999, " -9999?"},   {1, 4999997, "4999997!"}, {1, -4999996, "-4999996?"},
-      {1, 12, "    12 "},
+      {0, 12, "    12 "},       {0, 50, "    50!"},        {0, -50, "   -50?"},
+      {0, 4999997, " Mate3 "},  {0, 4999989, "Mate11 "},   {0, -4999996, " Lost4 "},
+      {0, 10000, "   Won "},    {0, 9999, "  9999!"},      {0, -10000, "  Lost "},
+      {0, -9999, " -9999?"},    {1, 4999997, "4999997!"},  {1, -4999996, "-4999996?"},
+      {1, 12, "    12 "},       {2, 4999999, "100001!"},   {2, 4999997, "100002!"},
+      {2, 4999989, "100006!"},  {2, -4999998, "-100001?"}, {2, -4999996, "-100002?"},
+      {2, 9999, "  9999!"},     {2, -12, "   -12 "},
   };
   for (const Case &c : cases) {
-    XBoard = c.xboard;
+    XBoard = c.xboard > 0;
+    Protover = c.xboard == 2 ? 2 : 0;
     Root.PrintedPV = 1;
     start = ReadClock();
     const std::string out = Output([&] { PrintThinking(c.score, &Current_Board); });
@@ -870,6 +909,7 @@ TEST_F(PlayTest, ThinkingLineLayout) {
     EXPECT_GE(t, 0);
     EXPECT_EQ(out.substr(head.size() + 7), "        123   \n");
   }
+  Protover = 0;
 }
 
 TEST_F(PlayTest, ConsoleStaysQuietAtTheStartUnlessMate) {

@@ -131,4 +131,41 @@ TEST(UciInfo, HashFullSamplesTheFirstSlotsOfBothTables) {
   Params.hash = saved;
 }
 
+// "go movetime" is spent whole, less Move Overhead: an iteration starts while
+// time is left (a stop at two thirds would waste it), and the search stops
+// when the time is up; clocks keep their own plan.
+TEST(UciGo, AMoveTimeIsSpentWholeAndNeverExceeded) {
+  SetBoard(&Current_Board, START_FEN);
+  const SearchParams saved = Params;
+  struct Case {
+    float elapsed;
+    int go_on, stop;
+  };
+  const Case cases[] = {{0.5f, 1, 0}, {0.7f, 1, 0}, {0.95f, 1, 0}, {0.995f, 0, 1}};
+  Parsed("movetime 1000");
+  SetLimits();
+  EXPECT_EQ(ExactMoveTime, 1);
+  EXPECT_FLOAT_EQ(Params.movetime, (1000 - MoveOverheadMs) / 1000.0f);
+  Stats.Nodecount = 5000;
+  Root.GlobalDepth = 5;
+  Params.depth = 2;
+  Params.test = 0;
+  AbortFlag = 0;
+  for (const Case &c : cases) {
+    const TimeStamp now = ReadClock();
+    const int64_t ms = now.time * 1000 + now.millitm - static_cast<int64_t>(c.elapsed * 1000.0f);
+    start = {ms / 1000, static_cast<int>(ms % 1000)};
+    Gift = 0.0f;
+    MaxTime = Params.movetime;
+    EXPECT_EQ(ContinueSearch(10, 6), c.go_on) << c.elapsed;
+    EXPECT_EQ(CheckTime(1, 10), c.stop) << c.elapsed;
+  }
+  Parsed("wtime 60000 btime 60000");
+  SetLimits();
+  EXPECT_EQ(ExactMoveTime, 0);
+  Stats.Nodecount = 0;
+  Params = saved;
+  UseClocks = 0;
+}
+
 }  // namespace
