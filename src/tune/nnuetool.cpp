@@ -1,6 +1,7 @@
 // The network tools' command line:
 //   caldrix net convert <text in> <binary out>
 //   caldrix net train <binary data> <network out> [key=value ...]
+//   caldrix net relabel <PGN> <binary out> [positions=N] [nodes=N]
 //   caldrix net eval <network> <FEN>
 #include "tune/nnuetool.h"
 
@@ -15,8 +16,10 @@
 #include "board/tables.h"
 #include "eval/nnue.h"
 #include "pers/pers.h"
+#include "pers/shipped.h"
 #include "tune/nnuedata.h"
 #include "tune/nnuetrain.h"
+#include "tune/relabel.h"
 
 namespace {
 
@@ -26,9 +29,10 @@ void Usage() {
          "  caldrix net train <training file> <network file> [key=value ...]\n"
          "      hidden=%d activation=crelu|screlu epochs=%d batch=%d rate=%g lambda=%d\n"
          "      validation=%d scale=%d threads=%d k=<fitted> seed=1 csv=<file> warm=<network>\n"
+         "  caldrix net relabel <PGN file> <training file> [positions=%d] [nodes=%d]\n"
          "  caldrix net eval <network file> <FEN>\n",
          TRAIN_HIDDEN, TRAIN_EPOCHS, TRAIN_BATCH, TRAIN_RATE, TRAIN_LAMBDA, TRAIN_VALIDATION,
-         TRAIN_SCALE, TRAIN_THREADS);
+         TRAIN_SCALE, TRAIN_THREADS, RELABEL_POSITIONS, RELABEL_NODES);
 }
 
 bool Number(const char *text, double min, double max, double *out) {
@@ -119,6 +123,27 @@ int NetCommand(int argc, char **argv) {
     for (int i = 4; i < argc; i++)
       if (!TrainOption(argv[i], &s)) return 1;
     return RunTrainer(s) ? 0 : 1;
+  }
+  if (what == "relabel" && argc >= 4) {
+    RelabelSettings s;
+    s.pgn = argv[2];
+    s.out = argv[3];
+    for (int i = 4; i < argc; i++) {
+      const std::string arg = argv[i];
+      double v;
+      if (arg.rfind("positions=", 0) == 0 && Number(arg.c_str() + 10, 1, 1e8, &v)) s.positions = static_cast<int>(v);
+      else if (arg.rfind("nodes=", 0) == 0 && Number(arg.c_str() + 6, 1, 1e9, &v)) s.nodes = static_cast<int>(v);
+      else {
+        printf("Not understood: %s\n", arg.c_str());
+        return 1;
+      }
+    }
+    // The shipped engine labels, as in self-play; the capture values follow
+    // its personality.
+    LoadShippedPersonality();
+    srand(1);
+    SetupPrecalculatedData();
+    return RunRelabel(s) ? 0 : 1;
   }
   if (what == "eval" && argc == 4) return Eval(argv[2], argv[3]);
   Usage();

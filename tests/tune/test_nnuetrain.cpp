@@ -19,6 +19,7 @@
 #include "eval/nnue.h"
 #include "tune/nnuedata.h"
 #include "tune/nnuetrain.h"
+#include "tune/relabel.h"
 #include "tune/tune.h"
 
 namespace {
@@ -215,4 +216,47 @@ TEST(NnueTrain, GradientMatchesFiniteDifferences) {
       }
     }
   }
+}
+
+// Master-game positions relabelled by the engine's search: the file depends
+// only on the games and the settings, whatever was searched before, and
+// each position keeps its game's result.
+TEST(NnueRelabel, SameFileWhateverCameBefore) {
+  const std::string pgn = std::string(CALDRIX_SOURCE_DIR) + "/tests/tune/games.pgn";
+  const std::string first = testing::TempDir() + "caldrix_relabel1.bin",
+                    second = testing::TempDir() + "caldrix_relabel2.bin";
+  RelabelSettings s;
+  s.pgn = pgn;
+  s.positions = 12;
+  s.nodes = 400;
+  s.out = first;
+  testing::internal::CaptureStdout();
+  const int one = RunRelabel(s);
+  s.nodes = 900;  // other searches fill the tables and histories
+  s.out = second;
+  RunRelabel(s);
+  s.nodes = 400;
+  const int two = RunRelabel(s);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(one, 1);
+  ASSERT_EQ(two, 1);
+  std::vector<TrainingPosition> a, b;
+  std::string error;
+  ASSERT_TRUE(ReadTrainingFile(first.c_str(), a, &error)) << error;
+  ASSERT_TRUE(ReadTrainingFile(second.c_str(), b, &error)) << error;
+  ASSERT_EQ(a.size(), 12u);
+  ASSERT_EQ(b.size(), a.size());
+  std::vector<PackedPosition> games;
+  TuneCounts counts;
+  ASSERT_TRUE(ReadTunePositions(pgn.c_str(), TUNE_SKIP_PLIES, 12, games, &counts));
+  int scored = 0;
+  for (size_t i = 0; i < a.size(); i++) {
+    EXPECT_EQ(std::memcmp(&a[i].packed, &b[i].packed, sizeof a[i].packed), 0) << i;
+    EXPECT_EQ(a[i].score, b[i].score) << i;
+    EXPECT_EQ(std::memcmp(&a[i].packed, &games[i], sizeof games[i]), 0) << i;
+    scored += a[i].score != 0;
+  }
+  EXPECT_GT(scored, 0);
+  std::remove(first.c_str());
+  std::remove(second.c_str());
 }
