@@ -25,6 +25,7 @@
 #include "shell/bench.h"
 #include "shell/config.h"
 #include "tb/probe.h"
+#include "tune/nnuetool.h"
 #include "tune/run.h"
 #include "tune/selfplay.h"
 #include "tune/tune.h"
@@ -65,6 +66,7 @@ int CaldrixMain(int argc, char **argv) {
   // The bench's signature belongs to the code: it reads no configuration,
   // environment, book, personality or tablebase.
   if (argc > 1 && argv[1] && strcasecmp(argv[1], "bench") == 0) return BenchCommand();
+  if (argc > 1 && argv[1] && strcasecmp(argv[1], "net") == 0) return NetCommand(argc - 1, argv + 1);
   if (WantsVersion(argc, argv)) {
     printf("Caldrix %s\n", VERSION);
     return 0;

@@ -1,0 +1,151 @@
+// The network tools' command line:
+//   caldrix net convert <text in> <binary out>
+//   caldrix net train <binary data> <network out> [key=value ...]
+//   caldrix net relabel <PGN> <binary out> [positions=N] [nodes=N]
+//   caldrix net eval <network> <FEN>
+#include "tune/nnuetool.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "board/board.h"
+#include "board/tables.h"
+#include "eval/nnue.h"
+#include "pers/pers.h"
+#include "pers/shipped.h"
+#include "tune/nnuedata.h"
+#include "tune/nnuetrain.h"
+#include "tune/relabel.h"
+
+namespace {
+
+void Usage() {
+  printf("Usage:\n"
+         "  caldrix net convert <selfplay text> <training file>\n"
+         "  caldrix net train <training file> <network file> [key=value ...]\n"
+         "      hidden=%d activation=crelu|screlu epochs=%d batch=%d rate=%g lambda=%d\n"
+         "      validation=%d scale=%d threads=%d k=<fitted> seed=1 csv=<file> warm=<network>\n"
+         "  caldrix net relabel <PGN file> <training file> [positions=%d] [nodes=%d]\n"
+         "  caldrix net eval <network file> <FEN>\n",
+         TRAIN_HIDDEN, TRAIN_EPOCHS, TRAIN_BATCH, TRAIN_RATE, TRAIN_LAMBDA, TRAIN_VALIDATION,
+         TRAIN_SCALE, TRAIN_THREADS, RELABEL_POSITIONS, RELABEL_NODES);
+}
+
+bool Number(const char *text, double min, double max, double *out) {
+  char *end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end || errno || !(v >= min && v <= max)) return false;
+  *out = v;
+  return true;
+}
+
+// One key=value of the trainer; false (with a message) for anything else.
+bool TrainOption(const std::string &arg, TrainSettings *s) {
+  const size_t eq = arg.find('=');
+  const std::string key = arg.substr(0, eq), value = eq == std::string::npos ? "" : arg.substr(eq + 1);
+  if (eq != std::string::npos) {
+    if (key == "csv") return s->csv = value, !value.empty();
+    if (key == "warm") return s->warm = value, !value.empty();
+    if (key == "activation") {
+      if (value == "crelu") return s->activation = NNUE_CRELU, true;
+      if (value == "screlu") return s->activation = NNUE_SCRELU, true;
+    }
+    const struct {
+      const char *name;
+      double min, max;
+      int *whole;
+      double *real;
+    } numbers[] = {{"hidden", 16, NNUE_MAX_HIDDEN, &s->hidden, nullptr},
+                   {"epochs", 1, 100000, &s->epochs, nullptr},
+                   {"batch", 1, 1 << 24, &s->batch, nullptr},
+                   {"lambda", 0, 100, &s->lambda, nullptr},
+                   {"validation", 0, 90, &s->validation, nullptr},
+                   {"scale", 1, NNUE_MAX_SCALE, &s->scale, nullptr},
+                   {"threads", 1, 64, &s->threads, nullptr},
+                   {"rate", 1e-9, 1.0, nullptr, &s->rate},
+                   {"k", 0.0, 100.0, nullptr, &s->k}};
+    for (const auto &n : numbers) {
+      double v;
+      if (key != n.name) continue;
+      if (!Number(value.c_str(), n.min, n.max, &v)) break;
+      if (n.whole) *n.whole = static_cast<int>(v);
+      else *n.real = v;
+      return true;
+    }
+    double seed;
+    if (key == "seed" && Number(value.c_str(), 0, 9e15, &seed)) return s->seed = static_cast<uint64_t>(seed), true;
+  }
+  printf("Not understood: %s\n", arg.c_str());
+  return false;
+}
+
+int Eval(const char *file, const char *fen) {
+  auto net = std::make_unique<NnueNetwork>();
+  std::string error;
+  if (!NnueLoadFile(file, net.get(), &error)) {
+    printf("%s\n", error.c_str());
+    return 1;
+  }
+  Board b{};
+  SetBoard(&b, fen);
+  NnueAccumulator acc;
+  NnueRefresh(*net, b, &acc, NnueBestPath());
+  printf("%d\n", NnueEvaluate(*net, acc, b.side, NnueBestPath()));
+  return 0;
+}
+
+}  // namespace
+
+int NetCommand(int argc, char **argv) {
+  init_personality();
+  SetupPrecalculatedData();
+  const std::string what = argc > 1 ? argv[1] : "";
+  if (what == "convert" && argc == 4) {
+    ConvertCounts counts;
+    std::string error;
+    const bool ok = ConvertSelfPlayText(argv[2], argv[3], &counts, &error);
+    if (!ok) printf("%s\n", error.c_str());
+    if (counts.refused)
+      printf("%lld lines refused (the first is line %lld)\n", static_cast<long long>(counts.refused),
+             static_cast<long long>(counts.first_refused));
+    if (ok) printf("%lld positions written to %s\n", static_cast<long long>(counts.written), argv[3]);
+    return ok ? 0 : 1;
+  }
+  if (what == "train" && argc >= 4) {
+    TrainSettings s;
+    s.data = argv[2];
+    s.out = argv[3];
+    for (int i = 4; i < argc; i++)
+      if (!TrainOption(argv[i], &s)) return 1;
+    return RunTrainer(s) ? 0 : 1;
+  }
+  if (what == "relabel" && argc >= 4) {
+    RelabelSettings s;
+    s.pgn = argv[2];
+    s.out = argv[3];
+    for (int i = 4; i < argc; i++) {
+      const std::string arg = argv[i];
+      double v;
+      if (arg.rfind("positions=", 0) == 0 && Number(arg.c_str() + 10, 1, 1e8, &v)) s.positions = static_cast<int>(v);
+      else if (arg.rfind("nodes=", 0) == 0 && Number(arg.c_str() + 6, 1, 1e9, &v)) s.nodes = static_cast<int>(v);
+      else {
+        printf("Not understood: %s\n", arg.c_str());
+        return 1;
+      }
+    }
+    // The shipped engine labels, as in self-play; the capture values follow
+    // its personality.
+    LoadShippedPersonality();
+    srand(1);
+    SetupPrecalculatedData();
+    return RunRelabel(s) ? 0 : 1;
+  }
+  if (what == "eval" && argc == 4) return Eval(argv[2], argv[3]);
+  Usage();
+  return 1;
+}
