@@ -29,6 +29,7 @@
 #include "tune/run.h"
 #include "tune/selfplay.h"
 #include "tune/tune.h"
+#include "uci/options.h"
 #include "uci/uci.h"
 #include "ui/parser.h"
 #include "ui/report.h"
@@ -86,6 +87,10 @@ int CaldrixMain(int argc, char **argv) {
   const bool person_loaded = LoadPersonalityFile();
   SetupPrecalculatedData();
   Defaults();
+  SettingsReport = std::string("settings: ") +
+                   (ConfigSource.empty() ? "built-in (no Caldrix.cfg found)" : ConfigSource) +
+                   "; personality: " + (person_loaded ? PERSON_FILE : "built-in defaults") +
+                   "; book: " + (book_loaded ? BOOK_FILE : "none");
 
   // A run of the tuner or of a test suite fails, for a script to see, when
   // a file it was given cannot be read: it would run on other settings.

@@ -162,6 +162,8 @@ const EngineOption ENGINE_OPTIONS[] = {
 
 // ---------------------------------------------------------------- options
 
+std::string SettingsReport;
+
 std::span<const EngineOption> EngineOptions() { return ENGINE_OPTIONS; }
 
 bool ReadInteger(const std::string &text, long long *value) {

@@ -54,6 +54,14 @@ struct EngineOption {
   StartupKey keys[2];
 };
 
+// ---------------------------------------------------------------- globals
+
+// Which settings start-up loaded (configuration file, personality, book), in
+// one line that each protocol's handshake tells the front end: a GUI starts
+// the engine in a directory of its own, and the console lines that say it
+// never reach its user. Empty until start-up has run.
+extern std::string SettingsReport;
+
 // ---------------------------------------------------------------- functions
 
 // The table, in the order UCI lists the options and XBoard offers its share.

@@ -471,6 +471,7 @@ int UciCommand(const std::string &line) {
     fputs(id.c_str(), stdout);
     PrintOptions();
     fputs("uciok\n", stdout);
+    if (!SettingsReport.empty()) UciString("%s", SettingsReport.c_str());
   } else if (cmd == "debug") {
     if (args.size() == 1 && (args[0] == "on" || args[0] == "off")) {
       UciDebug = args[0] == "on";

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "board/board.h"
@@ -25,6 +26,7 @@
 #include "search/hash.h"
 #include "search/threads.h"
 #include "search/time.h"
+#include "uci/options.h"
 #include "ui/nav.h"
 #include "ui/proto2.h"
 #include "util/fenform.h"
@@ -558,6 +560,11 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
   }
   if (cmd == "EGTPATH" && Protocol2() && n >= 3) {
     SetTablebasePath(words[1], RestOfLine(line, 2).c_str());
+    return 0;
+  }
+  // debug=1 accepted: lines that start with "#" reach the front end's log only.
+  if (cmd == "ACCEPTED" && n >= 2 && strcasecmp(words[1], "debug") == 0 && !SettingsReport.empty()) {
+    printf("# %s\n", SettingsReport.c_str());
     return 0;
   }
   if (cmd == "ACCEPTED" || cmd == "REJECTED") return 0;

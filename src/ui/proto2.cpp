@@ -30,7 +30,7 @@ constexpr const char *TABLEBASE_TYPE = "gaviota";
 // Chess960 ("variant fischerandom"). done=1 comes after the options.
 constexpr const char *FEATURES =
     "feature myname=\"Caldrix %s\" setboard=1 ping=1 sigint=0 usermove=0 san=0 time=1 draw=0 "
-    "reuse=1 analyze=1 colors=1 name=0 egt=\"%s\" variants=\"normal,fischerandom\"\n";
+    "reuse=1 analyze=1 colors=1 name=0 egt=\"%s\" variants=\"normal,fischerandom\" debug=1\n";
 
 // The name of a file option: the front end shows "<empty>" for no name.
 const char *Shown(const char *value) { return value[0] ? value : "<empty>"; }
