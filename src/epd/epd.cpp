@@ -19,9 +19,14 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/thinking.h"
+#include "search/worker.h"
 #include "util/text.h"
 
 namespace {
+
+// The root driver's worker: what this unit reads of the search.
+RootState &Root = MainWorker.Root;
+SearchStats &Stats = MainWorker.Stats;
 
 constexpr int MIN_LINE = 20;        // shorter lines cannot hold a test position
 constexpr int MAX_TEST_TIME = 3600;

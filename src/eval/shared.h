@@ -40,13 +40,41 @@ struct EvalInfo {
   int npw;                   // pawns on light squares minus pawns on dark squares
 };
 
+// The pawn-structure cache of one kind of score (eval/pawns.cpp).
+struct PawnTables;
+
+// What the evaluation of one searching thread reads and writes beside the
+// position: where it counts, the passed pawns its last lazy score found,
+// its pawn-structure cache, and the position whose side to move a drawn
+// material score favours. Each worker owns one (search/worker.h); GameEval
+// serves the evaluations made outside a search. Not copyable: it owns its
+// cache.
+struct EvalState {
+  SearchStats *stats = nullptr;  // Evalcount and EvalCuts go here
+  const Board *home = nullptr;   // draws are valued for its side to move
+  BITBOARD PassedMask = 0;       // passed pawns found by the last LazyEval
+  // The cache of the kind of score the mode in force keeps (classic or
+  // tapered): only that one is allocated, on the first look-up after the
+  // mode or the weights changed (see RefreshPawnCache).
+  PawnTables *pawns = nullptr;
+  unsigned seen = ~0u;           // the cache generation `pawns` holds
+  // Room for the incremental state of a network evaluation (its
+  // accumulator stack, one entry per ply), which lives here once one exists.
+
+  constexpr EvalState(SearchStats *counts, const Board *drawside) : stats(counts), home(drawside) {}
+  ~EvalState();
+  EvalState(const EvalState &) = delete;
+  EvalState &operator=(const EvalState &) = delete;
+};
+
 // ---------------------------------------------------------------- globals
 
 // The positional weights the evaluation scores with: the personality's
 // person.w_* rows at full skill, their defaults below it (UseEvalTerms).
 extern EvalTerms Terms;
-// Passed pawns found by the last LazyEval of this thread.
-extern thread_local constinit BITBOARD PassedMask;
+// The evaluations outside a search (the console's analysis, the tuner, a
+// test): draws are valued for the game's side to move.
+extern EvalState GameEval;
 
 // Square masks, built once by InitEval.
 extern BITBOARD FileAMask, FileBMask, FileDMask, FileEMask, FileGMask, FileHMask;

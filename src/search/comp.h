@@ -28,13 +28,15 @@ MOVE Comp();
 // other line stops it, the game is put back exactly as it was, and the line
 // is left in `line` for the caller to carry out as if nothing had happened.
 int PonderOnOpponentsTime(char *line, int size);
-// Starts the per-search records afresh: statistics, ordering tables and
-// root state, and the quiet-move record at half weight. The root driver
-// calls it through ResetValues; tests that drive Search directly call it too.
-void ResetSearch();
-// ResetSearch, then the skill, evaluation weights, root score and time budget
-// of a search of B.
-void ResetValues(Board *B);
+struct Worker;
+
+// The root driver's start of w from the game: its position, w.clear(), the
+// game's repetition keys (Root.InitFifty is the root's index among them)
+// and the root board.
+void StartFromGame(Worker &w);
+// StartFromGame, then the skill, evaluation weights, root score and time
+// budget of w's search.
+void ResetValues(Worker &w);
 MOVE CheckMove(MOVE m);
 int CheckResign(int score);
 // Whether the engine may consider resigning after a search whose deepening

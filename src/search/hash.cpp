@@ -160,14 +160,14 @@ void ClearHash() {
 const HashEntry *HashProbe(Board *b) {
   if (NHash == 0) return nullptr;
   HashSlot &slot = Slot(b);
-  Stats.HashProbes++;
+  ThreadStats->HashProbes++;
   HashEntry e = ReadSlot(slot);
   if (e.depth > 0 && e.key_high == KeyHigh(b)) {
     if (e.age != 0) {
       e.age = 0;
       WriteSlot(slot, e);
     }
-    Stats.HashHits++;
+    ThreadStats->HashHits++;
     Found = e;
     return &Found;
   }
@@ -213,7 +213,7 @@ void HashUpdate(Board *b, int score, MOVE move, int depth, int type, int threat,
   e.age = 0;
   e.type = newtype;
   WriteSlot(slot, e);
-  Stats.HashEntries++;
+  ThreadStats->HashEntries++;
 }
 
 int HashFull() {

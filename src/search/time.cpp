@@ -15,6 +15,7 @@
 #include "pers/pers.h"
 #include "search/hash.h"
 #include "search/root.h"
+#include "search/worker.h"
 #include "util/text.h"
 
 // ---------------------------------------------------------------- constants
@@ -150,10 +151,10 @@ void GetTimeLimit() {
 
 void ModifyTime(int score) {
   MaxTime = Params.movetime;
-  if (!ClocksRule() || Params.test || score > Root.PreviousScore) return;
+  if (!ClocksRule() || Params.test || score > MainWorker.Root.PreviousScore) return;
 
   // Stretch the budget geometrically with the drop of the score.
-  float d = static_cast<float>(Root.PreviousScore - score) / static_cast<float>(person.loss_scale);
+  float d = static_cast<float>(MainWorker.Root.PreviousScore - score) / static_cast<float>(person.loss_scale);
   if (d > MAX_LOSS_STEPS) d = MAX_LOSS_STEPS;
   if (score > 0) d *= WINNING_DAMPING;
   const float f = std::pow(person.base_incr / 10.0f, d);
@@ -191,14 +192,15 @@ int CheckTime(int ply, int score) {
 }
 
 int ContinueSearch(int score, int nextdepth) {
-  if (Stats.Nodecount == 0) return 0;
+  const Worker &w = MainWorker;
+  if (w.Stats.Nodecount == 0) return 0;
 
   // A draw seen in a tiny tree will not change with more depth.
   if (std::abs(score) == std::abs(person.draw_score)) {
-    if (Root.GlobalDepth > DRAW_SHALLOW_DEPTH && Stats.Nodecount < DRAW_SHALLOW_NODES) return 0;
-    if (Root.GlobalDepth > DRAW_DEEP_DEPTH && Stats.Nodecount < DRAW_DEEP_NODES) return 0;
+    if (w.Root.GlobalDepth > DRAW_SHALLOW_DEPTH && w.Stats.Nodecount < DRAW_SHALLOW_NODES) return 0;
+    if (w.Root.GlobalDepth > DRAW_DEEP_DEPTH && w.Stats.Nodecount < DRAW_DEEP_NODES) return 0;
   }
-  if (AbortFlag || NodesSpent()) return 0;
+  if (w.AbortFlag || NodesSpent()) return 0;
   if (nextdepth <= Params.depth) return 1;
   if (Params.movetime == 0.0f) return 0;
 

@@ -23,6 +23,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/time.h"
+#include "search/worker.h"
 #include "tb/probe.h"
 #include "tune/tune.h"
 
@@ -58,8 +59,8 @@ bool ReadOpenings(const char *name, std::vector<std::string> &out) {
 void ForgetSearches() {
   SetupHash();
   ClearHash();
-  std::memset(QuietHistory, 0, sizeof QuietHistory);
-  Order = {};
+  std::memset(MainWorker.QuietHistory, 0, sizeof MainWorker.QuietHistory);
+  MainWorker.Order = {};
   ClearPawnCache();
 }
 
@@ -99,7 +100,7 @@ MOVE Search(int nodes, int *score) {
   Params.movetime = UNTIMED;
   MaxSearchDepth = MAX_ITERATION_DEPTH;
   const MOVE best = Comp();
-  *score = Root.PreviousScore;
+  *score = MainWorker.Root.PreviousScore;
   NodeLimit = 0;
   return best;
 }

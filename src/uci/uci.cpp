@@ -26,6 +26,7 @@
 #include "search/strength.h"
 #include "search/thinking.h"
 #include "search/time.h"
+#include "search/worker.h"
 #include "uci/options.h"
 #include "uci/output.h"
 
@@ -662,7 +663,7 @@ int UciSearchInput() {
 namespace {
 
 void UciThinkingLine(int score, Board *B) {
-  Root.PrintedPV = 1;
+  MainWorker.Root.PrintedPV = 1;
   UciThinking(score, B);
 }
 

@@ -16,12 +16,17 @@
 #include "search/thinking.h"
 #include "search/threads.h"
 #include "search/time.h"
+#include "search/worker.h"
 #include "tb/probe.h"
 #include "ui/searchinput.h"
 
 // ---------------------------------------------------------------- constants
 
 namespace {
+
+// The root driver's worker: what this front end reads of the search.
+RootState &Root = MainWorker.Root;
+SearchStats &Stats = MainWorker.Stats;
 
 constexpr int QUIET_START_CENTIS = 39;  // no line in the first 0.4 s of a console search
 constexpr int WON_SCORE = 9999;         // beyond: a decided (tablebase or material) win

@@ -16,12 +16,16 @@
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/time.h"
+#include "search/worker.h"
 #include "ui/parser.h"
 #include "util/text.h"
 
 // ---------------------------------------------------------------- globals
 
 namespace {
+
+// The root driver's worker: what this front end reads of the search.
+RootState &Root = MainWorker.Root;
 
 // The numbers of the pings waiting for the engine's move, oldest first.
 char KeptPings[MAX_KEPT_PINGS][INPUT_LINE];
@@ -204,7 +208,7 @@ bool IsExpectedMove(const char *word) {
   if (m == NO_MOVE || !IsLegalMove(&PonderFrom, m)) return false;
   Board after = PonderFrom;
   DoMove(&after, m);
-  return SameBoard(after, Root.RootBoard);  // Current_Board is the search's working board
+  return SameBoard(after, Root.RootBoard);
 }
 
 // From now on the search is the engine's search of its move, with the

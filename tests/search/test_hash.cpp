@@ -3,8 +3,11 @@
 
 #include "caldrix.h"
 #include "search/hash.h"
+#include "search/worker.h"
 
 namespace {
+
+Worker &W = MainWorker;  // the main thread's worker: the tables count into it
 
 // The tables only look at a position's key and side to move.
 Board Position(uint64_t key, int side) {
@@ -24,7 +27,7 @@ class HashTest : public testing::Test {
     Params.hash = 0;
     Params.test = 0;
     SetupHash();
-    Stats = {};  // the probe counts start from zero, as in a new search
+    W.Stats = {};  // the probe counts start from zero, as in a new search
   }
   void TearDown() override {
     FreeHash();
@@ -98,12 +101,12 @@ TEST_F(HashTest, StoreAndProbeKeepEverything) {
   EXPECT_EQ(e->depth, 24);
   EXPECT_EQ(e->type, HASH_LOWER);
   EXPECT_EQ(e->key_high, static_cast<uint32_t>(KEY_A >> 32));
-  EXPECT_EQ(Stats.HashProbes, 2);   // the store's lookup counts too
-  EXPECT_EQ(Stats.HashHits, 1);
-  EXPECT_EQ(Stats.HashEntries, 1);
+  EXPECT_EQ(W.Stats.HashProbes, 2);   // the store's lookup counts too
+  EXPECT_EQ(W.Stats.HashHits, 1);
+  EXPECT_EQ(W.Stats.HashEntries, 1);
 
   HashUpdate(&a, 7, 99, 32, HASH_EXACT, 1, 3);  // threat replaces the bound type
-  EXPECT_EQ(Stats.HashEntries, 1);                    // same position: no new slot
+  EXPECT_EQ(W.Stats.HashEntries, 1);                    // same position: no new slot
   EXPECT_EQ(HashProbe(&a)->type, HASH_THREAT);
 }
 
@@ -195,7 +198,7 @@ TEST_F(HashTest, FoundEntryRules) {
   EXPECT_EQ(entry().score, 60);
   EXPECT_EQ(entry().depth, 8);
   EXPECT_EQ(entry().move, 777);
-  EXPECT_EQ(Stats.HashEntries, 1);
+  EXPECT_EQ(W.Stats.HashEntries, 1);
 }
 
 TEST_F(HashTest, EntriesExpireAfterThreeSearches) {

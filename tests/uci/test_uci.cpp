@@ -10,10 +10,13 @@
 #include "search/hash.h"
 #include "search/root.h"
 #include "search/time.h"
+#include "search/worker.h"
 #include "uci/output.h"
 #include "uci/uci.h"
 
 namespace {
+
+Worker &W = MainWorker;  // the root driver's worker, which the cases drive
 
 std::vector<std::string> Split(const std::string &text) {
   std::vector<std::string> words;
@@ -93,7 +96,7 @@ TEST(UciInfo, TheMoveBeingSearchedIsShownAfterTheFirstSecond) {
   MOVE list[MAX_MOVES];
   GenerateMoves(&Current_Board, Current_Board.side, list);
   const MOVE m = list[0];
-  Root.GlobalDepth = 7;
+  W.Root.GlobalDepth = 7;
   struct Case {
     int ago_ms;
     bool shown;
