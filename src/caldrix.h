@@ -154,23 +154,16 @@ struct SearchStats {
 };
 
 // ---------------------------------------------------------------- globals
-// Settings, defined in shell/shell.cpp.
+// Settings, defined in caldrix.cpp: the engine core reads them, the front
+// ends and the configuration set them. What only a front end reads (the
+// protocol spoken, posting, analysis, the sides the engine plays) is the
+// front ends' own, in front/modes.h.
 
 extern SearchParams Params;
-extern int XBoard;
-extern int UCI;           // the run speaks UCI: its first command was "uci"
-extern int Post;
-extern int Computer[2];
-extern int ComputerGO;
-extern int AutoMove;
-extern int automoves;
-extern int Ponder;
-extern int AnalyseMode;
 extern int Skill;
 extern int BookON;
 extern int TBON;
 extern int testtime;
-extern int LoadPGN;
 extern int CMFound;
 extern int Chess960;      // the game is Chess960: set-ups read and write its castling
 extern char TB_PATH[NAME_SIZE];

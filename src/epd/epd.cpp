@@ -13,6 +13,7 @@
 
 #include "board/board.h"
 #include "board/record.h"
+#include "front/modes.h"
 #include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "search/comp.h"
@@ -354,14 +355,12 @@ int SameMove(MOVE move, const char *text) {
     const bool queen_side = MoveTo(move) < MoveFrom(move);
     if (strcmp(up, queen_side ? "O-O-O" : "O-O") == 0) return 1;
   }
-  MOVE m = ParseMove(text, Current_Board, 0);
-  if (m == NO_MOVE && LoadPGN == 0) {
+  MOVE m = ParseMove(text, Current_Board, 0, MoveReading());
+  if (m == NO_MOVE) {
     // Suites write their moves in SAN, where the case of a leading b tells
     // the b-pawn from the bishop: read that way when the plain reading
     // found the text ambiguous.
-    LoadPGN = 1;
-    m = ParseMove(text, Current_Board, 0);
-    LoadPGN = 0;
+    m = ParseMove(text, Current_Board, 0, MoveReading() | READ_PGN);
   }
   return m == move;
 }

@@ -134,8 +134,8 @@ void PlayComputerMove(MOVE m) {
 // The book's move for Current_Board, reported and, when the engine plays on
 // its own, played; -1 when the book has none. A move the book file spells
 // that is not legal here is not taken.
-MOVE BookMove() {
-  if (AnalyseMode || !BookON || PonderState != PONDER_OFF) return NO_MOVE;
+MOVE BookMove(const SearchMode &mode) {
+  if (mode.analysis || !BookON || PonderState != PONDER_OFF) return NO_MOVE;
   int percent = 0;
   MOVE m = CheckOpening(&Current_Board, &percent);
   if (m == NO_MOVE) return NO_MOVE;
@@ -143,14 +143,13 @@ MOVE BookMove() {
   if (!IsLegalMove(&Current_Board, m)) return NO_MOVE;
 
   Front.book_move(m, percent);
-  if ((XBoard || AutoMove) && mvno < MAX_GAME - 1) AppendMove(m);
-  AnalyseMode = 0;
+  if (mode.plays && mvno < MAX_GAME - 1) AppendMove(m);
   return m;
 }
 
 // One search of Current_Board (or a book move): the move, or -1.
-MOVE Think() {
-  const MOVE book = BookMove();
+MOVE Think(const SearchMode &mode) {
+  const MOVE book = BookMove(mode);
   if (book != NO_MOVE) return book;
 
   // Set-up: the main worker starts from the game's position.
@@ -209,7 +208,7 @@ MOVE Think() {
     if (IsMateScore(score) || forced || w.Root.TBHit) break;
     if (depth > MAX_ITERATION_DEPTH || depth > MaxSearchDepth) break;
     // A ponder search has no clock: it runs until a line arrives.
-    if (AnalyseMode || PonderState == PONDER_ON) {
+    if (mode.analysis || PonderState == PONDER_ON) {
       if (w.AbortFlag == 1) break;
     } else if (!ContinueSearch(score, depth)) {
       break;
@@ -218,7 +217,7 @@ MOVE Think() {
 
   StopHelpers();
   w.RootFilter = 0;
-  if (best != NO_MOVE) best = WeakenedChoice(best);
+  if (best != NO_MOVE) best = WeakenedChoice(best, mode.analysis);
 
   // A ponder search that ended by itself keeps its move for the hit.
   if (PonderState == PONDER_ON && !w.AbortFlag) Front.wait_ponder();
@@ -235,18 +234,17 @@ MOVE Think() {
   // A front end that stopped the search with FORCE or QUIT expects neither
   // a move nor a resignation.
   const bool withdrawn =
-      !AnalyseMode && (PendingRequest == REQUEST_LEAVE || PendingRequest == REQUEST_QUIT);
+      !mode.analysis && (PendingRequest == REQUEST_LEAVE || PendingRequest == REQUEST_QUIT);
 
   // Resignation. Analysis never resigns: the front end would end the game.
-  const int resigned = !withdrawn && ResignAllowed(depth) ? CheckResign(score) : 0;
+  const int resigned = !withdrawn && ResignAllowed(mode, depth) ? CheckResign(score) : 0;
 
   Front.statistics(best);
   WritePVToText(B, best);
 
-  if ((AutoMove || XBoard) && !resigned && !AnalyseMode && !withdrawn && best != NO_MOVE)
+  if (mode.plays && !resigned && !mode.analysis && !withdrawn && best != NO_MOVE)
     PlayComputerMove(best);
 
-  AnalyseMode = 0;
   if (score > MATE_BOUND) CMFound = 1;
   ExpireHash();
   return best;
@@ -254,29 +252,26 @@ MOVE Think() {
 
 // Analysis until the front end leaves it: a move, UNDO, NEW, EDIT or SETBOARD stops
 // the search, is carried out, and the analysis goes on with the new
-// position.
+// position. The front end's mode is asked anew for each search.
 MOVE AnalysisSession() {
   MOVE best = NO_MOVE;
   do {
     PendingRequest = REQUEST_NONE;
-    AnalyseMode = 1;
-    best = Think();
-    AnalyseMode = 1;
+    SearchMode mode = Front.mode();
+    mode.analysis = true;
+    best = Think(mode);
   } while (Front.analysis_next());
-  AnalyseMode = 0;
   PendingRequest = REQUEST_NONE;
   return best;
 }
 
-// Whether the engine may think on the opponent's time now: in an XBoard
-// game under HARD, the engine's own move just played, the opponent to move,
-// and the game still going on.
+// Whether the game lets the engine think on the opponent's time now (the
+// front end has decided that its protocol and sides allow it): outside
+// test suites, with room in the record, and the game still going on.
 bool MayPonder() {
-  if (!XBoard || UCI || !Ponder || AnalyseMode || Params.test || !ComputerGO) return false;
-  const int side = Current_Board.side;
-  if (Computer[side] != 0 || Computer[1 - side] != 1) return false;
+  if (Params.test) return false;
   if (mvno >= MAX_GAME - 2) return false;
-  return GameEnded() == 0;
+  return GameEnded(true) == 0;
 }
 
 // The reply the last search expects: the table's move for the position
@@ -319,7 +314,7 @@ int PonderOnOpponentsTime(char *line, int size) {
   };
 
   AppendMove(reply);
-  if (GameEnded() != 0 || BookAnswers()) {
+  if (GameEnded(true) != 0 || BookAnswers()) {
     restore();
     return PONDERED_NOT;
   }
@@ -343,19 +338,20 @@ int PonderOnOpponentsTime(char *line, int size) {
 // ---------------------------------------------------------------- entry points
 
 MOVE Comp() {
-  if (AnalyseMode) return AnalysisSession();
+  const SearchMode mode = Front.mode();
+  if (mode.analysis) return AnalysisSession();
 
   // An Elo limit tightens the front end's limits for this search only.
   const uint64_t nodes = NodeLimit;
   const int depth = MaxSearchDepth;
   ApplyStrengthLimits();
   PendingRequest = REQUEST_NONE;
-  const MOVE best = Think();
+  const MOVE best = Think(mode);
   NodeLimit = nodes;
   MaxSearchDepth = depth;
 
   // The command that stopped the search without a move, carried out now.
-  if (PendingRequest == REQUEST_LEAVE) Computer[WHITE] = Computer[BLACK] = 0;
+  if (PendingRequest == REQUEST_LEAVE) Front.leave();
   if (PendingRequest == REQUEST_QUIT) QuitRequested = 1;
   PendingRequest = REQUEST_NONE;
 
@@ -403,15 +399,13 @@ MOVE CheckMove(MOVE m) {
   return m;
 }
 
-// UCI has no resignation: its front ends adjudicate lost games themselves.
-int ResignAllowed(int nextdepth) {
-  return !UCI && !Params.test && !AnalyseMode && nextdepth > RESIGN_MIN_DEPTH &&
+int ResignAllowed(const SearchMode &mode, int nextdepth) {
+  return mode.may_resign && !Params.test && !mode.analysis && nextdepth > RESIGN_MIN_DEPTH &&
          Params.mytime < Params.otime && MainWorker.Root.InitialScore < RESIGN_INITIAL_SCORE;
 }
 
 int CheckResign(int score) {
   if (score >= RESIGN_SCORE) return 0;
   Front.resign();
-  ComputerGO = 0;
   return 1;
 }

@@ -112,7 +112,7 @@ int IsDrawn(Worker &w, Board *B, int ply, int fifty, int checkrep) {
 
 // ---------------------------------------------------------------- game
 
-int EndOfGame(bool *check) {
+int EndOfGame(bool *check, bool mateImpossible) {
   Board T = Current_Board;
   const uint64_t key = KeyOf(T);
   const int tag = T.castle + (T.side == WHITE ? 16 : 0);
@@ -124,7 +124,7 @@ int EndOfGame(bool *check) {
 
   // A front end takes the claim as a result and scores it as a loss when a
   // mate could still happen; the console user only hears it may be claimed.
-  if (LackOfForce(&T) && (!XBoard || MateImpossible(&T))) return END_MATERIAL;
+  if (LackOfForce(&T) && (!mateImpossible || MateImpossible(&T))) return END_MATERIAL;
 
   // Back through the reversible stretch: threefold repetition, fifty moves.
   int repeats = 0;
@@ -140,7 +140,7 @@ int EndOfGame(bool *check) {
   return 0;
 }
 
-int GameEnded() {
+int GameEnded(bool mateImpossible) {
   bool check = false;
-  return EndOfGame(&check);
+  return EndOfGame(&check, mateImpossible);
 }

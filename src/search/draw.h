@@ -27,7 +27,9 @@ int GetRepeatedPositions(uint64_t *prev);
 int IsDrawn(Worker &w, Board *B, int ply, int fifty, int checkrep);
 int RepeatedPosition(Worker &w, Board *B, int ply, int fifty);
 // The end of the game in Current_Board (END_*), or 0; *check tells whether
-// the side to move is in check.
-int EndOfGame(bool *check);
+// the side to move is in check. With mateImpossible (XBoard adjudicates
+// such a claim as a loss when a mate could still happen) too little
+// material ends the game only when no mate is possible at all.
+int EndOfGame(bool *check, bool mateImpossible);
 // EndOfGame's code alone.
-int GameEnded();
+int GameEnded(bool mateImpossible);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pers/pers.h"
+#include "search/frontend.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/thinking.h"
@@ -23,7 +24,7 @@ int Iterate(Worker &w, int depth, int incheck) {
   int score = RootSearch(w, w.Root.RootAlpha, w.Root.RootBeta, depth, incheck);
   if (w.AbortFlag || (score > w.Root.RootAlpha && score < w.Root.RootBeta)) return score;
 
-  if (score >= w.Root.RootBeta && w.HelperThread == 0 && Post) PrintThinking(w, score, &w.board);
+  if (score >= w.Root.RootBeta && w.HelperThread == 0 && Front.mode().post) PrintThinking(w, score, &w.board);
   if (score <= w.Root.RootAlpha) {
     w.Root.RootAlpha = -INFINITY_SCORE;
     w.Root.RootBeta = score + 1;

@@ -344,7 +344,7 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
       if (ply > 0 || w.HelperThread == 0) HashUpdate(B, CMSCORE - ply, m, depth, HASH_EXACT, 0, ply);
       w.BestMoveRet = m;
       CountCutoff(w, ply, legal);
-      if (ply == 0 && w.HelperThread == 0 && Post) PrintThinking(w, CMSCORE, B);
+      if (ply == 0 && w.HelperThread == 0 && Front.mode().post) PrintThinking(w, CMSCORE, B);
       return CMSCORE - ply;
     }
 
@@ -446,14 +446,14 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
           HashUpdate(B, v, m, depth, HASH_LOWER, threat, ply);
           return v;
         }
-        if (topply && w.HelperThread == 0 && Post) {
+        if (topply && w.HelperThread == 0 && Front.mode().post) {
           HashUpdate(B, v, m, depth, HASH_EXACT, threat, 0);
           HashProbe(B);
           PrintThinking(w, v, B);
         }
         alpha = v;
         pv = true;
-      } else if (topply && w.HelperThread == 0 && Post && legal == 1) {
+      } else if (topply && w.HelperThread == 0 && legal == 1 && Front.mode().post) {
         HashUpdate(B, v, m, depth, HASH_UPPER, threat, 0);
         HashProbe(B);
         PrintThinking(w, v, B);
@@ -471,7 +471,7 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
       }
     } else if (w.AbortFlag == 0 && (w.Root.GlobalDepth > Params.depth || PonderState == PONDER_ON) &&
         (ply <= 1 || depth > POLL_MIN_DEPTH)) {
-      if (!AnalyseMode && PonderState != PONDER_ON) w.AbortFlag = CheckTime(ply, v);
+      if (PonderState != PONDER_ON && !Front.mode().analysis) w.AbortFlag = CheckTime(ply, v);
       if (w.AbortFlag == 0 && InputDue(w, ply)) w.AbortFlag = CheckUserInput();
       if (w.AbortFlag) break;
     }

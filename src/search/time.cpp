@@ -13,6 +13,7 @@
 #include "board/tables.h"
 #include "moves/moves.h"
 #include "pers/pers.h"
+#include "search/frontend.h"
 #include "search/hash.h"
 #include "search/root.h"
 #include "search/worker.h"
@@ -44,8 +45,8 @@ constexpr float PLAN_MOVE_SHARE = 3.0f;  // at most 1/3 of the rest per move
 constexpr float PLAN_MIN_MOVE = 0.02f;   // seconds: keeps every search timed
 constexpr int PLAN_CLOCK_RESERVE = 50;   // centiseconds kept when stopping
 
-// The plan is for full skill under XBoard clocks.
-bool ClockPlan() { return person.use_clock_plan && Skill == SKILL_FULL && XBoard; }
+// The plan is for full skill under clocks that rule every search (XBoard's).
+bool ClockPlan() { return person.use_clock_plan && Skill == SKILL_FULL && Front.mode().clocks; }
 
 // Seconds on the clock above the plan's reserve (negative below it).
 float PlanRest() { return static_cast<float>(Params.mytime) / 100.0f - PLAN_RESERVE; }
@@ -210,7 +211,7 @@ int ContinueSearch(int score, int nextdepth) {
   return CONTINUE_FACTOR * t <= MaxTime ? 1 : 0;
 }
 
-int ClocksRule() { return XBoard || UseClocks; }
+int ClocksRule() { return Front.mode().clocks || UseClocks; }
 
 void SetTimeControl(const char *moves, const char *time, const char *inc) {
   (void)time;  // the clock itself arrives with every TIME command

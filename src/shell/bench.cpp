@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "board/tables.h"
 #include "eval/pawns.h"
+#include "front/modes.h"
 #include "moves/perft.h"
 #include "pers/pers.h"
 #include "pers/shipped.h"

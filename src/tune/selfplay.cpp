@@ -15,6 +15,7 @@
 #include "board/bits.h"
 #include "board/board.h"
 #include "eval/pawns.h"
+#include "front/modes.h"
 #include "moves/moves.h"
 #include "moves/position.h"
 #include "search/comp.h"
@@ -85,7 +86,7 @@ int SetUpOpening(const SelfPlaySettings &s, const std::vector<std::string> &open
       if (n == 0) break;
       AppendMove(legal[TuneRandom(random) % static_cast<uint64_t>(n)]);
     }
-    if (played == plies && GameEnded() == 0) return 1;
+    if (played == plies && GameEnded(false) == 0) return 1;
   }
   return 0;
 }
@@ -164,7 +165,7 @@ SelfPlayGame PlaySelfPlayGame(const SelfPlaySettings &s, const std::vector<std::
   int decided = 0;  // plies in a row with a deciding score, signed for White
   for (;;) {
     // The end of the game: the rules, the tablebases, the length.
-    const int code = GameEnded();
+    const int code = GameEnded(false);
     if (code == END_CHECKMATE) {
       game.result = Current_Board.side == WHITE ? 0 : 2;
       game.end = SELFPLAY_MATE;

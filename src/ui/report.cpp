@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "front/modes.h"
 #include "moves/perft.h"
 #include "pers/pers.h"
 #include "search/draw.h"
@@ -157,7 +158,7 @@ void PrintInfo(MOVE best) {
 
 int CheckForDraw() {
   bool check = false;
-  const int code = EndOfGame(&check);
+  const int code = EndOfGame(&check, XBoard != 0);
   if (code == END_CHECKMATE || code == END_STALEMATE) {
     Result(code);
     return code;
@@ -225,7 +226,11 @@ void Played(MOVE m) {
   printf("\n");
 }
 
-void Resign() { printf(XBoard ? "resign\n" : "I Resign!\n"); }
+// The game is given up: the engine stops playing on.
+void Resign() {
+  printf(XBoard ? "resign\n" : "I Resign!\n");
+  ComputerGO = 0;
+}
 
 void NoRootMove(MOVE, int) {}
 
@@ -242,7 +247,8 @@ void ConsoleLines() {
 }  // namespace
 
 void InstallConsoleFrontEnd() {
-  Front = {.search_start = SearchStart,
+  Front = {.mode = FlagsMode,
+           .search_start = SearchStart,
            .thinking = ConsoleThinking,
            .root_move = NoRootMove,
            .lines = ConsoleLines,
@@ -255,5 +261,6 @@ void InstallConsoleFrontEnd() {
            .input = ConsoleSearchInput,
            .wait_ponder = WaitForPonderLine,
            .analysis_next = AnalysisNext,
-           .search_end = AnswerKeptPings};
+           .search_end = AnswerKeptPings,
+           .leave = StopPlaying};
 }

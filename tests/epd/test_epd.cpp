@@ -143,7 +143,6 @@ TEST(SameMove, EveryNotationTheParserReads) {
     SCOPED_TRACE(std::string(c.fen) + " | " + c.text);
     SetBoard(&Current_Board, c.fen);
     EXPECT_EQ(SameMove(c.move, c.text), c.same);
-    EXPECT_EQ(LoadPGN, 0);
   }
   SetBoard(&Current_Board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   Current_Board = saved;

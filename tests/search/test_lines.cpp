@@ -11,6 +11,7 @@
 
 #include "board/board.h"
 #include "caldrix.h"
+#include "front/modes.h"
 #include "moves/moves.h"
 #include "search/comp.h"
 #include "search/hash.h"

@@ -14,6 +14,7 @@
 #include "board/board.h"
 #include "caldrix.h"
 #include "eval/eval.h"
+#include "front/modes.h"
 #include "moves/checks.h"
 #include "moves/moveparse.h"
 #include "moves/moves.h"
@@ -298,7 +299,7 @@ TEST_F(PlayTest, ResignationRuleTable) {
     Params.mytime = c.mytime;
     Params.otime = c.otime;
     W.Root.InitialScore = c.initial;
-    EXPECT_EQ(ResignAllowed(c.nextdepth), c.allowed) << c.nextdepth << " " << c.initial;
+    EXPECT_EQ(ResignAllowed(Front.mode(), c.nextdepth), c.allowed) << c.nextdepth << " " << c.initial;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "caldrix.h"
 #include "eval/eval.h"
+#include "front/modes.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
 #include "pers/pers.h"
