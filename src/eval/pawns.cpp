@@ -78,6 +78,8 @@ S BlackPasser(const Board *b, int s, const EvalInfo &e) {
   return score;
 }
 
+}  // namespace
+
 // What the pawns alone decide, kept per pawn structure: the search meets
 // the same few structures again and again.
 template <class S>
@@ -89,27 +91,17 @@ struct PawnEntry {
   BITBOARD passed;  // pawns with no enemy pawn ahead on their own or a neighbouring file
 };
 
+namespace {
+
 constexpr int PAWN_CACHE_BITS = 14;
 constexpr int PAWN_CACHE_SIZE = 1 << PAWN_CACHE_BITS;
 
-}  // namespace
-
-// One cache per kind of score that is kept (the trace is never cached); a
-// thread keeps only the kind its mode scores with, which is most of the
-// memory a worker takes.
-struct PawnTables {
-  PawnEntry<int> *classic = nullptr;
-  PawnEntry<PhaseScore> *tapered = nullptr;
-};
-
-namespace {
-
 template <class S>
-PawnEntry<S> *&CacheOf(PawnTables &t);
+PawnEntry<S> *&CacheOf(EvalState &es);
 template <>
-PawnEntry<int> *&CacheOf<int>(PawnTables &t) { return t.classic; }
+PawnEntry<int> *&CacheOf<int>(EvalState &es) { return es.classic_pawns; }
 template <>
-PawnEntry<PhaseScore> *&CacheOf<PhaseScore>(PawnTables &t) { return t.tapered; }
+PawnEntry<PhaseScore> *&CacheOf<PhaseScore>(EvalState &es) { return es.tapered_pawns; }
 
 // A thread's cache holds the scores of the weights in force when it was
 // last emptied. Changing the weights starts a new generation, and every
@@ -127,22 +119,21 @@ void Empty(PawnEntry<S> *cache) {
 // changed since it was filled.
 template <class S>
 void Prepare(EvalState &es) {
-  if (!es.pawns) es.pawns = new PawnTables;
-  PawnTables &t = *es.pawns;
   if constexpr (std::is_same_v<S, int>) {
-    delete[] t.tapered;
-    t.tapered = nullptr;
+    delete[] es.tapered_pawns;
+    es.tapered_pawns = nullptr;
   } else {
-    delete[] t.classic;
-    t.classic = nullptr;
+    delete[] es.classic_pawns;
+    es.classic_pawns = nullptr;
   }
   const unsigned generation = CacheGeneration.load(std::memory_order_relaxed);
-  if (!CacheOf<S>(t)) {
-    CacheOf<S>(t) = new PawnEntry<S>[PAWN_CACHE_SIZE];
+  PawnEntry<S> *&cache = CacheOf<S>(es);
+  if (!cache) {
+    cache = new PawnEntry<S>[PAWN_CACHE_SIZE];
   } else if (es.seen == generation) {
     return;
   }
-  Empty(CacheOf<S>(t));
+  Empty(cache);
   es.seen = generation;
 }
 
@@ -242,11 +233,13 @@ S RookFiles(BITBOARD rooks, unsigned own_files, BITBOARD enemy_pawns) {
 
 template <class S>
 const PawnEntry<S> &LookUp(EvalState &es, BITBOARD wp, BITBOARD bp) {
-  if (es.seen != CacheGeneration.load(std::memory_order_relaxed) || !es.pawns ||
-      !CacheOf<S>(*es.pawns))
+  PawnEntry<S> *cache = CacheOf<S>(es);
+  if (!cache || es.seen != CacheGeneration.load(std::memory_order_relaxed)) {
     Prepare<S>(es);
+    cache = CacheOf<S>(es);
+  }
   const uint64_t key = (wp * 0x9E3779B97F4A7C15ull) ^ (bp * 0xC2B2AE3D27D4EB4Full);
-  PawnEntry<S> &e = CacheOf<S>(*es.pawns)[key >> (64 - PAWN_CACHE_BITS)];
+  PawnEntry<S> &e = cache[key >> (64 - PAWN_CACHE_BITS)];
   if (e.wp != wp || e.bp != bp) {
     // The lazy score asks for the passed pawns before the full evaluation
     // has ever run: the masks the structure is scored with must exist.
@@ -274,10 +267,8 @@ struct Structure<EvalTrace> {
 }  // namespace
 
 EvalState::~EvalState() {
-  if (!pawns) return;
-  delete[] pawns->classic;
-  delete[] pawns->tapered;
-  delete pawns;
+  delete[] classic_pawns;
+  delete[] tapered_pawns;
 }
 
 void ClearPawnCache() { ++CacheGeneration; }
@@ -290,9 +281,9 @@ void RefreshPawnCache(EvalState &es) {
 }
 
 BITBOARD PassedPawns(EvalState &es, BITBOARD wp, BITBOARD bp) {
-  // Every kind of entry finds the same passed pawns: ask the cache the mode
-  // in force keeps.
-  return PERSON_ON(use_phase) ? LookUp<PhaseScore>(es, wp, bp).passed : LookUp<int>(es, wp, bp).passed;
+  // Every kind of entry finds the same passed pawns: ask the cache that is
+  // kept, which is the one of the mode in force.
+  return es.tapered_pawns ? LookUp<PhaseScore>(es, wp, bp).passed : LookUp<int>(es, wp, bp).passed;
 }
 
 template <class S>

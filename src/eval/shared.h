@@ -40,8 +40,12 @@ struct EvalInfo {
   int npw;                   // pawns on light squares minus pawns on dark squares
 };
 
-// The pawn-structure cache of one kind of score (eval/pawns.cpp).
-struct PawnTables;
+struct PhaseScore;
+// A thread's share of a network evaluation: none yet.
+struct NetworkState {};
+// An entry of the pawn-structure cache of one kind of score (eval/pawns.cpp).
+template <class S>
+struct PawnEntry;
 
 // What the evaluation of one searching thread reads and writes beside the
 // position: where it counts, the passed pawns its last lazy score found,
@@ -53,13 +57,15 @@ struct EvalState {
   SearchStats *stats = nullptr;  // Evalcount and EvalCuts go here
   const Board *home = nullptr;   // draws are valued for its side to move
   BITBOARD PassedMask = 0;       // passed pawns found by the last LazyEval
-  // The cache of the kind of score the mode in force keeps (classic or
-  // tapered): only that one is allocated, on the first look-up after the
-  // mode or the weights changed (see RefreshPawnCache).
-  PawnTables *pawns = nullptr;
-  unsigned seen = ~0u;           // the cache generation `pawns` holds
-  // Room for the incremental state of a network evaluation (its
-  // accumulator stack, one entry per ply), which lives here once one exists.
+  // The cache of the kind of score the mode in force keeps, classic or
+  // tapered: only that one is allocated (RefreshPawnCache, or the first
+  // look-up in the other mode), and the other is null.
+  PawnEntry<int> *classic_pawns = nullptr;
+  PawnEntry<PhaseScore> *tapered_pawns = nullptr;
+  unsigned seen = ~0u;           // the cache generation the cache holds
+  // The incremental state of a network evaluation (its accumulator stack,
+  // one entry per ply) lives here once there is one.
+  NetworkState network;
 
   constexpr EvalState(SearchStats *counts, const Board *drawside) : stats(counts), home(drawside) {}
   ~EvalState();
