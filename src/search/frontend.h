@@ -1,7 +1,7 @@
 // The front end the search speaks through. The console and XBoard front end
 // and the UCI front end each fill one table at start-up; the search calls it
-// once per new root line, iteration or search, never per node, and knows
-// nothing of the protocol behind it.
+// at the root and at its polls, never at the other nodes, and knows nothing
+// of the protocol behind it.
 #pragma once
 
 #include "caldrix.h"
@@ -9,8 +9,8 @@
 // ---------------------------------------------------------------- records
 
 // What the front end's protocol and state ask of the search. The search
-// asks for it when it starts and at its polls, never per node; the front end
-// decides each from its own flags.
+// asks for it when it starts, at its root moves and at its polls, never at
+// the other nodes; the front end decides each from its own flags.
 struct SearchMode {
   bool analysis;    // analysing: no book, no clock, no move played, no resignation
   bool post;        // thinking lines are shown as the root finds them
