@@ -52,14 +52,14 @@ int main() {
   const double full = Rate(
       [&] {
         long s = 0;
-        for (Board &b : boards) s += Eval(&b, -WIDE, WIDE);
+        for (Board &b : boards) s += Eval(GameEval, &b, -WIDE, WIDE);
         return s;
       },
       boards.size(), &sink);
   const double lazy = Rate(
       [&] {
         long s = 0;
-        for (Board &b : boards) s += LazyEval(&b);
+        for (Board &b : boards) s += LazyEval(GameEval, &b);
         return s;
       },
       boards.size(), &sink);

@@ -93,7 +93,7 @@ int main(int argc, char **argv) {
   std::vector<double> wall, cpu, before, after;
   int plies = 0, books = 0;
   while (static_cast<int>(wall.size()) < moves) {
-    if (plies >= MAX_GAME_PLIES || GameEnded() != 0) {
+    if (plies >= MAX_GAME_PLIES || GameEnded(true) != 0) {
       // XBoard's start of a game, its table size included.
       ParseInput("memory 16");
       ParseInput("new");

@@ -33,10 +33,10 @@ int main() {
   std::vector<Board> with_passers;
   std::vector<BITBOARD> passers;
   for (Board &b : boards) {
-    LazyEval(&b);
-    if (PassedMask) {
+    LazyEval(GameEval, &b);
+    if (GameEval.PassedMask) {
       with_passers.push_back(b);
-      passers.push_back(PassedMask);
+      passers.push_back(GameEval.PassedMask);
     }
   }
   long sink = 0;
@@ -44,7 +44,7 @@ int main() {
   const double positional = Rate(
       [&] {
         long s = 0;
-        for (const Board &b : boards) s += my_eval(&b);
+        for (const Board &b : boards) s += my_eval(GameEval, &b);
         return s;
       },
       boards.size(), &sink);
@@ -52,8 +52,8 @@ int main() {
       [&] {
         long s = 0;
         for (size_t i = 0; i < with_passers.size(); ++i) {
-          PassedMask = passers[i];
-          s += EvalPassedPawns(&with_passers[i]);
+          GameEval.PassedMask = passers[i];
+          s += EvalPassedPawns(&with_passers[i], GameEval.PassedMask);
         }
         return s;
       },

@@ -42,7 +42,7 @@ struct Result {
 // quiet-move record, no time limit.
 Result TimeToDepth(const Board &b, int depth) {
   ClearHash();
-  std::memset(QuietHistory, 0, sizeof QuietHistory);
+  std::memset(MainWorker.QuietHistory, 0, sizeof MainWorker.QuietHistory);
   Current_Board = b;
   Params.depth = depth;
   MaxSearchDepth = depth;

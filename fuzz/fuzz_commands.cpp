@@ -15,6 +15,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "front/modes.h"
 #include "fuzz_util.h"
 #include "moves/moves.h"
 #include "moves/verify.h"

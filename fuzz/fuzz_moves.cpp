@@ -55,15 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
 
   SetBoard(&Current_Board, kPositions[pick % kCount]);
-  XBoard = (pick >> 4) & 1;
-  LoadPGN = (pick >> 5) & 1;
+  const int reading = ((pick >> 4) & 1 ? READ_XBOARD : 0) | ((pick >> 5) & 1 ? READ_PGN : 0);
   if (pick & 0x40) mvno = MAX_GAME - 1;
   const Board before = Current_Board;
 
-  const MOVE m = ParseMove(text.c_str(), Current_Board, pick >> 7);
+  const MOVE m = ParseMove(text.c_str(), Current_Board, pick >> 7, reading);
   if (memcmp(&before, &Current_Board, sizeof before) != 0) abort();
   if (m != NO_MOVE && (mvno == MAX_GAME - 1 || !IsLegal(Current_Board, m))) abort();
-  XBoard = LoadPGN = 0;
   mvno = 0;
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "front/modes.h"
 #include "fuzz_util.h"
 #include "moves/moves.h"
 #include "search/input.h"

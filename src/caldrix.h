@@ -133,7 +133,7 @@ struct SearchParams {
 // What one search counts, for the thinking lines, the statistics report and
 // the bench. The search, the evaluation, the hash tables and the tablebase
 // probe all count into it; a new search starts it from zero in one
-// assignment. Each searching thread could count into a record of its own.
+// assignment. Each searching thread counts into its worker's own record.
 struct SearchStats {
   uint64_t Nodecount;          // nodes entered by Search
   uint64_t Qnodes;             // nodes entered by Quiesce
@@ -154,23 +154,16 @@ struct SearchStats {
 };
 
 // ---------------------------------------------------------------- globals
-// Settings, defined in shell/shell.cpp.
+// Settings, defined in caldrix.cpp: the engine core reads them, the front
+// ends and the configuration set them. What only a front end reads (the
+// protocol spoken, posting, analysis, the sides the engine plays) is the
+// front ends' own, in front/modes.h.
 
 extern SearchParams Params;
-extern int XBoard;
-extern int UCI;           // the run speaks UCI: its first command was "uci"
-extern int Post;
-extern int Computer[2];
-extern int ComputerGO;
-extern int AutoMove;
-extern int automoves;
-extern int Ponder;
-extern int AnalyseMode;
 extern int Skill;
 extern int BookON;
 extern int TBON;
 extern int testtime;
-extern int LoadPGN;
 extern int CMFound;
 extern int Chess960;      // the game is Chess960: set-ups read and write its castling
 extern char TB_PATH[NAME_SIZE];
@@ -178,6 +171,8 @@ extern char BOOK_FILE[NAME_SIZE];
 extern char PERSON_FILE[NAME_SIZE];
 extern char EPD_FILE[NAME_SIZE];
 
-// The running search's counts, defined in search/search.cpp: each
-// searching thread counts into its own.
-extern thread_local constinit SearchStats Stats;
+// The counts of the worker searching on this thread (search/worker.h),
+// defined in search/worker.cpp. The search and the evaluation count into
+// the worker they are given; the shared tables below them (the hash tables,
+// the tablebases) are handed no worker and count through this pointer.
+extern thread_local constinit SearchStats *ThreadStats;

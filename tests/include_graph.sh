@@ -19,12 +19,29 @@ if [ -z "$edges" ]; then
   exit 1
 fi
 
-bad=$(grep -nE '^#include "(ui|uci|shell)/' board/* moves/* eval/* search/*)
+bad=$(grep -nE '^#include "(ui|uci|shell|front)/' board/* moves/* eval/* search/*)
 if [ -n "$bad" ]; then
   echo "the engine core includes a front end:" >&2
   echo "$bad" >&2
   status=1
 fi
+
+# The shared header declares only what lies below the front ends: a global
+# of caldrix.h defined by a front end would tie the core to it unseen here.
+shared=$(sed -nE 's/^extern [^;(]*[ *&]([A-Za-z_][A-Za-z0-9_]*)(\[[^]]*\])*;.*/\1/p' caldrix.h)
+if [ -z "$shared" ]; then
+  echo "no globals declared in caldrix.h found under $top/src" >&2
+  exit 1
+fi
+for name in $shared; do
+  defs=$(grep -nE "^[A-Za-z_][A-Za-z0-9_:<> ]*[ *&]$name(\[[^]]*\])*( *=[^=]| *;| *\{)" \
+    shell/*.cpp ui/*.cpp uci/*.cpp front/*.cpp 2>/dev/null | grep -v ':extern ')
+  if [ -n "$defs" ]; then
+    echo "a front end defines $name, which caldrix.h declares for all:" >&2
+    echo "$defs" >&2
+    status=1
+  fi
+done
 
 if ! loop=$(tsort <<<"$edges" 2>&1 >/dev/null) || [ -n "$loop" ]; then
   echo "directories include each other in a circle:" >&2

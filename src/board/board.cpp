@@ -8,7 +8,7 @@
 #include "board/record.h"
 #include "board/tables.h"
 
-thread_local constinit Board Current_Board{};
+Board Current_Board{};
 
 // Reads a FEN text into b and forgets the game so far.
 void SetBoard(Board *b, const char *fen) {

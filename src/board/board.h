@@ -12,8 +12,9 @@ inline constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 
 // ---------------------------------------------------------------- globals
 
-// The game position. A searching thread searches on its own copy of it.
-extern thread_local constinit Board Current_Board;
+// The game position, the one the user sees. A search works on its worker's
+// copy of it (search/worker.h).
+extern Board Current_Board;
 
 // ---------------------------------------------------------------- functions
 

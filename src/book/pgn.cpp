@@ -95,9 +95,7 @@ bool ImportPGNGame(FILE *f, std::vector<MOVE> &moves, int *winner, int *rating) 
       const std::string token = line.substr(start, i - start);
       if (i < n && line[i] == '.') i++;
 
-      LoadPGN = 1;
-      const MOVE m = ParseMove(token.c_str(), b, 0);
-      LoadPGN = 0;
+      const MOVE m = ParseMove(token.c_str(), b, 0, READ_PGN);
       if (m == NO_MOVE) {
         if (static_cast<unsigned char>(token[0]) <= '<') continue;
         PrintBoard(b);

@@ -13,15 +13,21 @@
 
 #include "board/board.h"
 #include "board/record.h"
+#include "front/modes.h"
 #include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "search/comp.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/thinking.h"
+#include "search/worker.h"
 #include "util/text.h"
 
 namespace {
+
+// The root driver's worker: what this unit reads of the search.
+RootState &Root = MainWorker.Root;
+SearchStats &Stats = MainWorker.Stats;
 
 constexpr int MIN_LINE = 20;        // shorter lines cannot hold a test position
 constexpr int MAX_TEST_TIME = 3600;
@@ -349,14 +355,12 @@ int SameMove(MOVE move, const char *text) {
     const bool queen_side = MoveTo(move) < MoveFrom(move);
     if (strcmp(up, queen_side ? "O-O-O" : "O-O") == 0) return 1;
   }
-  MOVE m = ParseMove(text, Current_Board, 0);
-  if (m == NO_MOVE && LoadPGN == 0) {
+  MOVE m = ParseMove(text, Current_Board, 0, MoveReading());
+  if (m == NO_MOVE) {
     // Suites write their moves in SAN, where the case of a leading b tells
     // the b-pawn from the bishop: read that way when the plain reading
     // found the text ambiguous.
-    LoadPGN = 1;
-    m = ParseMove(text, Current_Board, 0);
-    LoadPGN = 0;
+    m = ParseMove(text, Current_Board, 0, MoveReading() | READ_PGN);
   }
   return m == move;
 }

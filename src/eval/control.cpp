@@ -285,7 +285,7 @@ BITBOARD StraightRays(const Board *b, int sq) {
 
 
 template <class S>
-S my_eval(const Board *b, EvalInfo &e) {
+S my_eval(EvalState &es, const Board *b, EvalInfo &e) {
   const auto &W = EvalWeights<S>::T();
   const auto &F = EvalWeights<S>::F();
 
@@ -301,7 +301,7 @@ S my_eval(const Board *b, EvalInfo &e) {
 
   // KingSafety settles the king wings that ScorePawns reads.
   score += KingSafety<S>(b, e);
-  score += ScorePawns<S>(b, e);
+  score += ScorePawns<S>(es, b, e);
 
   // Centre control, while the kings are not under direct attack.
   if (stage <= 3 && (e.wmaj || e.bmaj) && !e.king_in_trouble) {
@@ -327,13 +327,13 @@ S my_eval(const Board *b, EvalInfo &e) {
   return score;
 }
 
-template int my_eval<int>(const Board *b, EvalInfo &e);
-template PhaseScore my_eval<PhaseScore>(const Board *b, EvalInfo &e);
-template EvalTrace my_eval<EvalTrace>(const Board *b, EvalInfo &e);
+template int my_eval<int>(EvalState &es, const Board *b, EvalInfo &e);
+template PhaseScore my_eval<PhaseScore>(EvalState &es, const Board *b, EvalInfo &e);
+template EvalTrace my_eval<EvalTrace>(EvalState &es, const Board *b, EvalInfo &e);
 
-int my_eval(const Board *b) {
+int my_eval(EvalState &es, const Board *b) {
   EvalInfo e;
-  return my_eval<int>(b, e);
+  return my_eval<int>(es, b, e);
 }
 
 BITBOARD AttacksFrom(const Board *b, int sq) {

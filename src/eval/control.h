@@ -13,8 +13,8 @@
 // e: the counts, wings and flags of the scorers, left as they found them.
 // S: the kind of score (eval/taper.h), int for the classic evaluation.
 template <class S = int>
-S my_eval(const Board *b, EvalInfo &e);
+S my_eval(EvalState &es, const Board *b, EvalInfo &e);
 // The same when the caller needs no more than the score.
-int my_eval(const Board *b);
+int my_eval(EvalState &es, const Board *b);
 // Squares attacked by the man on sq, read square by square from Squares.
 BITBOARD AttacksFrom(const Board *b, int sq);

@@ -45,12 +45,12 @@ int ClampUnwinnable(const Board *b, int score) {
   return score;
 }
 
-// Bare kings or a lone minor piece: a draw, valued for the side to move at
-// the root of the search (the game position), in White's view.
-bool DrawnMaterial(const Board *b, int *score) {
+// Bare kings or a lone minor piece: a draw, valued for the side to move in
+// es.home (the searching thread's board, or the game's), in White's view.
+bool DrawnMaterial(const EvalState &es, const Board *b, int *score) {
   const int total = b->WhiteMaterial + b->BlackMaterial;
   if (total != 0 && (total != LONE_MINOR_POINTS || (b->WhitePawns | b->BlackPawns))) return false;
-  *score = Current_Board.side == WHITE ? person.draw_score : -person.draw_score;
+  *score = es.home->side == WHITE ? person.draw_score : -person.draw_score;
   return true;
 }
 
@@ -65,7 +65,7 @@ S Pawnless(const Board *b) {
 
 // Material, trade-down and passed pawns; see LazyEval.
 template <class S>
-S LazyScore(Board *b) {
+S LazyScore(EvalState &es, Board *b) {
   using Wt = EvalWeights<S>;
   const auto &P = Wt::P();
   const auto &F = Wt::F();
@@ -83,7 +83,7 @@ S LazyScore(Board *b) {
             P.queen_score * (Count(b->WhiteQueens) - Count(b->BlackQueens));
 
   // Passed pawns: in the opening stage none are looked for.
-  PassedMask = b->gamestage != 0 ? PassedPawns(b->WhitePawns, b->BlackPawns) : 0;
+  es.PassedMask = b->gamestage != 0 ? PassedPawns(es, b->WhitePawns, b->BlackPawns) : 0;
 
   // Trade-down: the side ahead in material gains as material comes off.
   if (wpoints != bpoints) {
@@ -91,7 +91,7 @@ S LazyScore(Board *b) {
     score += Wt::Scale(wpoints > bpoints ? t : -t, F.trade_down);
   }
 
-  if (PassedMask) score += EvalPassedPawns<S>(b);
+  if (es.PassedMask) score += EvalPassedPawns<S>(b, es.PassedMask);
   return score;
 }
 
@@ -120,18 +120,18 @@ PhaseScore PieceSquares(const Board *b) {
 
 // The tapered evaluation: both phases summed, mixed once. `won` is the
 // decided-material score, counted whole in either phase.
-int TaperedEval(Board *b, int alpha, int beta, int won, int *unclamped) {
+int TaperedEval(EvalState &es, Board *b, int alpha, int beta, int won, int *unclamped) {
   const int phase = GamePhase(b);
-  const PhaseScore lazy = LazyScore<PhaseScore>(b);
+  const PhaseScore lazy = LazyScore<PhaseScore>(es, b);
   int score = won + MixPhases(lazy, phase);
   if (person.use_eval_sc &&
       (score > beta + person.eval_futility || score < alpha - person.eval_futility)) {
-    ++Stats.EvalCuts;
+    ++es.stats->EvalCuts;
     if (unclamped) *unclamped = score;
     return score;
   }
   EvalInfo e;
-  const PhaseScore sum = lazy + my_eval<PhaseScore>(b, e) + PieceSquares(b) + Pawnless<PhaseScore>(b);
+  const PhaseScore sum = lazy + my_eval<PhaseScore>(es, b, e) + PieceSquares(b) + Pawnless<PhaseScore>(b);
   score = won + MixPhases(sum, phase);
   if (unclamped) *unclamped = score;
   return ClampUnwinnable(b, score);
@@ -158,34 +158,34 @@ void UseEvalTerms() {
   if (changed) ClearPawnCache();
 }
 
-int Eval(Board *b, int alpha, int beta) {
-  ++Stats.Evalcount;
-  if (b->side == WHITE) return EvalMain(b, alpha, beta);
-  return -EvalMain(b, -beta, -alpha);
+int Eval(EvalState &es, Board *b, int alpha, int beta) {
+  ++es.stats->Evalcount;
+  if (b->side == WHITE) return EvalMain(es, b, alpha, beta);
+  return -EvalMain(es, b, -beta, -alpha);
 }
 
-int EvalMain(Board *b, int alpha, int beta) {
+int EvalMain(EvalState &es, Board *b, int alpha, int beta) {
   if (Skill != TermsSkill || PersonalityVersion != TermsVersion) UseEvalTerms();
   int draw;
-  if (DrawnMaterial(b, &draw)) return draw;
+  if (DrawnMaterial(es, b, &draw)) return draw;
 
   // A decided result only counts as a cut here; the score still gets built.
   const int won = IsWonGame(b);
   if (person.use_eval_sc && won &&
       (won > beta + person.eval_futility || won < alpha - person.eval_futility))
-    ++Stats.EvalCuts;
+    ++es.stats->EvalCuts;
 
-  if (PERSON_ON(use_phase)) return TaperedEval(b, alpha, beta, won, nullptr);
+  if (PERSON_ON(use_phase)) return TaperedEval(es, b, alpha, beta, won, nullptr);
 
   // Lazy exit: far enough outside the window, material decides.
-  int score = won + LazyEval(b);
+  int score = won + LazyEval(es, b);
   if (person.use_eval_sc &&
       (score > beta + person.eval_futility || score < alpha - person.eval_futility)) {
-    ++Stats.EvalCuts;
+    ++es.stats->EvalCuts;
     return score;
   }
 
-  score += my_eval(b);
+  score += my_eval(es, b);
 
   if (!b->WhitePawns) score -= NO_PAWNS_PENALTY;
   if (!b->BlackPawns) score += NO_PAWNS_PENALTY;
@@ -207,7 +207,7 @@ int IsWonGame(const Board *b) {
   return 0;
 }
 
-int LazyEval(Board *b) { return LazyScore<int>(b); }
+int LazyEval(EvalState &es, Board *b) { return LazyScore<int>(es, b); }
 
 int GamePhase(const Board *b) {
   const int phase = PHASE_MINOR * Count(b->WhiteKnights | b->WhiteBishops | b->BlackKnights |
@@ -227,12 +227,12 @@ const PhaseTermsOf<EvalTrace> &TraceUnits() {
   return *units;
 }
 
-void TraceEval(Board *b, TracedEval *t) {
+void TraceEval(EvalState &es, Board *b, TracedEval *t) {
   if (Skill != TermsSkill || PersonalityVersion != TermsVersion) UseEvalTerms();
   *t = TracedEval{};
   t->phase = GamePhase(b);
   int draw;
-  if (DrawnMaterial(b, &draw)) {
+  if (DrawnMaterial(es, b, &draw)) {
     t->form = EvalTrace(draw);
     return;
   }
@@ -240,10 +240,10 @@ void TraceEval(Board *b, TracedEval *t) {
   // score is zero whatever the weights nearby.
   const int won = IsWonGame(b);
   int unclamped = 0;
-  if (TaperedEval(b, -TRACE_WINDOW, TRACE_WINDOW, won, &unclamped) != unclamped) return;
+  if (TaperedEval(es, b, -TRACE_WINDOW, TRACE_WINDOW, won, &unclamped) != unclamped) return;
   EvalInfo e;
-  t->form = EvalTrace(won) + LazyScore<EvalTrace>(b);
-  t->form += my_eval<EvalTrace>(b, e);
+  t->form = EvalTrace(won) + LazyScore<EvalTrace>(es, b);
+  t->form += my_eval<EvalTrace>(es, b, e);
   t->form += Pawnless<EvalTrace>(b);
   BITBOARD white[PST_PIECES], black[PST_PIECES];
   MenByPiece(b, white, black);
@@ -277,7 +277,7 @@ void Analyse(Board b) {
   UseEvalTerms();
   int score = 0;
   const bool from_tablebase = TBON && ProbeEGTB(&b, &score, 0);
-  if (!from_tablebase) score = Eval(&b, -WIDE_WINDOW, WIDE_WINDOW);
+  if (!from_tablebase) score = Eval(GameEval, &b, -WIDE_WINDOW, WIDE_WINDOW);
 
   printf("\nStatic Analysis Score\n");
   if (score == 0) {

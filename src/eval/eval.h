@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "caldrix.h"
+#include "eval/shared.h"
 #include "eval/taper.h"
 #include "pers/pers.h"
 #include "pers/weights.h"
@@ -45,12 +46,12 @@ struct TracedEval {
 // loaded or reset, so only a direct change of a weight needs this call.
 void UseEvalTerms();
 // Score of `b` for its side to move; alpha and beta in that same view.
-int Eval(Board *b, int alpha, int beta);
+int Eval(EvalState &es, Board *b, int alpha, int beta);
 // White's view, window in White's view.
-int EvalMain(Board *b, int alpha, int beta);
+int EvalMain(EvalState &es, Board *b, int alpha, int beta);
 // Material, trade-down term and passed pawns, White's view. Stores the
-// position's game stage in b->gamestage and rewrites PassedMask.
-int LazyEval(Board *b);
+// position's game stage in b->gamestage and rewrites es.PassedMask.
+int LazyEval(EvalState &es, Board *b);
 // The game phase: PHASE_MAX with every piece on the board, 0 with pawns
 // and kings only.
 int GamePhase(const Board *b);
@@ -61,7 +62,7 @@ inline int MixPhases(PhaseScore s, int phase) {
 // The tapered evaluation of b (White's view, no lazy cut) as a linear form
 // of the tapered weights, with the personality's weights in force deciding
 // where the score is clamped to a draw.
-void TraceEval(Board *b, TracedEval *t);
+void TraceEval(EvalState &es, Board *b, TracedEval *t);
 // +WON_GAME_SCORE, -WON_GAME_SCORE or 0.
 int IsWonGame(const Board *b);
 // Prints the static analysis report of the position.

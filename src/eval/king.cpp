@@ -1,6 +1,6 @@
 // King safety of both kings, White minus Black. The Black king is judged by
-// the mirror of White's rules except where its own function says otherwise:
-// those differences are deliberate and pinned by the tests.
+// the mirror of White's rules except where KingOf says otherwise: those
+// differences are deliberate and pinned by the tests.
 #include "eval/king.h"
 
 #include <initializer_list>
@@ -47,217 +47,153 @@ int AdvancedShield(BITBOARD pawns, bool white) {
   return sum;
 }
 
-template <class S>
-S WhiteKing(const Board *b, EvalInfo &e) {
+// One king's safety, White minus Black. Side's own terms count `sign` (+1
+// White, -1 Black); the Black king is judged by the mirror of White's rules
+// except in the `if constexpr` branches, where the colours truly differ:
+// those differences are deliberate and pinned by the tests.
+template <class S, int Side>
+S KingOf(const Board *b, EvalInfo &e) {
   const auto &W = EvalWeights<S>::T();
   const auto &F = EvalWeights<S>::F();
-  const int k = e.wksq;
+  constexpr bool white = Side == WHITE;
+  constexpr int sign = white ? 1 : -1;
+  const int k = white ? e.wksq : e.bksq;
   const int row = k >> 3, file = k & 7;
   const int stage = b->gamestage;
-  const bool black_heavy = b->BlackRooks | b->BlackQueens;
+  const BITBOARD own_pawns = white ? b->WhitePawns : b->BlackPawns;
+  const BITBOARD enemy_pawns = white ? b->BlackPawns : b->WhitePawns;
+  const BITBOARD own_rooks = white ? b->WhiteRooks : b->BlackRooks;
+  const BITBOARD own_bishops = white ? b->WhiteBishops : b->BlackBishops;
+  const BITBOARD enemy_bishops = white ? b->BlackBishops : b->WhiteBishops;
+  const bool enemy_heavy = white ? (b->BlackRooks | b->BlackQueens) : (b->WhiteRooks | b->WhiteQueens);
+  const int enemy_queens = white ? e.bkqueen : e.whqueen;
+  const int rights_mask = white ? 3 : 12;  // this side's castling rights
   S score = 0;
   int weak = 0;
   bool sheltered = false;
 
-  if (SnugSqs & Mask[k]) score += W.snug_king;
+  if (SnugSqs & Mask[k]) score += W.snug_king * sign;
 
-  if (row == 7) {
-    if ((b->All & EscapeSqsW[file]) == EscapeSqsW[file]) score -= W.no_escape;
+  if (row == (white ? 7 : 0)) {
+    const BITBOARD escape = white ? EscapeSqsW[file] : EscapeSqsB[file];
+    if ((b->All & escape) == escape) score -= W.no_escape * sign;
     if (stage <= 1 && (file == 3 || file == 4)) {
-      score -= W.uncastled;
-      const int rights = b->castle & 3;
-      if (rights == 0) {
-        score -= LostCastling<S>(e.bkqueen);
-      } else if (rights != 3) {
-        const bool king_side = rights == 1;
-        score -= W.one_right_left;
-        if (Count(b->WhitePawns & (king_side ? ksw : qsw)) <= 1) {
+      const int rights = b->castle & rights_mask;
+      if constexpr (white) {
+        score -= W.uncastled;
+        if (rights == 0) {
+          score -= LostCastling<S>(enemy_queens);
+        } else if (rights != 3) {
+          const bool king_side = rights == 1;
           score -= W.one_right_left;
-          if (king_side ? !WingClosed(e, FileGMask, FileHMask) : !WingClosed(e, FileAMask, FileBMask))
+          if (Count(own_pawns & (king_side ? ksw : qsw)) <= 1) {
             score -= W.one_right_left;
+            if (king_side ? !WingClosed(e, FileGMask, FileHMask) : !WingClosed(e, FileAMask, FileBMask))
+              score -= W.one_right_left;
+          }
+        }
+      } else {
+        // Unlike White's, the uncastled term only comes with both rights, the
+        // lost-castling term lacks it, and the open-wing test is not nested.
+        if (rights == 12) {
+          score += W.uncastled;
+        } else if (rights == 0) {
+          score += W.lost_castling * e.whqueen + W.lost_castling + W.lost_castling_base;
+        } else {
+          const bool king_side = rights == 4;
+          score += W.one_right_left;
+          if (Count(own_pawns & (king_side ? ksb : qsb)) <= 1) score += W.one_right_left;
+          if (king_side ? !WingClosed(e, FileGMask, FileHMask) : !WingClosed(e, FileAMask, FileBMask))
+            score += W.one_right_left;
         }
       }
-    } else if ((file >= 4 && file <= 6 && (b->WhiteRooks & kr_trapw)) ||
-               (file >= 1 && file <= 3 && (b->WhiteRooks & qr_trapw))) {
+    } else if ((file >= 4 && file <= 6 && (own_rooks & (white ? kr_trapw : kr_trapb))) ||
+               (file >= 1 && file <= 3 && (own_rooks & (white ? qr_trapw : qr_trapb)))) {
       const bool king_side = file >= 4;
       const BITBOARD f1 = king_side ? FileGMask : FileAMask;
       const BITBOARD f2 = king_side ? FileHMask : FileBMask;
       if (stage >= 2) {
-        score -= W.shut_in_rook_late;
-      } else if (b->castle & 3) {
-        score -= W.shut_in_rook;
+        score -= W.shut_in_rook_late * sign;
+      } else if (b->castle & rights_mask) {
+        score -= W.shut_in_rook * sign;
       } else {
-        score -= LostCastling<S>(e.bkqueen);
+        score -= LostCastling<S>(enemy_queens) * sign;
         weak++;
       }
-      if (black_heavy && (!(b->WhitePawns & f1) || !(b->WhitePawns & f2))) {
-        weak++;
-        score -= W.missing_shield;
-        if (!WingClosed(e, f1, f2)) score -= W.missing_shield;
+      if (enemy_heavy && (!(own_pawns & f1) || !(own_pawns & f2))) {
+        // Unlike White's, a missing shield pawn here counts no weakness for Black.
+        if constexpr (white) weak++;
+        score -= W.missing_shield * sign;
+        if (!WingClosed(e, f1, f2)) score -= W.missing_shield * sign;
       }
     } else {
       sheltered = true;
     }
   } else {
     weak++;
-    if (stage <= 1) score -= LostCastling<S>(e.bkqueen);
-    if (!(Mask[k] & (Bit('a', 2) | Bit('b', 2) | Bit('g', 2) | Bit('h', 2))))
-      score += W.king_up_row * (7 - row) - W.king_up_base;
-    score += W.cover_far * Count(b->WhitePawns & KingSafetyMask[k] & ~KingMoves[k]);
-    score += W.cover_near * Count(b->WhitePawns & KingMoves[k]);
+    if (stage <= 1) score -= LostCastling<S>(enemy_queens) * sign;
+    if constexpr (white) {
+      if (!(Mask[k] & (Bit('a', 2) | Bit('b', 2) | Bit('g', 2) | Bit('h', 2))))
+        score += W.king_up_row * (7 - row) - W.king_up_base;
+    } else {
+      // Unlike White's, the farther the king has walked the larger the term.
+      if (!(Mask[k] & (Bit('a', 7) | Bit('b', 7) | Bit('g', 7) | Bit('h', 7))))
+        score += W.king_up_base + W.king_up_row * row;
+    }
+    score += W.cover_far * Count(own_pawns & KingSafetyMask[k] & ~KingMoves[k]) * sign;
+    score += W.cover_near * Count(own_pawns & KingMoves[k]) * sign;
   }
 
-  // Enemy men close to the king, weighted by the enemy's heavy pieces.
-  BITBOARD near = b->BlackPieces & KingSafetyMask[k];
+  // Enemy men close to the king, weighted by the enemy's heavy pieces; the
+  // piece values carry the colours.
+  BITBOARD near = (white ? b->BlackPieces : b->WhitePieces) & KingSafetyMask[k];
   if (near) {
     weak++;
     e.king_in_trouble = 1;
-    const int divisor = ThreatDivisor(e.bthreat);
+    const int divisor = ThreatDivisor(white ? e.bthreat : e.wthreat);
     for (; near; near &= near - 1) score += EvalWeights<S>::Scale(PieceVal[b->Squares[FirstPiece(near)] + 6] / divisor, F.king_crowd);
   }
 
-  if (!(b->WhitePawns & FileMask[file]) && black_heavy) {
-    score -= W.open_king_file;
-    if (!(b->BlackPawns & FileMask[file])) score -= W.open_king_file;
+  if (!(own_pawns & FileMask[file]) && enemy_heavy) {
+    score -= W.open_king_file * sign;
+    if (!(enemy_pawns & FileMask[file])) score -= W.open_king_file * sign;
   }
 
   if (sheltered) {
-    score += W.sheltered;
+    score += W.sheltered * sign;
     const bool king_side = file >= 5;
     const BITBOARD f1 = king_side ? FileHMask : FileAMask;  // examined first
     const BITBOARD f2 = king_side ? FileGMask : FileBMask;
-    e.wkingside = f1 | f2;
-    if (e.bmaj > 1) {
+    BITBOARD &wing = white ? e.wkingside : e.bkingside;
+    wing = f1 | f2;
+    if ((white ? e.bmaj : e.wmaj) > 1) {
       for (BITBOARD f : {f1, f2}) {
-        if (b->WhitePawns & f) continue;
+        if (own_pawns & f) continue;
         weak++;
-        score -= W.missing_shield;
-        if (!(e.AllPawns & f)) score -= W.missing_shield;
+        score -= W.missing_shield * sign;
+        if (!(e.AllPawns & f)) score -= W.missing_shield * sign;
       }
-      if (Count(b->WhitePawns & (king_side ? ksw : qsw)) <= 1) {
-        if (king_side) weak++;
+      const BITBOARD cover = white ? (king_side ? ksw : qsw) : (king_side ? ksb : qsb);
+      if (Count(own_pawns & cover) <= 1) {
+        // Unlike White's, Black's thin cover is a weakness on either wing;
+        // White's on the queen's wing only without the fianchetto.
+        if (white ? king_side : true) weak++;
         // A fianchetto holds unless the enemy bishop of the holes' colour is
         // there and our own bishop is not.
-        const bool fianchetto =
-            king_side ? (b->WhitePawns & Bit('g', 3)) &&
-                            (!(b->BlackBishops & WhiteMask) || (b->WhiteBishops & Bit('g', 2)))
-                      : (b->WhitePawns & Bit('b', 3)) &&
-                            (!(b->BlackBishops & BlackMask) || (b->WhiteBishops & Bit('b', 2)));
+        const BITBOARD holes = king_side == white ? WhiteMask : BlackMask;
+        const char wing_file = king_side ? 'g' : 'b';
+        const bool fianchetto = (own_pawns & Bit(wing_file, white ? 3 : 6)) &&
+                                (!(enemy_bishops & holes) || (own_bishops & Bit(wing_file, white ? 2 : 7)));
         if (!fianchetto) {
-          if (!king_side) weak++;
-          score -= W.advanced_shield * e.bstrength *
-                   AdvancedShield(b->WhitePawns & e.wkingside, true);
+          if (white && !king_side) weak++;
+          score -= W.advanced_shield * (white ? e.bstrength : e.wstrength) *
+                   AdvancedShield(own_pawns & wing, white) * sign;
         }
       }
     }
-    score -= W.pawn_storm * Count(b->BlackPawns & (king_side ? FilesFGH : FilesABC) & Ranks234);
-    if (weak && (b->WhiteQueens & (king_side ? FilesABC : FilesFGH))) score -= W.queen_away;
-  }
-  return score;
-}
-
-template <class S>
-S BlackKing(const Board *b, EvalInfo &e) {
-  const auto &W = EvalWeights<S>::T();
-  const auto &F = EvalWeights<S>::F();
-  const int k = e.bksq;
-  const int row = k >> 3, file = k & 7;
-  const int stage = b->gamestage;
-  const bool white_heavy = b->WhiteRooks | b->WhiteQueens;
-  S score = 0;
-  int weak = 0;
-  bool sheltered = false;
-
-  if (SnugSqs & Mask[k]) score -= W.snug_king;
-
-  if (row == 0) {
-    if ((b->All & EscapeSqsB[file]) == EscapeSqsB[file]) score += W.no_escape;
-    if (stage <= 1 && (file == 3 || file == 4)) {
-      // Unlike White's, the uncastled term only comes with both rights, the
-      // lost-castling term lacks it, and the open-wing test is not nested.
-      const int rights = b->castle & 12;
-      if (rights == 12) {
-        score += W.uncastled;
-      } else if (rights == 0) {
-        score += W.lost_castling * e.whqueen + W.lost_castling + W.lost_castling_base;
-      } else {
-        const bool king_side = rights == 4;
-        score += W.one_right_left;
-        if (Count(b->BlackPawns & (king_side ? ksb : qsb)) <= 1) score += W.one_right_left;
-        if (king_side ? !WingClosed(e, FileGMask, FileHMask) : !WingClosed(e, FileAMask, FileBMask))
-          score += W.one_right_left;
-      }
-    } else if ((file >= 4 && file <= 6 && (b->BlackRooks & kr_trapb)) ||
-               (file >= 1 && file <= 3 && (b->BlackRooks & qr_trapb))) {
-      const bool king_side = file >= 4;
-      const BITBOARD f1 = king_side ? FileGMask : FileAMask;
-      const BITBOARD f2 = king_side ? FileHMask : FileBMask;
-      if (stage >= 2) {
-        score += W.shut_in_rook_late;
-      } else if (b->castle & 12) {
-        score += W.shut_in_rook;
-      } else {
-        score += LostCastling<S>(e.whqueen);
-        weak++;
-      }
-      // Unlike White's, a missing shield pawn here counts no weakness.
-      if (white_heavy && (!(b->BlackPawns & f1) || !(b->BlackPawns & f2))) {
-        score += W.missing_shield;
-        if (!WingClosed(e, f1, f2)) score += W.missing_shield;
-      }
-    } else {
-      sheltered = true;
-    }
-  } else {
-    weak++;
-    if (stage <= 1) score += LostCastling<S>(e.whqueen);
-    // Unlike White's, the farther the king has walked the larger the term.
-    if (!(Mask[k] & (Bit('a', 7) | Bit('b', 7) | Bit('g', 7) | Bit('h', 7))))
-      score += W.king_up_base + W.king_up_row * row;
-    score -= W.cover_far * Count(b->BlackPawns & KingSafetyMask[k] & ~KingMoves[k]);
-    score -= W.cover_near * Count(b->BlackPawns & KingMoves[k]);
-  }
-
-  BITBOARD near = b->WhitePieces & KingSafetyMask[k];
-  if (near) {
-    weak++;
-    e.king_in_trouble = 1;
-    const int divisor = ThreatDivisor(e.wthreat);
-    for (; near; near &= near - 1) score += EvalWeights<S>::Scale(PieceVal[b->Squares[FirstPiece(near)] + 6] / divisor, F.king_crowd);
-  }
-
-  if (!(b->BlackPawns & FileMask[file]) && white_heavy) {
-    score += W.open_king_file;
-    if (!(b->WhitePawns & FileMask[file])) score += W.open_king_file;
-  }
-
-  if (sheltered) {
-    score -= W.sheltered;
-    const bool king_side = file >= 5;
-    const BITBOARD f1 = king_side ? FileHMask : FileAMask;
-    const BITBOARD f2 = king_side ? FileGMask : FileBMask;
-    e.bkingside = f1 | f2;
-    if (e.wmaj > 1) {
-      for (BITBOARD f : {f1, f2}) {
-        if (b->BlackPawns & f) continue;
-        weak++;
-        score += W.missing_shield;
-        if (!(e.AllPawns & f)) score += W.missing_shield;
-      }
-      if (Count(b->BlackPawns & (king_side ? ksb : qsb)) <= 1) {
-        weak++;
-        const bool fianchetto =
-            king_side ? (b->BlackPawns & Bit('g', 6)) &&
-                            (!(b->WhiteBishops & BlackMask) || (b->BlackBishops & Bit('g', 7)))
-                      : (b->BlackPawns & Bit('b', 6)) &&
-                            (!(b->WhiteBishops & WhiteMask) || (b->BlackBishops & Bit('b', 7)));
-        if (!fianchetto)
-          score += W.advanced_shield * e.wstrength *
-                   AdvancedShield(b->BlackPawns & e.bkingside, false);
-      }
-    }
-    score += W.pawn_storm * Count(b->WhitePawns & (king_side ? FilesFGH : FilesABC) & Ranks567);
-    if (weak && (b->BlackQueens & (king_side ? FilesABC : FilesFGH))) score += W.queen_away;
+    score -= W.pawn_storm * Count(enemy_pawns & (king_side ? FilesFGH : FilesABC) & (white ? Ranks234 : Ranks567)) * sign;
+    const BITBOARD own_queens = white ? b->WhiteQueens : b->BlackQueens;
+    if (weak && (own_queens & (king_side ? FilesABC : FilesFGH))) score -= W.queen_away * sign;
   }
   return score;
 }
@@ -270,8 +206,8 @@ S KingSafety(const Board *b, EvalInfo &e) {
   e.wkingside = e.bkingside = 0;
   e.king_in_trouble = 0;
   S score = 0;
-  if (b->BlackMaterial > ATTACK_MATERIAL) score += WhiteKing<S>(b, e);
-  if (b->WhiteMaterial > ATTACK_MATERIAL) score += BlackKing<S>(b, e);
+  if (b->BlackMaterial > ATTACK_MATERIAL) score += KingOf<S, WHITE>(b, e);
+  if (b->WhiteMaterial > ATTACK_MATERIAL) score += KingOf<S, BLACK>(b, e);
   return score;
 }
 

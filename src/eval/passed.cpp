@@ -205,18 +205,18 @@ int ScorePassedPawn(int sq, const Board *b, int *unstoppable) {
 }
 
 template <class S>
-S EvalPassedPawns(const Board *b) {
+S EvalPassedPawns(const Board *b, BITBOARD passed) {
   using Wt = EvalWeights<S>;
   const auto &P = Wt::P();
   const int class_vs_white = ConnectedClass(b->BlackQueens, b->BlackRooks, b->BlackBishops);
   const int class_vs_black = ConnectedClass(b->WhiteQueens, b->WhiteRooks, b->WhiteBishops);
-  const BITBOARD white_passed = PassedMask & b->WhitePawns;
-  const BITBOARD black_passed = PassedMask & b->BlackPawns;
+  const BITBOARD white_passed = passed & b->WhitePawns;
+  const BITBOARD black_passed = passed & b->BlackPawns;
   Runners<S> w, bl;
   S score = 0;
   int n = 0;
 
-  for (BITBOARD set = PassedMask; set; set &= set - 1) {
+  for (BITBOARD set = passed; set; set &= set - 1) {
     const int sq = FirstPiece(set);
     const bool white = white_passed & Mask[sq];
     if (!white && !(black_passed & Mask[sq])) continue;
@@ -289,6 +289,6 @@ S EvalPassedPawns(const Board *b) {
   return score;
 }
 
-template int EvalPassedPawns<int>(const Board *b);
-template PhaseScore EvalPassedPawns<PhaseScore>(const Board *b);
-template EvalTrace EvalPassedPawns<EvalTrace>(const Board *b);
+template int EvalPassedPawns<int>(const Board *b, BITBOARD passed);
+template PhaseScore EvalPassedPawns<PhaseScore>(const Board *b, BITBOARD passed);
+template EvalTrace EvalPassedPawns<EvalTrace>(const Board *b, BITBOARD passed);

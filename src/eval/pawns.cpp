@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <bit>
+#include <type_traits>
 
 #include "board/bits.h"
 #include "board/tables.h"
@@ -77,6 +78,8 @@ S BlackPasser(const Board *b, int s, const EvalInfo &e) {
   return score;
 }
 
+}  // namespace
+
 // What the pawns alone decide, kept per pawn structure: the search meets
 // the same few structures again and again.
 template <class S>
@@ -88,35 +91,51 @@ struct PawnEntry {
   BITBOARD passed;  // pawns with no enemy pawn ahead on their own or a neighbouring file
 };
 
+namespace {
+
 constexpr int PAWN_CACHE_BITS = 14;
-// One cache per kind of score that is kept; the trace is never cached.
-thread_local constinit PawnEntry<int> PawnCache[1 << PAWN_CACHE_BITS]{};
-thread_local constinit PawnEntry<PhaseScore> PhasePawnCache[1 << PAWN_CACHE_BITS]{};
+constexpr int PAWN_CACHE_SIZE = 1 << PAWN_CACHE_BITS;
 
 template <class S>
-PawnEntry<S> *CacheOf();
+PawnEntry<S> *&CacheOf(EvalState &es);
 template <>
-PawnEntry<int> *CacheOf<int>() { return PawnCache; }
+PawnEntry<int> *&CacheOf<int>(EvalState &es) { return es.classic_pawns; }
 template <>
-PawnEntry<PhaseScore> *CacheOf<PhaseScore>() { return PhasePawnCache; }
+PawnEntry<PhaseScore> *&CacheOf<PhaseScore>(EvalState &es) { return es.tapered_pawns; }
 
-// Each searching thread keeps a cache of its own. A thread's cache holds
-// the scores of the weights in force when it was last emptied; emptying the
-// caller's cache starts a new generation, and every other thread empties
-// its own when it next starts searching.
+// A thread's cache holds the scores of the weights in force when it was
+// last emptied. Changing the weights starts a new generation, and every
+// thread empties its own cache when it next looks up or starts searching.
 std::atomic<unsigned> CacheGeneration{0};
-thread_local constinit unsigned CacheSeen = ~0u;
 
 // No real position has a pawn on every square: an entry never filled.
-void EmptyCache() {
-  for (PawnEntry<int> &e : PawnCache) e.wp = e.bp = ~BITBOARD{0};
-  for (PawnEntry<PhaseScore> &e : PhasePawnCache) e.wp = e.bp = ~BITBOARD{0};
+template <class S>
+void Empty(PawnEntry<S> *cache) {
+  if (!cache) return;
+  for (int i = 0; i < PAWN_CACHE_SIZE; i++) cache[i].wp = cache[i].bp = ~BITBOARD{0};
 }
 
-const bool kPawnCacheEmpty = [] {
-  ClearPawnCache();
-  return true;
-}();
+// Keeps the cache of kind S only, emptied when it is new or the weights
+// changed since it was filled.
+template <class S>
+void Prepare(EvalState &es) {
+  if constexpr (std::is_same_v<S, int>) {
+    delete[] es.tapered_pawns;
+    es.tapered_pawns = nullptr;
+  } else {
+    delete[] es.classic_pawns;
+    es.classic_pawns = nullptr;
+  }
+  const unsigned generation = CacheGeneration.load(std::memory_order_relaxed);
+  PawnEntry<S> *&cache = CacheOf<S>(es);
+  if (!cache) {
+    cache = new PawnEntry<S>[PAWN_CACHE_SIZE];
+  } else if (es.seen == generation) {
+    return;
+  }
+  Empty(cache);
+  es.seen = generation;
+}
 
 template <class S>
 PawnEntry<S> ScorePawnStructure(BITBOARD wp, BITBOARD bp) {
@@ -213,9 +232,14 @@ S RookFiles(BITBOARD rooks, unsigned own_files, BITBOARD enemy_pawns) {
 }
 
 template <class S>
-const PawnEntry<S> &LookUp(BITBOARD wp, BITBOARD bp) {
+const PawnEntry<S> &LookUp(EvalState &es, BITBOARD wp, BITBOARD bp) {
+  PawnEntry<S> *cache = CacheOf<S>(es);
+  if (!cache || es.seen != CacheGeneration.load(std::memory_order_relaxed)) {
+    Prepare<S>(es);
+    cache = CacheOf<S>(es);
+  }
   const uint64_t key = (wp * 0x9E3779B97F4A7C15ull) ^ (bp * 0xC2B2AE3D27D4EB4Full);
-  PawnEntry<S> &e = CacheOf<S>()[key >> (64 - PAWN_CACHE_BITS)];
+  PawnEntry<S> &e = cache[key >> (64 - PAWN_CACHE_BITS)];
   if (e.wp != wp || e.bp != bp) {
     // The lazy score asks for the passed pawns before the full evaluation
     // has ever run: the masks the structure is scored with must exist.
@@ -228,11 +252,13 @@ const PawnEntry<S> &LookUp(BITBOARD wp, BITBOARD bp) {
 // The trace is made afresh: it is scored once per position.
 template <class S>
 struct Structure {
-  static const PawnEntry<S> &Of(BITBOARD wp, BITBOARD bp) { return LookUp<S>(wp, bp); }
+  static const PawnEntry<S> &Of(EvalState &es, BITBOARD wp, BITBOARD bp) {
+    return LookUp<S>(es, wp, bp);
+  }
 };
 template <>
 struct Structure<EvalTrace> {
-  static PawnEntry<EvalTrace> Of(BITBOARD wp, BITBOARD bp) {
+  static PawnEntry<EvalTrace> Of(EvalState &, BITBOARD wp, BITBOARD bp) {
     if (firsttime) InitEval();
     return ScorePawnStructure<EvalTrace>(wp, bp);
   }
@@ -240,25 +266,31 @@ struct Structure<EvalTrace> {
 
 }  // namespace
 
-void ClearPawnCache() {
-  EmptyCache();
-  CacheSeen = ++CacheGeneration;
+EvalState::~EvalState() {
+  delete[] classic_pawns;
+  delete[] tapered_pawns;
 }
 
-void RefreshPawnCache() {
-  const unsigned generation = CacheGeneration.load(std::memory_order_relaxed);
-  if (CacheSeen == generation) return;
-  EmptyCache();
-  CacheSeen = generation;
+void ClearPawnCache() { ++CacheGeneration; }
+
+void RefreshPawnCache(EvalState &es) {
+  if (PERSON_ON(use_phase))
+    Prepare<PhaseScore>(es);
+  else
+    Prepare<int>(es);
 }
 
-BITBOARD PassedPawns(BITBOARD wp, BITBOARD bp) { return LookUp<int>(wp, bp).passed; }
+BITBOARD PassedPawns(EvalState &es, BITBOARD wp, BITBOARD bp) {
+  // Every kind of entry finds the same passed pawns: ask the cache that is
+  // kept, which is the one of the mode in force.
+  return es.tapered_pawns ? LookUp<PhaseScore>(es, wp, bp).passed : LookUp<int>(es, wp, bp).passed;
+}
 
 template <class S>
-S ScorePawns(const Board *b, EvalInfo &e) {
+S ScorePawns(EvalState &es, const Board *b, EvalInfo &e) {
   const auto &W = EvalWeights<S>::T();
   const BITBOARD wp = b->WhitePawns, bp = b->BlackPawns;
-  const auto &entry = Structure<S>::Of(wp, bp);
+  const auto &entry = Structure<S>::Of(es, wp, bp);
   e.npw = entry.npw;
   S score = entry.score;
   if (b->gamestage <= 1) score += entry.centre;
@@ -271,14 +303,14 @@ S ScorePawns(const Board *b, EvalInfo &e) {
     score += W.advance * r * Count(bp & ~e.bkingside & RankMask[r]);
   }
   if (b->gamestage >= 3) {
-    for (BITBOARD set = wp & PassedMask; set; set &= set - 1) score += WhitePasser<S>(b, FirstPiece(set), e);
-    for (BITBOARD set = bp & PassedMask; set; set &= set - 1) score += BlackPasser<S>(b, FirstPiece(set), e);
+    for (BITBOARD set = wp & es.PassedMask; set; set &= set - 1) score += WhitePasser<S>(b, FirstPiece(set), e);
+    for (BITBOARD set = bp & es.PassedMask; set; set &= set - 1) score += BlackPasser<S>(b, FirstPiece(set), e);
   }
   score += RookFiles<S>(b->WhiteRooks, FilesOf(wp), bp);
   score -= RookFiles<S>(b->BlackRooks, FilesOf(bp), wp);
   return score;
 }
 
-template int ScorePawns<int>(const Board *b, EvalInfo &e);
-template PhaseScore ScorePawns<PhaseScore>(const Board *b, EvalInfo &e);
-template EvalTrace ScorePawns<EvalTrace>(const Board *b, EvalInfo &e);
+template int ScorePawns<int>(EvalState &es, const Board *b, EvalInfo &e);
+template PhaseScore ScorePawns<PhaseScore>(EvalState &es, const Board *b, EvalInfo &e);
+template EvalTrace ScorePawns<EvalTrace>(EvalState &es, const Board *b, EvalInfo &e);

@@ -7,17 +7,19 @@
 
 // ---------------------------------------------------------------- functions
 
-// Empties the calling thread's cache of pawn-structure scores.
+// The weights changed: every thread's cache of pawn-structure scores is
+// out of date, and each empties its own at its next look-up.
 void ClearPawnCache();
-// Empties the calling thread's cache if another thread has emptied its own
-// since: a searching thread calls it before each search.
-void RefreshPawnCache();
+// Makes es's cache the one the mode in force keeps, empty when the weights
+// changed since it was filled: a searching thread calls it before each
+// search, so that the search itself allocates nothing.
+void RefreshPawnCache(EvalState &es);
 
 // The passed pawns of both sides: no enemy pawn ahead on the own or a
 // neighbouring file.
-BITBOARD PassedPawns(BITBOARD wp, BITBOARD bp);
+BITBOARD PassedPawns(EvalState &es, BITBOARD wp, BITBOARD bp);
 
 // White minus Black. Reads the king squares of e and the king wings that
 // KingSafety set in it for the same position; sets e.npw.
 template <class S = int>
-S ScorePawns(const Board *b, EvalInfo &e);
+S ScorePawns(EvalState &es, const Board *b, EvalInfo &e);

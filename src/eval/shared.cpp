@@ -2,6 +2,7 @@
 // lazy score and the square masks.
 #include "eval/shared.h"
 
+#include "board/board.h"
 #include "board/tables.h"
 
 #define FIXED_NO_ROW(...)
@@ -11,7 +12,10 @@ const EvalTerms FIXED_TERMS = {PERSON_ADDED_ROWS(FIXED_NO_ROW, FIXED_TERM)};
 #undef FIXED_TERM
 
 EvalTerms Terms = FIXED_TERMS;
-thread_local constinit BITBOARD PassedMask = 0;
+namespace {
+SearchStats OutsideCounts;  // what evaluations outside a search count
+}  // namespace
+EvalState GameEval(&OutsideCounts, &Current_Board);
 
 BITBOARD FileAMask, FileBMask, FileDMask, FileEMask, FileGMask, FileHMask;
 BITBOARD FilesAB, FilesABC, FilesFGH;

@@ -40,13 +40,47 @@ struct EvalInfo {
   int npw;                   // pawns on light squares minus pawns on dark squares
 };
 
+struct PhaseScore;
+// A thread's share of a network evaluation: none yet.
+struct NetworkState {};
+// An entry of the pawn-structure cache of one kind of score (eval/pawns.cpp).
+template <class S>
+struct PawnEntry;
+
+// What the evaluation of one searching thread reads and writes beside the
+// position: where it counts, the passed pawns its last lazy score found,
+// its pawn-structure cache, and the position whose side to move a drawn
+// material score favours. Each worker owns one (search/worker.h); GameEval
+// serves the evaluations made outside a search. Not copyable: it owns its
+// cache.
+struct EvalState {
+  SearchStats *stats = nullptr;  // Evalcount and EvalCuts go here
+  const Board *home = nullptr;   // draws are valued for its side to move
+  BITBOARD PassedMask = 0;       // passed pawns found by the last LazyEval
+  // The cache of the kind of score the mode in force keeps, classic or
+  // tapered: only that one is allocated (RefreshPawnCache, or the first
+  // look-up in the other mode), and the other is null.
+  PawnEntry<int> *classic_pawns = nullptr;
+  PawnEntry<PhaseScore> *tapered_pawns = nullptr;
+  unsigned seen = ~0u;           // the cache generation the cache holds
+  // The incremental state of a network evaluation (its accumulator stack,
+  // one entry per ply) lives here once there is one.
+  NetworkState network;
+
+  constexpr EvalState(SearchStats *counts, const Board *drawside) : stats(counts), home(drawside) {}
+  ~EvalState();
+  EvalState(const EvalState &) = delete;
+  EvalState &operator=(const EvalState &) = delete;
+};
+
 // ---------------------------------------------------------------- globals
 
 // The positional weights the evaluation scores with: the personality's
 // person.w_* rows at full skill, their defaults below it (UseEvalTerms).
 extern EvalTerms Terms;
-// Passed pawns found by the last LazyEval of this thread.
-extern thread_local constinit BITBOARD PassedMask;
+// The evaluations outside a search (the console's analysis, the tuner, a
+// test): draws are valued for the game's side to move.
+extern EvalState GameEval;
 
 // Square masks, built once by InitEval.
 extern BITBOARD FileAMask, FileBMask, FileDMask, FileEMask, FileGMask, FileHMask;

@@ -29,6 +29,7 @@ struct Filters {
   int from = 0, to = 0, file = 0, row = 0, promo = 0;
   // A leading B that may be the bishop or the b-file.
   bool b_ambiguous = false;
+  bool xboard_b = false;  // the reading takes XBoard's b-rule (READ_XBOARD)
 };
 
 bool IsFileLetter(char c) { return c >= 'A' && c <= 'H'; }
@@ -88,13 +89,26 @@ void ReadOriginAndPiece(Filters &f, const char *s, bool xboard_b) {
   }
   // The b-rule, digit form: B2 may be the bishop on rank 2 or the b2 square.
   if (s[0] == 'B' && IsRankDigit(s[1])) {
-    if (xboard_b && XBoard) {
+    if (xboard_b && f.xboard_b) {
       SetFile(f, 'B');
     } else {
       f.b_ambiguous = true;
     }
   }
   if (f.piece == 0 || f.piece == BISHOP) f.piece = -1;
+}
+
+// A pawn's promotion on the square s[0] s[1] (E8Q, E8=Q) to the piece of
+// the letter `code`. false: no square or no promotion piece.
+bool ReadPromotion(Filters &f, const char *s, char code) {
+  if (!IsFileLetter(s[0]) || !IsRankDigit(s[1])) return false;
+  f.promo = PromotionCode(code);
+  if (f.promo == 0) return false;
+  f.has_promo = true;
+  f.piece = PAWN;
+  SetTo(f, s[0], s[1]);
+  SetFile(f, s[0]);
+  return true;
 }
 
 // Reads the filters from the upper-cased text of length len (marks
@@ -116,14 +130,7 @@ bool ReadFilters(Filters &f, const char *s, int len) {
         SetTo(f, s[1], s[2]);
         return true;
       }
-      if (!IsFileLetter(s[0]) || !IsRankDigit(s[1])) return false;
-      f.promo = PromotionCode(s[2]);
-      if (f.promo == 0) return false;
-      f.has_promo = true;
-      f.piece = PAWN;
-      SetTo(f, s[0], s[1]);
-      SetFile(f, s[0]);
-      return true;
+      return ReadPromotion(f, s, s[2]);
 
     case 4:
       if (IsCaptureMark(s[1])) {
@@ -134,7 +141,7 @@ bool ReadFilters(Filters &f, const char *s, int len) {
           SetFile(f, s[0]);
         } else if (f.piece == BISHOP) {
           // The b-rule, capture form: BXC3 is the b-pawn for XBoard.
-          if (XBoard) {
+          if (f.xboard_b) {
             f.piece = PAWN;
             SetFile(f, 'B');
           } else {
@@ -144,16 +151,7 @@ bool ReadFilters(Filters &f, const char *s, int len) {
         }
         return true;
       }
-      if (s[2] == '=') {
-        if (!IsFileLetter(s[0]) || !IsRankDigit(s[1])) return false;
-        f.promo = PromotionCode(s[3]);
-        if (f.promo == 0) return false;
-        f.has_promo = true;
-        f.piece = PAWN;
-        SetTo(f, s[0], s[1]);
-        SetFile(f, s[0]);
-        return true;
-      }
+      if (s[2] == '=') return ReadPromotion(f, s, s[3]);
       SetTo(f, s[2], s[3]);
       ReadOriginAndPiece(f, s, true);
       return true;
@@ -250,7 +248,7 @@ bool Matches(const Filters &f, const Board *b, int mover, MOVE m) {
 
 }  // namespace
 
-MOVE ParseMove(const char *text, Board b, int verbose) {
+MOVE ParseMove(const char *text, Board b, int verbose, int reading) {
   ParseFault = PARSE_NOT_A_MOVE;
   if (mvno >= MAX_GAME - 1) return NO_MOVE;
 
@@ -275,10 +273,11 @@ MOVE ParseMove(const char *text, Board b, int verbose) {
   if (len < 2 || len > 6) return NO_MOVE;
 
   Filters f;
+  f.xboard_b = (reading & READ_XBOARD) != 0;
   if (!ReadFilters(f, s, len)) return NO_MOVE;
 
   // PGN text keeps its case: a lower-case b is the pawn, B the bishop.
-  if (LoadPGN == 1 && f.b_ambiguous) {
+  if ((reading & READ_PGN) && f.b_ambiguous) {
     f.b_ambiguous = false;
     if (text[0] == 'b') {
       f.piece = PAWN;

@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "eval/eval.h"
+#include "eval/pawns.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
 #include "moves/perft.h"
@@ -25,6 +26,7 @@
 #include "search/pool.h"
 #include "search/threads.h"
 #include "search/time.h"
+#include "search/worker.h"
 #include "tb/probe.h"
 
 // ---------------------------------------------------------------- helpers
@@ -41,27 +43,27 @@ bool IsMateScore(int score) { return score > MATE_BOUND || score < -MATE_BOUND; 
 // With helper threads, another position may take the root's slot between
 // the root's store and this look: a finished iteration then keeps the root
 // search's own move and score.
-MOVE RootEntryMove(int *score) {
-  const MOVE own = Threads > 1 && !AbortFlag ? BestMoveRet : NO_MOVE;
-  const std::optional<HashEntry> e = HashProbe(&Current_Board);
+MOVE RootEntryMove(Worker &w, int *score) {
+  const MOVE own = Threads > 1 && !w.AbortFlag ? w.BestMoveRet : NO_MOVE;
+  const std::optional<HashEntry> e = HashProbe(&w.board);
   if (!e) {
     if (own != NO_MOVE) return own;
     Front.no_root_entry();
     return NO_MOVE;
   }
-  if (!IsLegalMove(&Current_Board, e->move) || (RootFilter && !RootMoveAllowed(e->move)))
+  if (!IsLegalMove(&w.board, e->move) || (w.RootFilter && !RootMoveAllowed(w, e->move)))
     return own;
   *score = e->score;
   return e->move;
 }
 
-RootLine MakeLine(MOVE m, int score, int depth) {
+RootLine MakeLine(Worker &w, MOVE m, int score, int depth) {
   RootLine line;
   line.move = m;
   line.score = score;
   line.depth = depth;
-  line.seldepth = std::max(SelDepth, depth);
-  line.npv = PrincipalVariation(&Current_Board, line.pv, LINE_PV_MAX);
+  line.seldepth = std::max(w.SelDepth, depth);
+  line.npv = PrincipalVariation(&w.board, line.pv, LINE_PV_MAX);
   if (line.npv == 0 || line.pv[0] != m) {
     line.pv[0] = m;
     line.npv = 1;
@@ -74,31 +76,31 @@ RootLine MakeLine(MOVE m, int score, int depth) {
 // score; a stopped iteration keeps what it finished and fills up with the
 // last iteration's other lines. Returns the first line's move (or -1 when
 // the iteration found nothing) and its score in *score.
-MOVE IterateLines(int depth, int incheck, int *score) {
-  const int want = std::min(LinesSearched, Root.TopPlyNMoves);
+MOVE IterateLines(Worker &w, int depth, int incheck, int *score) {
+  const int want = std::min(LinesSearched, w.Root.TopPlyNMoves);
   RootLine fresh[MAX_LINES];
   int done = 0;
   for (int k = 0; k < want; k++) {
-    RootSkipCount = k;
-    RootFilter = 1;
-    SelDepth = 0;
+    w.RootSkipCount = k;
+    w.RootFilter = 1;
+    w.SelDepth = 0;
     int s;
     if (k == 0) {
-      s = Iterate(depth, incheck);
+      s = Iterate(w, depth, incheck);
     } else {
-      Root.RootAlpha = -INFINITY_SCORE;
-      Root.RootBeta = INFINITY_SCORE;
-      s = RootSearch(Root.RootAlpha, Root.RootBeta, depth, incheck);
+      w.Root.RootAlpha = -INFINITY_SCORE;
+      w.Root.RootBeta = INFINITY_SCORE;
+      s = RootSearch(w, w.Root.RootAlpha, w.Root.RootBeta, depth, incheck);
     }
     // A line stopped half-way means nothing beside the lines above it.
-    const MOVE m = RootEntryMove(&s);
-    if (m == NO_MOVE || (AbortFlag && k > 0)) break;
-    fresh[done++] = MakeLine(m, s, depth);
-    RootSkip[k] = m;
-    if (AbortFlag) break;
+    const MOVE m = RootEntryMove(w, &s);
+    if (m == NO_MOVE || (w.AbortFlag && k > 0)) break;
+    fresh[done++] = MakeLine(w, m, s, depth);
+    w.RootSkip[k] = m;
+    if (w.AbortFlag) break;
   }
-  RootSkipCount = 0;
-  RootFilter = RootOnlyCount > 0;
+  w.RootSkipCount = 0;
+  w.RootFilter = RootOnlyCount > 0;
   if (done == 0) return NO_MOVE;
 
   if (done == want)
@@ -114,8 +116,8 @@ MOVE IterateLines(int depth, int incheck, int *score) {
   NLines = n;
 
   // The root entry names the move to play and starts the variation walks.
-  HashUpdate(&Current_Board, Lines[0].score, Lines[0].move, 8 * Lines[0].depth, HASH_EXACT, 0, 0);
-  Root.PrintedPV = 1;
+  HashUpdate(&w.board, Lines[0].score, Lines[0].move, 8 * Lines[0].depth, HASH_EXACT, 0, 0);
+  w.Root.PrintedPV = 1;
   Front.lines();
   *score = Lines[0].score;
   return Lines[0].move;
@@ -132,8 +134,8 @@ void PlayComputerMove(MOVE m) {
 // The book's move for Current_Board, reported and, when the engine plays on
 // its own, played; -1 when the book has none. A move the book file spells
 // that is not legal here is not taken.
-MOVE BookMove() {
-  if (AnalyseMode || !BookON || PonderState != PONDER_OFF) return NO_MOVE;
+MOVE BookMove(const SearchMode &mode) {
+  if (mode.analysis || !BookON || PonderState != PONDER_OFF) return NO_MOVE;
   int percent = 0;
   MOVE m = CheckOpening(&Current_Board, &percent);
   if (m == NO_MOVE) return NO_MOVE;
@@ -141,113 +143,111 @@ MOVE BookMove() {
   if (!IsLegalMove(&Current_Board, m)) return NO_MOVE;
 
   Front.book_move(m, percent);
-  if ((XBoard || AutoMove) && mvno < MAX_GAME - 1) AppendMove(m);
-  AnalyseMode = 0;
+  if (mode.plays && mvno < MAX_GAME - 1) AppendMove(m);
   return m;
 }
 
 // One search of Current_Board (or a book move): the move, or -1.
-MOVE Think() {
+MOVE Think(const SearchMode &mode) {
   const TimeStamp asked = TakeRequested();
-  const MOVE book = BookMove();
+  const MOVE book = BookMove(mode);
   if (book != NO_MOVE) return book;
 
-  // Set-up.
+  // Set-up: the main worker starts from the game's position.
+  Worker &w = MainWorker;
   SetupHash();
-  ResetValues(&Current_Board);
-  Root.InitFifty = GetRepeatedPositions();
-  Root.RootBoard = Current_Board;
-  const int incheck = InCheck(&Current_Board, Current_Board.side);
-  Root.TopPlyNMoves = static_cast<int>(CountMoves(&Current_Board, 1, 1));
+  ResetValues(w);
+  Board *B = &w.board;
+  const int incheck = InCheck(B, B->side);
+  w.Root.TopPlyNMoves = static_cast<int>(CountMoves(B, 1, 1));
   // A forced move needs no depth; a move the front end chose to look at does.
-  const int forced = Root.TopPlyNMoves <= 1;
-  if (RootOnlyCount > 0 && Root.TopPlyNMoves > 0) Root.TopPlyNMoves = RootOnlyCount;
-  RootFilter = RootOnlyCount > 0;
+  const int forced = w.Root.TopPlyNMoves <= 1;
+  if (RootOnlyCount > 0 && w.Root.TopPlyNMoves > 0) w.Root.TopPlyNMoves = RootOnlyCount;
+  w.RootFilter = RootOnlyCount > 0;
   LinesSearched = std::clamp(std::max(MultiPV, StrengthLines()), 1, MAX_LINES);
   NLines = 0;
   Front.search_start();
 
-  if (Root.TopPlyNMoves == 0) {
+  if (w.Root.TopPlyNMoves == 0) {
     Front.no_move(incheck);
     return NO_MOVE;
   }
 
   // Iterative deepening, helped by the other threads.
-  GenerateHashKey(&Current_Board);
+  GenerateHashKey(B);
   start = ReadClock();
   // The budget began when the front end read the line that asked for this
   // search: the book probe and the set-up above were on the clock.
   Gift = -std::max(0.0f, SecondsBetween(asked, start));
   OffClock = 0.0f;
-  Root.RootAlpha = -INFINITY_SCORE;
-  Root.RootBeta = INFINITY_SCORE;
-  Root.TBHit = 1;
+  w.Root.RootAlpha = -INFINITY_SCORE;
+  w.Root.RootBeta = INFINITY_SCORE;
+  w.Root.TBHit = 1;
   MOVE best = NO_MOVE;
   int score = 0;
   int depth = 2;
   StartHelpers(incheck);
   for (;;) {
-    Root.GlobalDepth = depth;
-    SelDepth = 0;
+    w.Root.GlobalDepth = depth;
+    w.SelDepth = 0;
     MOVE m = NO_MOVE;
     if (LinesSearched > 1) {
-      m = IterateLines(depth, incheck, &score);
+      m = IterateLines(w, depth, incheck, &score);
     } else {
-      score = Iterate(depth, incheck);
-      m = RootEntryMove(&score);
+      score = Iterate(w, depth, incheck);
+      m = RootEntryMove(w, &score);
     }
 
     // An aborted iteration counts only when the root already had a move.
-    if (AbortFlag && m == NO_MOVE) {
-      score = Root.PreviousScore;
+    if (w.AbortFlag && m == NO_MOVE) {
+      score = w.Root.PreviousScore;
     } else {
-      Root.PreviousScore = score;
-      Root.PreviousScore += SkillNoise();
+      w.Root.PreviousScore = score;
+      w.Root.PreviousScore += SkillNoise();
       best = m;
     }
 
     depth++;
-    if (IsMateScore(score) || forced || Root.TBHit) break;
+    if (IsMateScore(score) || forced || w.Root.TBHit) break;
     if (depth > MAX_ITERATION_DEPTH || depth > MaxSearchDepth) break;
     // A ponder search has no clock: it runs until a line arrives.
-    if (AnalyseMode || PonderState == PONDER_ON) {
-      if (AbortFlag == 1) break;
+    if (mode.analysis || PonderState == PONDER_ON) {
+      if (w.AbortFlag == 1) break;
     } else if (!ContinueSearch(score, depth)) {
       break;
     }
   }
 
   StopHelpers();
-  RootFilter = 0;
-  if (best != NO_MOVE) best = WeakenedChoice(best);
+  w.RootFilter = 0;
+  if (best != NO_MOVE) best = WeakenedChoice(best, mode.analysis);
 
   // A ponder search that ended by itself keeps its move for the hit.
-  if (PonderState == PONDER_ON && !AbortFlag) Front.wait_ponder();
+  if (PonderState == PONDER_ON && !w.AbortFlag) Front.wait_ponder();
   if (PonderState == PONDER_STOPPED) return NO_MOVE;
 
   const TimeStamp now = ReadClock();
   TimeTaken = static_cast<int>(100 * (now.time - start.time) + (now.millitm - start.millitm) / 10.0);
 
-  if (!Root.PrintedPV) {
-    Root.PrintedPV = 1;
-    PrintThinking(score, &Current_Board);
+  if (!w.Root.PrintedPV) {
+    w.Root.PrintedPV = 1;
+    PrintThinking(w, score, B);
   }
 
   // A front end that stopped the search with FORCE or QUIT expects neither
   // a move nor a resignation.
   const bool withdrawn =
-      !AnalyseMode && (PendingRequest == REQUEST_LEAVE || PendingRequest == REQUEST_QUIT);
+      !mode.analysis && (PendingRequest == REQUEST_LEAVE || PendingRequest == REQUEST_QUIT);
 
   // Resignation. Analysis never resigns: the front end would end the game.
-  const int resigned = !withdrawn && ResignAllowed(depth) ? CheckResign(score) : 0;
+  const int resigned = !withdrawn && ResignAllowed(mode, depth) ? CheckResign(score) : 0;
 
   Front.statistics(best);
-  WritePVToText(&Current_Board, best);
+  WritePVToText(B, best);
 
-  if ((AutoMove || XBoard) && !resigned && !AnalyseMode && !withdrawn && best != NO_MOVE)
+  if (mode.plays && !resigned && !mode.analysis && !withdrawn && best != NO_MOVE)
     PlayComputerMove(best);
 
-  AnalyseMode = 0;
   if (score > MATE_BOUND) CMFound = 1;
   ExpireHash();
   return best;
@@ -255,29 +255,26 @@ MOVE Think() {
 
 // Analysis until the front end leaves it: a move, UNDO, NEW, EDIT or SETBOARD stops
 // the search, is carried out, and the analysis goes on with the new
-// position.
+// position. The front end's mode is asked anew for each search.
 MOVE AnalysisSession() {
   MOVE best = NO_MOVE;
   do {
     PendingRequest = REQUEST_NONE;
-    AnalyseMode = 1;
-    best = Think();
-    AnalyseMode = 1;
+    SearchMode mode = Front.mode();
+    mode.analysis = true;
+    best = Think(mode);
   } while (Front.analysis_next());
-  AnalyseMode = 0;
   PendingRequest = REQUEST_NONE;
   return best;
 }
 
-// Whether the engine may think on the opponent's time now: in an XBoard
-// game under HARD, the engine's own move just played, the opponent to move,
-// and the game still going on.
+// Whether the game lets the engine think on the opponent's time now (the
+// front end has decided that its protocol and sides allow it): outside
+// test suites, with room in the record, and the game still going on.
 bool MayPonder() {
-  if (!XBoard || UCI || !Ponder || AnalyseMode || Params.test || !ComputerGO) return false;
-  const int side = Current_Board.side;
-  if (Computer[side] != 0 || Computer[1 - side] != 1) return false;
+  if (Params.test) return false;
   if (mvno >= MAX_GAME - 2) return false;
-  return GameEnded() == 0;
+  return GameEnded(true) == 0;
 }
 
 // The reply the last search expects: the table's move for the position
@@ -320,7 +317,7 @@ int PonderOnOpponentsTime(char *line, int size) {
   };
 
   AppendMove(reply);
-  if (GameEnded() != 0 || BookAnswers()) {
+  if (GameEnded(true) != 0 || BookAnswers()) {
     restore();
     return PONDERED_NOT;
   }
@@ -344,19 +341,20 @@ int PonderOnOpponentsTime(char *line, int size) {
 // ---------------------------------------------------------------- entry points
 
 MOVE Comp() {
-  if (AnalyseMode) return AnalysisSession();
+  const SearchMode mode = Front.mode();
+  if (mode.analysis) return AnalysisSession();
 
   // An Elo limit tightens the front end's limits for this search only.
   const uint64_t nodes = NodeLimit;
   const int depth = MaxSearchDepth;
   ApplyStrengthLimits();
   PendingRequest = REQUEST_NONE;
-  const MOVE best = Think();
+  const MOVE best = Think(mode);
   NodeLimit = nodes;
   MaxSearchDepth = depth;
 
   // The command that stopped the search without a move, carried out now.
-  if (PendingRequest == REQUEST_LEAVE) Computer[WHITE] = Computer[BLACK] = 0;
+  if (PendingRequest == REQUEST_LEAVE) Front.leave();
   if (PendingRequest == REQUEST_QUIT) QuitRequested = 1;
   PendingRequest = REQUEST_NONE;
 
@@ -364,27 +362,25 @@ MOVE Comp() {
   return best;
 }
 
-void ResetSearch() {
-  Stats = {};
-  Order = {};
-  Root = {};
-  // The quiet-move record carries over from the last search, at half weight.
-  for (auto &side : QuietHistory)
-    for (auto &from : side)
-      for (int &h : from) h /= 2;
-  AbortFlag = 0;
+void StartFromGame(Worker &w) {
+  w.board = Current_Board;
+  w.clear();
+  w.Root.InitFifty = GetRepeatedPositions(w.Prev);
+  w.Root.RootBoard = w.board;
 }
 
-void ResetValues(Board *B) {
-  ResetSearch();
+void ResetValues(Worker &w) {
+  StartFromGame(w);
   CMFound = 0;
+  Board *B = &w.board;
 
   // The level of the side to move rules this search, its time share included.
   Skill = B->side == WHITE ? Params.wskill : Params.bskill;
   if (LimitStrength) Skill = StrengthSkill();
   UseEvalTerms();
+  RefreshPawnCache(w.eval);
 
-  Root.InitialScore = Root.PreviousScore = Eval(B, NO_SCORE, -NO_SCORE);
+  w.Root.InitialScore = w.Root.PreviousScore = Eval(w.eval, B, NO_SCORE, -NO_SCORE);
   if (ClocksRule()) {
     GetTimeLimit();
   } else {
@@ -406,15 +402,13 @@ MOVE CheckMove(MOVE m) {
   return m;
 }
 
-// UCI has no resignation: its front ends adjudicate lost games themselves.
-int ResignAllowed(int nextdepth) {
-  return !UCI && !Params.test && !AnalyseMode && nextdepth > RESIGN_MIN_DEPTH &&
-         Params.mytime < Params.otime && Root.InitialScore < RESIGN_INITIAL_SCORE;
+int ResignAllowed(const SearchMode &mode, int nextdepth) {
+  return mode.may_resign && !Params.test && !mode.analysis && nextdepth > RESIGN_MIN_DEPTH &&
+         Params.mytime < Params.otime && MainWorker.Root.InitialScore < RESIGN_INITIAL_SCORE;
 }
 
 int CheckResign(int score) {
   if (score >= RESIGN_SCORE) return 0;
   Front.resign();
-  ComputerGO = 0;
   return 1;
 }

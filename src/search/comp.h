@@ -3,6 +3,7 @@
 #pragma once
 
 #include "caldrix.h"
+#include "search/frontend.h"
 
 // ---------------------------------------------------------------- constants
 
@@ -22,22 +23,27 @@ constexpr int PONDERED_EOF = 4;      // the input ended
 // The computer's move for Current_Board (played into the game in XBoard
 // mode and in automatic play), or -1 when there is none.
 MOVE Comp();
-// After the engine's move in an XBoard game under HARD: searches the
+// After the engine's move in an XBoard game under HARD (the front end
+// decides that its protocol, its sides and HARD allow it): searches the
 // position after the expected reply until a line arrives. On a hit the
 // search goes on as the timed search of that move and plays its move; any
 // other line stops it, the game is put back exactly as it was, and the line
 // is left in `line` for the caller to carry out as if nothing had happened.
 int PonderOnOpponentsTime(char *line, int size);
-// Starts the per-search records afresh: statistics, ordering tables and
-// root state, and the quiet-move record at half weight. The root driver
-// calls it through ResetValues; tests that drive Search directly call it too.
-void ResetSearch();
-// ResetSearch, then the skill, evaluation weights, root score and time budget
-// of a search of B.
-void ResetValues(Board *B);
+struct Worker;
+
+// The root driver's start of w from the game: its position, w.clear(), the
+// game's repetition keys (Root.InitFifty is the root's index among them)
+// and the root board.
+void StartFromGame(Worker &w);
+// StartFromGame, then the skill, evaluation weights, root score and time
+// budget of w's search.
+void ResetValues(Worker &w);
 MOVE CheckMove(MOVE m);
+// The engine gives the game up below RESIGN_SCORE (the front end tells).
 int CheckResign(int score);
 // Whether the engine may consider resigning after a search whose deepening
-// stopped before iteration `nextdepth`: outside test suites and analysis,
-// after 6 plies or more, behind on the clock, from a bad root position.
-int ResignAllowed(int nextdepth);
+// stopped before iteration `nextdepth`: where the protocol knows resignation,
+// outside test suites and analysis, after 6 plies or more, behind on the
+// clock, from a bad root position.
+int ResignAllowed(const SearchMode &mode, int nextdepth);

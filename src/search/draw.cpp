@@ -9,6 +9,7 @@
 #include "moves/moves.h"
 #include "moves/perft.h"
 #include "search/root.h"
+#include "search/worker.h"
 
 // ---------------------------------------------------------------- constants
 
@@ -20,10 +21,6 @@ constexpr int REPETITIONS = 3;
 constexpr BITBOARD LIGHT_SQUARES = 0xAA55AA55AA55AA55ULL;  // a8, h1 and their colour
 
 }  // namespace
-
-// ---------------------------------------------------------------- globals
-
-thread_local constinit uint64_t Prev[MAX_REPEAT]{};
 
 // ---------------------------------------------------------------- helpers
 
@@ -65,8 +62,8 @@ uint64_t KeyOf(Board T) {
 
 // ---------------------------------------------------------------- search
 
-int GetRepeatedPositions() {
-  memset(Prev, 0, sizeof Prev);
+int GetRepeatedPositions(uint64_t *prev) {
+  memset(prev, 0, MAX_REPEAT * sizeof *prev);
   Board T = Current_Board;
 
   // Length of the reversible stretch that leads to the root.
@@ -83,7 +80,7 @@ int GetRepeatedPositions() {
   // Keys, root last: Prev[k] is the root, Prev[k - j] the position j plies back.
   T = Current_Board;
   for (int j = 0; j <= k; j++) {
-    Prev[k - j] = KeyOf(T);
+    prev[k - j] = KeyOf(T);
     if (j == mvno) break;
     const int i = mvno - 1 - j;
     if (Irreversible(T, MoveHistory[i], UndoHistory[i])) break;
@@ -92,30 +89,30 @@ int GetRepeatedPositions() {
   return k;
 }
 
-int RepeatedPosition(Board *B, int ply, int fifty) {
+int RepeatedPosition(Worker &w, Board *B, int ply, int fifty) {
   // Beyond the history a position is neither recorded nor tested.
-  const int i = Root.InitFifty + ply;
+  const int i = w.Root.InitFifty + ply;
   if (i < 0 || i >= MAX_REPEAT) return 0;
-  Prev[i] = B->key;
+  w.Prev[i] = B->key;
   if (fifty <= 3) return 0;
 
   // One earlier occurrence with the same side to move is enough in a search.
   for (int j = i - 4; j >= i - fifty && j >= 0; j -= 2) {
-    if (Prev[j] == B->key) return 1;
+    if (w.Prev[j] == B->key) return 1;
   }
   return 0;
 }
 
-int IsDrawn(Board *B, int ply, int fifty, int checkrep) {
+int IsDrawn(Worker &w, Board *B, int ply, int fifty, int checkrep) {
   if (fifty == FIFTY_MOVE_PLIES) return 1;
   if (LackOfForce(B)) return 1;
-  if (checkrep) return RepeatedPosition(B, ply, fifty);
+  if (checkrep) return RepeatedPosition(w, B, ply, fifty);
   return 0;
 }
 
 // ---------------------------------------------------------------- game
 
-int EndOfGame(bool *check) {
+int EndOfGame(bool *check, bool mateImpossible) {
   Board T = Current_Board;
   const uint64_t key = KeyOf(T);
   const int tag = T.castle + (T.side == WHITE ? 16 : 0);
@@ -127,7 +124,7 @@ int EndOfGame(bool *check) {
 
   // A front end takes the claim as a result and scores it as a loss when a
   // mate could still happen; the console user only hears it may be claimed.
-  if (LackOfForce(&T) && (!XBoard || MateImpossible(&T))) return END_MATERIAL;
+  if (LackOfForce(&T) && (!mateImpossible || MateImpossible(&T))) return END_MATERIAL;
 
   // Back through the reversible stretch: threefold repetition, fifty moves.
   int repeats = 0;
@@ -143,7 +140,7 @@ int EndOfGame(bool *check) {
   return 0;
 }
 
-int GameEnded() {
+int GameEnded(bool mateImpossible) {
   bool check = false;
-  return EndOfGame(&check);
+  return EndOfGame(&check, mateImpossible);
 }

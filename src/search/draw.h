@@ -16,19 +16,20 @@ constexpr int END_STALEMATE = 4;
 constexpr int END_CHECKMATE = 5;
 constexpr int END_CHECK = 6;
 
-// ---------------------------------------------------------------- globals
-
-// Keys of the positions since the last irreversible move: the game's up to
-// the root at index InitFifty, then the search path, InitFifty + ply.
-extern thread_local constinit uint64_t Prev[MAX_REPEAT];
-
 // ---------------------------------------------------------------- functions
 
-int GetRepeatedPositions();
-int IsDrawn(Board *B, int ply, int fifty, int checkrep);
-int RepeatedPosition(Board *B, int ply, int fifty);
+struct Worker;
+
+// Writes the keys of the game's reversible stretch up to its position into
+// prev (Worker::Prev, root last) and returns the root's index there.
+int GetRepeatedPositions(uint64_t *prev);
+// Draws on w's search path: B at `ply` records its key in w.Prev.
+int IsDrawn(Worker &w, Board *B, int ply, int fifty, int checkrep);
+int RepeatedPosition(Worker &w, Board *B, int ply, int fifty);
 // The end of the game in Current_Board (END_*), or 0; *check tells whether
-// the side to move is in check.
-int EndOfGame(bool *check);
+// the side to move is in check. With mateImpossible (XBoard adjudicates
+// such a claim as a loss when a mate could still happen) too little
+// material ends the game only when no mate is possible at all.
+int EndOfGame(bool *check, bool mateImpossible);
 // EndOfGame's code alone.
-int GameEnded();
+int GameEnded(bool mateImpossible);

@@ -10,10 +10,14 @@ void QuietInt(int) {}
 void QuietMove(MOVE) {}
 void QuietRootMove(MOVE, int) {}
 int NoStop() { return 0; }
+SearchMode Plain() {
+  return {.analysis = false, .post = false, .plays = false, .clocks = false, .may_resign = true};
+}
 
 }  // namespace
 
-FrontEnd Front = {.search_start = Quiet,
+FrontEnd Front = {.mode = Plain,
+                  .search_start = Quiet,
                   .thinking = QuietLine,
                   .root_move = QuietRootMove,
                   .lines = Quiet,
@@ -26,4 +30,5 @@ FrontEnd Front = {.search_start = Quiet,
                   .input = NoStop,
                   .wait_ponder = Quiet,
                   .analysis_next = NoStop,
-                  .search_end = Quiet};
+                  .search_end = Quiet,
+                  .leave = Quiet};

@@ -1,14 +1,26 @@
 // The front end the search speaks through. The console and XBoard front end
 // and the UCI front end each fill one table at start-up; the search calls it
-// once per new root line, iteration or search, never per node, and knows
-// nothing of the protocol behind it.
+// at the root and at its polls, never at the other nodes, and knows nothing
+// of the protocol behind it.
 #pragma once
 
 #include "caldrix.h"
 
 // ---------------------------------------------------------------- records
 
+// What the front end's protocol and state ask of the search. The search
+// asks for it when it starts, at its root moves and at its polls, never at
+// the other nodes; the front end decides each from its own flags.
+struct SearchMode {
+  bool analysis;    // analysing: no book, no clock, no move played, no resignation
+  bool post;        // thinking lines are shown as the root finds them
+  bool plays;       // the engine plays its move into the game (XBoard, automatic play)
+  bool clocks;      // the protocol's clocks set every search's budget (XBoard)
+  bool may_resign;  // the protocol knows resignation (UCI does not)
+};
+
 struct FrontEnd {
+  SearchMode (*mode)();                    // see SearchMode
   void (*search_start)();                  // the root's evaluation and its legal moves
   void (*thinking)(int score, Board *B);   // a new root line (best so far or a fail high)
   void (*root_move)(MOVE m, int number);   // the root starts its number-th move
@@ -29,6 +41,9 @@ struct FrontEnd {
   int (*analysis_next)();
   // The move, or its absence, has been reported.
   void (*search_end)();
+  // The front end's LEAVE request (FORCE, EXIT) stopped the search: the
+  // engine plays neither side now.
+  void (*leave)();
 };
 
 // ---------------------------------------------------------------- globals

@@ -321,7 +321,7 @@ void ClearHash() {
 std::optional<HashEntry> HashProbe(Board *b) {
   if (NHash == 0) return std::nullopt;
   HashSlot &slot = Slot(b);
-  Stats.HashProbes++;
+  ThreadStats->HashProbes++;
   HashEntry e = ReadSlot(slot);
   if (e.depth > 0 && e.key_high == KeyHigh(b)) {
     if (e.age != 0) {
@@ -329,7 +329,7 @@ std::optional<HashEntry> HashProbe(Board *b) {
       e.age = 0;
       slot.check.store(Stamped(slot.check.load(RELAXED), 0), RELAXED);
     }
-    Stats.HashHits++;
+    ThreadStats->HashHits++;
     return e;
   }
   return std::nullopt;
@@ -374,7 +374,7 @@ void HashUpdate(Board *b, int score, MOVE move, int depth, int type, int threat,
   e.age = 0;
   e.type = newtype;
   WriteSlot(slot, e);
-  Stats.HashEntries++;
+  ThreadStats->HashEntries++;
 }
 
 int HashFull() {

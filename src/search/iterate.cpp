@@ -3,40 +3,41 @@
 
 #include <algorithm>
 
-#include "board/board.h"
 #include "pers/pers.h"
+#include "search/frontend.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/threads.h"
+#include "search/worker.h"
 
-int RootSearch(int alpha, int beta, int depth, int incheck) {
-  return Search(&Current_Board, alpha, beta, 8 * depth, 0, incheck, Root.InitFifty, 1, NO_MOVE);
+int RootSearch(Worker &w, int alpha, int beta, int depth, int incheck) {
+  return Search(w, &w.board, alpha, beta, 8 * depth, 0, incheck, w.Root.InitFifty, 1, NO_MOVE);
 }
 
-int Iterate(int depth, int incheck) {
+int Iterate(Worker &w, int depth, int incheck) {
   if (!person.use_window || depth == 2)
-    return RootSearch(-INFINITY_SCORE, INFINITY_SCORE, depth, incheck);
+    return RootSearch(w, -INFINITY_SCORE, INFINITY_SCORE, depth, incheck);
 
-  Root.RootAlpha = Root.PreviousScore - person.window;
-  Root.RootBeta = Root.PreviousScore + person.window;
-  int score = RootSearch(Root.RootAlpha, Root.RootBeta, depth, incheck);
-  if (AbortFlag || (score > Root.RootAlpha && score < Root.RootBeta)) return score;
+  w.Root.RootAlpha = w.Root.PreviousScore - person.window;
+  w.Root.RootBeta = w.Root.PreviousScore + person.window;
+  int score = RootSearch(w, w.Root.RootAlpha, w.Root.RootBeta, depth, incheck);
+  if (w.AbortFlag || (score > w.Root.RootAlpha && score < w.Root.RootBeta)) return score;
 
-  if (score >= Root.RootBeta && HelperThread == 0 && Post) PrintThinking(score, &Current_Board);
-  if (score <= Root.RootAlpha) {
-    Root.RootAlpha = -INFINITY_SCORE;
-    Root.RootBeta = score + 1;
+  if (score >= w.Root.RootBeta && w.HelperThread == 0 && Front.mode().post) PrintThinking(w, score, &w.board);
+  if (score <= w.Root.RootAlpha) {
+    w.Root.RootAlpha = -INFINITY_SCORE;
+    w.Root.RootBeta = score + 1;
   } else {
-    Root.RootAlpha = score - 1;
-    Root.RootBeta = INFINITY_SCORE;
+    w.Root.RootAlpha = score - 1;
+    w.Root.RootBeta = INFINITY_SCORE;
   }
-  score = RootSearch(Root.RootAlpha, Root.RootBeta, depth, incheck);
-  if (AbortFlag || (score > Root.RootAlpha && score < Root.RootBeta)) return score;
+  score = RootSearch(w, w.Root.RootAlpha, w.Root.RootBeta, depth, incheck);
+  if (w.AbortFlag || (score > w.Root.RootAlpha && score < w.Root.RootBeta)) return score;
 
-  Root.RootAlpha = -INFINITY_SCORE;
-  Root.RootBeta = INFINITY_SCORE;
-  return RootSearch(Root.RootAlpha, Root.RootBeta, depth, incheck);
+  w.Root.RootAlpha = -INFINITY_SCORE;
+  w.Root.RootBeta = INFINITY_SCORE;
+  return RootSearch(w, w.Root.RootAlpha, w.Root.RootBeta, depth, incheck);
 }
 
 namespace {
@@ -50,15 +51,15 @@ constexpr int SkipPhase[SKIP_PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0,
 
 }  // namespace
 
-void HelperIterations(int incheck) {
-  const int k = (HelperThread - 1) % SKIP_PATTERNS;
+void HelperIterations(Worker &w, int incheck) {
+  const int k = (w.HelperThread - 1) % SKIP_PATTERNS;
   const int last = std::min(MAX_ITERATION_DEPTH, MaxSearchDepth);
   for (int depth = 2; depth <= last; depth++) {
     if ((depth + SkipPhase[k]) / SkipSize[k] % 2 != 0) continue;
-    Root.GlobalDepth = depth;
-    SelDepth = 0;
-    const int score = Iterate(depth, incheck);
-    if (AbortFlag) return;
-    Root.PreviousScore = score;
+    w.Root.GlobalDepth = depth;
+    w.SelDepth = 0;
+    const int score = Iterate(w, depth, incheck);
+    if (w.AbortFlag) return;
+    w.Root.PreviousScore = score;
   }
 }

@@ -1,33 +1,20 @@
-// The helper threads: a pool that sleeps between searches and the state each
-// helper copies at the start of a search.
+// The helper threads: a pool that sleeps between searches, each helper with
+// a worker of its own that starts every search from the main worker's.
 #include "search/pool.h"
 
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "board/board.h"
 #include "eval/pawns.h"
-#include "search/draw.h"
 #include "search/iterate.h"
-#include "search/root.h"
-#include "search/search.h"
 #include "search/threads.h"
+#include "search/worker.h"
 
 namespace {
-
-// What every helper copies from the main thread before it searches.
-struct StartState {
-  Board board;
-  uint64_t prev[MAX_REPEAT];
-  RootState root;
-  int quiet_history[2][64][64];
-  int root_filter;
-  int incheck;
-};
 
 std::vector<std::thread> Helpers;
 std::mutex Lock;
@@ -36,25 +23,23 @@ std::condition_variable Idle;  // the last helper has stopped, for the main thre
 uint64_t Generation = 0;       // searches started; under Lock
 int Running = 0;               // helpers still searching; under Lock
 bool Quit = false;             // under Lock
-StartState Start;              // written by the main thread while no helper searches
+// The main worker's start of the running search, which every helper copies:
+// the main worker itself searches on meanwhile. Written by the main thread
+// while no helper searches.
+Worker Start;
+int StartInCheck = 0;
 
-void HelperSearch() {
-  Current_Board = Start.board;
-  std::memcpy(Prev, Start.prev, sizeof Prev);
-  Root = Start.root;
-  RootFilter = Start.root_filter;
-  std::memcpy(QuietHistory, Start.quiet_history, sizeof QuietHistory);
-  Stats = {};
-  Order = {};
-  AbortFlag = 0;
-  RefreshPawnCache();
-  HelperIterations(Start.incheck);
-  PublishNodes();
+void HelperSearch(Worker &w) {
+  w.StartFrom(Start);
+  RefreshPawnCache(w.eval);
+  HelperIterations(w, StartInCheck);
+  PublishNodes(w);
 }
 
 // `seen`: the searches started before this helper was.
 void HelperMain(int number, uint64_t seen) {
-  BecomeHelper(number);
+  const auto worker = std::make_unique<Worker>();
+  BecomeHelper(*worker, number);
   for (;;) {
     {
       std::unique_lock<std::mutex> hold(Lock);
@@ -62,7 +47,7 @@ void HelperMain(int number, uint64_t seen) {
       if (Quit) return;
       seen = Generation;
     }
-    HelperSearch();
+    HelperSearch(*worker);
     std::lock_guard<std::mutex> hold(Lock);
     if (--Running == 0) Idle.notify_all();
   }
@@ -89,12 +74,8 @@ void StartHelpers(int incheck) {
   }
   if (helpers == 0) return;
 
-  Start.board = Current_Board;
-  std::memcpy(Start.prev, Prev, sizeof Prev);
-  Start.root = Root;
-  std::memcpy(Start.quiet_history, QuietHistory, sizeof QuietHistory);
-  Start.root_filter = RootFilter;
-  Start.incheck = incheck;
+  Start.StartFrom(MainWorker);
+  StartInCheck = incheck;
   OpenHelperSearch();
   {
     std::lock_guard<std::mutex> hold(Lock);

@@ -7,8 +7,8 @@
 
 // ---------------------------------------------------------------- functions
 
-// Main thread, once the root driver has set up its search of
-// Current_Board: the helpers copy the root state and start searching.
+// Main thread, once the root driver has set up MainWorker's search: the
+// helpers copy its start and search.
 void StartHelpers(int incheck);
 // Main thread: tells the helpers to stop and waits until every one has.
 void StopHelpers();

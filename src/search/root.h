@@ -35,9 +35,10 @@ struct RootLine {
   MOVE pv[LINE_PV_MAX];
 };
 
-// The root and the iterations of the running search. A search starts it
-// afresh in one assignment (ResetSearch); the front ends read it while the
-// search runs and the test runner after it.
+// The root and the iterations of the running search, a part of each
+// worker (search/worker.h). A search starts it afresh in one assignment
+// (Worker::clear); the front ends read the main worker's while the search
+// runs and the test runner after it.
 struct RootState {
   Board RootBoard;         // the position the running search started from
   int GlobalDepth;         // depth of the running iteration, in plies
@@ -56,7 +57,6 @@ struct RootState {
 
 // ---------------------------------------------------------------- globals
 
-extern thread_local constinit RootState Root;  // each searching thread's own
 extern int TimeTaken;      // duration of the last search, centiseconds
 extern int MaxSearchDepth; // deepest iteration a front end allows (UCI "go depth")
 
@@ -70,19 +70,8 @@ extern int NLines;
 // when RootOnlyCount is 0. The front end sets and clears them.
 extern MOVE RootOnly[MAX_MOVES];
 extern int RootOnlyCount;
-// The better lines of the running iteration, left out of the next line's search.
-extern thread_local constinit MOVE RootSkip[MAX_LINES];
-extern thread_local constinit int RootSkipCount;
-// Some root moves are left out (RootOnly, or the better lines already found):
-// the search asks RootMoveAllowed at the root.
-extern thread_local constinit int RootFilter;
 
 extern int PonderState;       // PONDER_*
 extern Board PonderFrom;      // the position that reply is played from
 extern int PonderEOF;         // the input ended during the ponder search
-extern thread_local constinit int AbortFlag;  // non-zero once the search must stop
 
-// ---------------------------------------------------------------- functions
-
-// Whether the root search may play m now (see RootFilter).
-int RootMoveAllowed(MOVE m);

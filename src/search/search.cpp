@@ -29,13 +29,6 @@
 #include "search/time.h"
 #include "tb/probe.h"
 
-thread_local constinit SearchStats Stats{};
-thread_local constinit OrderTables Order{};
-thread_local constinit int QuietHistory[2][64][64]{};
-thread_local constinit MOVE BestMoveRet = NO_MOVE;
-thread_local constinit int IsCap[MAX_PLY]{};
-thread_local constinit int SelDepth = 0;
-
 namespace {
 
 constexpr int ONE_PLY = 8;
@@ -100,8 +93,8 @@ constexpr int SKILL_NO_GOOD_CAPTURE = 3;
 constexpr int SKILL_NO_HASH_MOVE = 2;  // also killers and the check extension
 
 // A draw is worth person.draw_score to the side the computer searches for.
-inline int DrawScore(const Board *B) {
-  return B->side == Current_Board.side ? person.draw_score : -person.draw_score;
+inline int DrawScore(const Worker &w, const Board *B) {
+  return B->side == w.board.side ? person.draw_score : -person.draw_score;
 }
 
 inline int TypeOn(const Board *B, int square) { return std::abs(B->Squares[square]); }
@@ -112,9 +105,9 @@ inline int CoarseGain(int promoted, int victim, int mover) {
   return PieceValue100[promoted] + PieceValue100[victim] - PieceValue10[mover];
 }
 
-inline int KillerBonus(MOVE m, int ply) {
-  if (m == Order.Killer1[ply]) return ORDER_KILLER1;
-  if (m == Order.Killer2[ply]) return ORDER_KILLER2;
+inline int KillerBonus(const Worker &w, MOVE m, int ply) {
+  if (m == w.Order.Killer1[ply]) return ORDER_KILLER1;
+  if (m == w.Order.Killer2[ply]) return ORDER_KILLER2;
   return 0;
 }
 
@@ -127,13 +120,13 @@ inline int KillerBonus(MOVE m, int ply) {
 // the learnt weights and main-line reductions 115-83-102 over 300 games,
 // +37.2 +/- 32.1 Elo, LOS 98.9%; shipped.
 uint64_t LastInputPoll = 0;
-bool InputDue(int ply) {
+bool InputDue(const Worker &w, int ply) {
   if (ply == 0 || !PERSON_ON(input_poll_nodes)) return true;
   // The node count starts again from zero with each search.
-  if (Stats.Nodecount >= LastInputPoll &&
-      Stats.Nodecount - LastInputPoll < static_cast<uint64_t>(person.input_poll_nodes))
+  if (w.Stats.Nodecount >= LastInputPoll &&
+      w.Stats.Nodecount - LastInputPoll < static_cast<uint64_t>(person.input_poll_nodes))
     return false;
-  LastInputPoll = Stats.Nodecount;
+  LastInputPoll = w.Stats.Nodecount;
   return true;
 }
 
@@ -149,33 +142,33 @@ inline int CutoffBonus(int depth) {
 
 // A quiet move cut off at a node with `depth` left: it gains, the quiet moves
 // searched before it there lose.
-void RewardQuietCutoff(int side, MOVE m, int depth, const MOVE *tried, int ntried) {
+void RewardQuietCutoff(Worker &w, int side, MOVE m, int depth, const MOVE *tried, int ntried) {
   const int bonus = CutoffBonus(depth);
-  UpdateQuietHistory(QuietHistory[side][MoveFrom(m)][MoveTo(m)], bonus);
+  UpdateQuietHistory(w.QuietHistory[side][MoveFrom(m)][MoveTo(m)], bonus);
   for (int k = 0; k < ntried; k++)
-    UpdateQuietHistory(QuietHistory[side][MoveFrom(tried[k])][MoveTo(tried[k])], -bonus);
+    UpdateQuietHistory(w.QuietHistory[side][MoveFrom(tried[k])][MoveTo(tried[k])], -bonus);
 }
 
-inline void CountCutoff(int ply, int legal) {
+inline void CountCutoff(Worker &w, int ply, int legal) {
   if (legal == 1) {
-    Stats.BestFirst++;
-    Stats.BestFirstPly[ply]++;
+    w.Stats.BestFirst++;
+    w.Stats.BestFirstPly[ply]++;
   }
-  Stats.SortNodes++;
-  Stats.SortNodesPly[ply]++;
+  w.Stats.SortNodes++;
+  w.Stats.SortNodesPly[ply]++;
 }
 
 }  // namespace
 
-int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int fifty,
+int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int incheck, int fifty,
            int nullok, MOVE lastmove) {
   // Entry
-  Stats.Nodecount++;
-  if (ply > SelDepth) SelDepth = ply;
-  BestMoveRet = NO_MOVE;
+  w.Stats.Nodecount++;
+  if (ply > w.SelDepth) w.SelDepth = ply;
+  w.BestMoveRet = NO_MOVE;
   // The per-ply tables end here: the deepest node is scored statically.
-  if (ply >= MAX_PLY - 1) return Eval(B, alpha, beta);
-  IsCap[ply] = 0;
+  if (ply >= MAX_PLY - 1) return Eval(w.eval, B, alpha, beta);
+  w.IsCap[ply] = 0;
   int best = NO_BEST;
   MOVE bestmove = NO_MOVE;
   MOVE hashmove = NO_MOVE;
@@ -183,7 +176,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   const int side = B->side;
 
   // Draw test
-  if (nullok && ply > 0 && IsDrawn(B, ply, fifty, 1)) return DrawScore(B);
+  if (nullok && ply > 0 && IsDrawn(w, B, ply, fifty, 1)) return DrawScore(w, B);
 
   // Tablebases
   if (ply > 0) {
@@ -192,7 +185,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       HashUpdate(B, tbscore, NO_MOVE, depth, HASH_EXACT, 0, ply);
       return tbscore;
     }
-    Root.TBHit = 0;
+    w.Root.TBHit = 0;
   }
 
   // Transposition table
@@ -229,7 +222,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   const bool wantStatic =
       prunable && ((PERSON_ON(use_static_null) && depth <= STATIC_NULL_MAX_DEPTH) ||
                    (PERSON_ON(use_futility) && depth <= FUTILITY_MAX_DEPTH));
-  const int staticEval = wantStatic ? Eval(B, alpha, beta) : 0;
+  const int staticEval = wantStatic ? Eval(w.eval, B, alpha, beta) : 0;
 
   // Static null move: so far above beta with little depth left that the
   // opponent's quiet replies will not bring it back.
@@ -252,23 +245,23 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       const int dnull = depth - (R + ONE_PLY);
       int v;
       if (dnull < ONE_PLY)
-        v = -Quiesce(B, -beta, -beta + 1, ply + 1, 0, 0);
+        v = -Quiesce(w, B, -beta, -beta + 1, ply + 1, 0, 0);
       else
-        v = -Search(B, -beta, -beta + 1, dnull, ply + 1, 0, 0, 0, NO_MOVE);
+        v = -Search(w, B, -beta, -beta + 1, dnull, ply + 1, 0, 0, 0, NO_MOVE);
       B->side ^= 1;
 
       // Verification: the real position, same side to move, reduced depth.
       MOVE refutation = NO_MOVE;
       if (person.use_verification && v >= beta && dnull >= ONE_PLY) {
-        v = Search(B, beta - 1, beta, dnull, ply + 1, 0, fifty, 0, lastmove);
-        refutation = BestMoveRet;
+        v = Search(w, B, beta - 1, beta, dnull, ply + 1, 0, fifty, 0, lastmove);
+        refutation = w.BestMoveRet;
       }
       B->ep = savedep;
 
       if (v < -MATE_BOUND && Skill == SKILL_FULL) threat = 1;
       if (v >= beta) {
         HashUpdate(B, v, refutation, depth - R, HASH_LOWER, 0, ply);
-        BestMoveRet = refutation;
+        w.BestMoveRet = refutation;
         return v;
       }
     }
@@ -277,10 +270,10 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   // Internal iterative deepening: find a move to try first.
   if (person.use_iid && hashmove == NO_MOVE && nullok && depth > IID_MIN_DEPTH &&
       Skill > SKILL_NO_IID) {
-    const int v = Search(B, alpha, beta, depth - IID_REDUCTION, ply, incheck, 0, 1, lastmove);
+    const int v = Search(w, B, alpha, beta, depth - IID_REDUCTION, ply, incheck, 0, 1, lastmove);
     if (v <= alpha)
-      Search(B, -INFINITY_SCORE, alpha + 1, depth - IID_REDUCTION, ply, incheck, 0, 1, lastmove);
-    hashmove = BestMoveRet;
+      Search(w, B, -INFINITY_SCORE, alpha + 1, depth - IID_REDUCTION, ply, incheck, 0, 1, lastmove);
+    hashmove = w.BestMoveRet;
   }
 
   // Moves
@@ -288,32 +281,32 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
   MoveScore entries[MAX_MOVES];
   MOVE *end = incheck ? GenerateCheckEvasions(B, side, list, incheck)
                       : GenerateMoves(B, side, list);
-  const int n = FilterMovelist(list, end, B, entries, ply, hashmove, incheck);
-  BestMoveRet = NO_MOVE;
-  if (n == 0) return DrawScore(B);
+  const int n = FilterMovelist(w, list, end, B, entries, ply, hashmove, incheck);
+  w.BestMoveRet = NO_MOVE;
+  if (n == 0) return DrawScore(w, B);
 
   // Extensions common to all moves
   int base = 0;
   if (threat) {
     base = person.cmthreat_extend;
-    Stats.ThreatExtensions++;
+    w.Stats.ThreatExtensions++;
   }
   if (n == 1) {
     base += person.onereply_extend;
-    Stats.OneReplyExtensions++;
+    w.Stats.OneReplyExtensions++;
   }
 
   // Razoring reference: the lazy score of the node, for the side to move.
   const bool razoring = person.use_razoring && !incheck && !threat && ply >= 2;
   int lazy = 0;
   if (razoring) {
-    lazy = LazyEval(B);
+    lazy = LazyEval(w.eval, B);
     if (side == BLACK) lazy = -lazy;
   }
 
   // Far beyond the iteration depth the extensions count half.
-  const bool halve = ply > Root.GlobalDepth + std::max(person.max_extend, Root.GlobalDepth);
-  const bool topply = ply == 0 && depth == ONE_PLY * Root.GlobalDepth;
+  const bool halve = ply > w.Root.GlobalDepth + std::max(person.max_extend, w.Root.GlobalDepth);
+  const bool topply = ply == 0 && depth == ONE_PLY * w.Root.GlobalDepth;
   const bool lmr = PERSON_ON(use_lmr) && !incheck && (!pvnode || PERSON_ON(use_pv_lmr)) &&
                    ply > 0 && depth >= LMR_MIN_DEPTH;
   const bool futile = prunable && PERSON_ON(use_futility) && depth <= FUTILITY_MAX_DEPTH &&
@@ -329,8 +322,8 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     SortFrom(entries, i, n);
     const MOVE m = entries[i].move;
     // The root searches only the moves its front end and its lines leave it.
-    if (ply == 0 && RootFilter && !RootMoveAllowed(m)) continue;
-    if (topply) Root.TopPlyMoveno = i;
+    if (ply == 0 && w.RootFilter && !RootMoveAllowed(w, m)) continue;
+    if (topply) w.Root.TopPlyMoveno = i;
     const int from = MoveFrom(m), to = MoveTo(m);
     const int mover = TypeOn(B, from);
     const int victim = TypeOn(B, to);
@@ -341,59 +334,59 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       continue;
     }
     legal++;
-    if (topply && HelperThread == 0) Front.root_move(m, legal);
+    if (topply && w.HelperThread == 0) Front.root_move(m, legal);
     HashPrefetch(B);
     const int gc = GivesCheck(B, m);
 
     // Mate: no need to look further.
     if (gc && InCM(B, gc)) {
       UndoMove(B, m, undo);
-      if (ply > 0 || HelperThread == 0) HashUpdate(B, CMSCORE - ply, m, depth, HASH_EXACT, 0, ply);
-      BestMoveRet = m;
-      CountCutoff(ply, legal);
-      if (ply == 0 && HelperThread == 0 && Post) PrintThinking(CMSCORE, B);
+      if (ply > 0 || w.HelperThread == 0) HashUpdate(B, CMSCORE - ply, m, depth, HASH_EXACT, 0, ply);
+      w.BestMoveRet = m;
+      CountCutoff(w, ply, legal);
+      if (ply == 0 && w.HelperThread == 0 && Front.mode().post) PrintThinking(w, CMSCORE, B);
       return CMSCORE - ply;
     }
 
-    IsCap[ply] = (victim != EMPTY || IsEnPassant(m)) ? 1 : 0;
-    const int newfifty = (IsCastle(m) || IsCap[ply] || mover == PAWN) ? 0 : fifty + 1;
+    w.IsCap[ply] = (victim != EMPTY || IsEnPassant(m)) ? 1 : 0;
+    const int newfifty = (IsCastle(m) || w.IsCap[ply] || mover == PAWN) ? 0 : fifty + 1;
 
     // Extensions of this move
     int ext = base;
     if (gc && Skill > SKILL_NO_HASH_MOVE) {
       ext += person.check_extend;
-      Stats.CheckExtensions++;
+      w.Stats.CheckExtensions++;
       if (gc != mover) {
         ext += person.revcheck_extend;
-        Stats.RevCheckExtensions++;
+        w.Stats.RevCheckExtensions++;
       }
     }
-    if (ply > 0 && IsCap[ply - 1] && lastmove != NO_MOVE && to == MoveTo(lastmove) &&
+    if (ply > 0 && w.IsCap[ply - 1] && lastmove != NO_MOVE && to == MoveTo(lastmove) &&
         PieceValue[victim] == PieceValue[mover] && Skill > SKILL_NO_NULL) {
       ext += person.recap_extend;
-      Stats.RecapExtensions++;
+      w.Stats.RecapExtensions++;
     }
     if (mover == PAWN && (to < 16 || to > 47) && Skill > SKILL_NO_PAWNPUSH) {
       ext += person.pawnpush_extend;
-      Stats.PawnPushExtensions++;
+      w.Stats.PawnPushExtensions++;
     }
     if (halve) ext /= 2;
     ext = std::min(ext, ONE_PLY);
     int newdepth = depth + ext - ONE_PLY;
 
     // Razoring: quiet late moves far below alpha lose depth.
-    if (razoring && !gc && !IsCap[ply] && MovePromote(m) == 0 && alpha >= -MATE_BOUND &&
+    if (razoring && !gc && !w.IsCap[ply] && MovePromote(m) == 0 && alpha >= -MATE_BOUND &&
         alpha <= MATE_BOUND && legal > person.avoid_raz_num && newdepth >= ONE_PLY) {
       const int margin = newdepth * newdepth * person.razor_scale / 10;
       const int gap = alpha - (lazy + margin + person.razor_margin);
       if (gap > 0) {
         newdepth -= gap > person.razor_harsh ? ONE_PLY : gap * ONE_PLY / person.razor_harsh;
-        Stats.RazorCuts++;
+        w.Stats.RazorCuts++;
       }
     }
 
-    const bool quiet = late && !gc && !IsCap[ply] && MovePromote(m) == 0 && ext == 0 &&
-                       m != Order.Killer1[ply] && m != Order.Killer2[ply];
+    const bool quiet = late && !gc && !w.IsCap[ply] && MovePromote(m) == 0 && ext == 0 &&
+                       m != w.Order.Killer1[ply] && m != w.Order.Killer2[ply];
 
     // Futility: with one or two plies left and the node far below alpha, a
     // quiet move will not lift it.
@@ -419,7 +412,7 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
       if (pvnode) reduce = std::max(0, reduce - ONE_PLY);
       // A move with a good record is reduced less, one with a bad record more.
       if (quietHistory)
-        reduce = std::max(0, reduce - QuietHistory[side][from][to] / QUIET_HISTORY_PER_EIGHTH);
+        reduce = std::max(0, reduce - w.QuietHistory[side][from][to] / QUIET_HISTORY_PER_EIGHTH);
       reduce = std::min(reduce, newdepth - ONE_PLY);
     }
 
@@ -427,96 +420,96 @@ int Search(Board *B, int alpha, int beta, int depth, int ply, int incheck, int f
     // a null window and a re-search when they land inside.
     int v;
     if (newdepth < ONE_PLY) {
-      v = -Quiesce(B, -beta, -alpha, ply + 1, newfifty, gc);
+      v = -Quiesce(w, B, -beta, -alpha, ply + 1, newfifty, gc);
     } else if (legal == 1) {
-      v = -Search(B, -beta, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
+      v = -Search(w, B, -beta, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
     } else {
-      v = -Search(B, -alpha - 1, -alpha, newdepth - reduce, ply + 1, gc, newfifty, nullok, m);
-      if (reduce && v > alpha && AbortFlag == 0)
-        v = -Search(B, -alpha - 1, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
-      if (v > alpha && v < beta && AbortFlag == 0)
-        v = -Search(B, -beta, -v, newdepth, ply + 1, gc, newfifty, nullok, m);
+      v = -Search(w, B, -alpha - 1, -alpha, newdepth - reduce, ply + 1, gc, newfifty, nullok, m);
+      if (reduce && v > alpha && w.AbortFlag == 0)
+        v = -Search(w, B, -alpha - 1, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
+      if (v > alpha && v < beta && w.AbortFlag == 0)
+        v = -Search(w, B, -beta, -v, newdepth, ply + 1, gc, newfifty, nullok, m);
     }
     UndoMove(B, m, undo);
-    if (AbortFlag) break;
+    if (w.AbortFlag) break;
 
     if (v > best) {
       best = v;
       bestmove = m;
       if (v > alpha) {
-        IncreaseCounts(entries[i], ply);
+        IncreaseCounts(w, entries[i], ply);
         if (v >= beta) {
-          BestMoveRet = m;
-          CountCutoff(ply, legal);
-          if (quietHistory && !IsCap[ply] && MovePromote(m) == 0)
-            RewardQuietCutoff(side, m, depth, triedQuiet, ntriedQuiet);
+          w.BestMoveRet = m;
+          CountCutoff(w, ply, legal);
+          if (quietHistory && !w.IsCap[ply] && MovePromote(m) == 0)
+            RewardQuietCutoff(w, side, m, depth, triedQuiet, ntriedQuiet);
           HashUpdate(B, v, m, depth, HASH_LOWER, threat, ply);
           return v;
         }
-        if (topply && HelperThread == 0 && Post) {
+        if (topply && w.HelperThread == 0 && Front.mode().post) {
           HashUpdate(B, v, m, depth, HASH_EXACT, threat, 0);
           HashProbe(B);
-          PrintThinking(v, B);
+          PrintThinking(w, v, B);
         }
         alpha = v;
         pv = true;
-      } else if (topply && HelperThread == 0 && Post && legal == 1) {
+      } else if (topply && w.HelperThread == 0 && legal == 1 && Front.mode().post) {
         HashUpdate(B, v, m, depth, HASH_UPPER, threat, 0);
         HashProbe(B);
-        PrintThinking(v, B);
+        PrintThinking(w, v, B);
       }
     }
 
-    if (quietHistory && !IsCap[ply] && MovePromote(m) == 0 && ntriedQuiet < MAX_TRIED_QUIET)
+    if (quietHistory && !w.IsCap[ply] && MovePromote(m) == 0 && ntriedQuiet < MAX_TRIED_QUIET)
       triedQuiet[ntriedQuiet++] = m;
 
     // Time and input. A helper only listens for the main thread's word.
-    if (HelperThread != 0) {
-      if (HelperMustStop()) {
-        AbortFlag = 1;
+    if (w.HelperThread != 0) {
+      if (HelperMustStop(w)) {
+        w.AbortFlag = 1;
         break;
       }
-    } else if (AbortFlag == 0 && (Root.GlobalDepth > Params.depth || PonderState == PONDER_ON) &&
+    } else if (w.AbortFlag == 0 && (w.Root.GlobalDepth > Params.depth || PonderState == PONDER_ON) &&
         (ply <= 1 || depth > POLL_MIN_DEPTH)) {
-      if (!AnalyseMode && PonderState != PONDER_ON) AbortFlag = CheckTime(ply, v);
-      if (AbortFlag == 0 && InputDue(ply)) AbortFlag = CheckUserInput();
-      if (AbortFlag) break;
+      if (PonderState != PONDER_ON && !Front.mode().analysis) w.AbortFlag = CheckTime(ply, v);
+      if (w.AbortFlag == 0 && InputDue(w, ply)) w.AbortFlag = CheckUserInput();
+      if (w.AbortFlag) break;
     }
   }
 
   // Stalemate: mates were caught one ply earlier.
   if (legal == 0) {
-    best = DrawScore(B);
+    best = DrawScore(w, B);
     bestmove = NO_MOVE;
   }
 
   // Store. The root's entry names the move to play: only the main thread's.
-  if (!AbortFlag && (ply > 0 || HelperThread == 0)) {
+  if (!w.AbortFlag && (ply > 0 || w.HelperThread == 0)) {
     if (pv)
       HashUpdate(B, best, bestmove, depth, HASH_EXACT, threat, ply);
     else if (ply > 0)
       HashUpdate(B, best, bestmove, depth, HASH_UPPER, threat, ply);
   }
 
-  if (AbortFlag && topply && HelperThread == 0 && best > NO_BEST) PrintThinking(best, B);
+  if (w.AbortFlag && topply && w.HelperThread == 0 && best > NO_BEST) PrintThinking(w, best, B);
 
-  BestMoveRet = bestmove;
+  w.BestMoveRet = bestmove;
   return best;
 }
 
-int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
-  Stats.Qnodes++;
-  if (ply > SelDepth) SelDepth = ply;
-  if (ply >= MAX_PLY - 1) return Eval(B, NO_SCORE, beta);
+int Quiesce(Worker &w, Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
+  w.Stats.Qnodes++;
+  if (ply > w.SelDepth) w.SelDepth = ply;
+  if (ply >= MAX_PLY - 1) return Eval(w.eval, B, NO_SCORE, beta);
   MOVE bestmove = NO_MOVE;
   MOVE hashmove = NO_MOVE;
   bool pv = false;
   const int side = B->side;
 
-  if (IsDrawn(B, ply, fifty, 0)) return DrawScore(B);
+  if (IsDrawn(w, B, ply, fifty, 0)) return DrawScore(w, B);
 
   // Stand pat: in check every evasion must be searched.
-  int best = incheck ? NO_BEST : Eval(B, NO_SCORE, beta);
+  int best = incheck ? NO_BEST : Eval(w.eval, B, NO_SCORE, beta);
   if (Skill < SKILL_FULL) best += RandomBelow(5 * (SKILL_FULL - Skill));
   if (best > alpha) {
     if (best >= beta) return best;
@@ -544,7 +537,7 @@ int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
     }
   }
 
-  if (ply - Root.GlobalDepth > person.max_qui) return incheck ? Eval(B, NO_SCORE, beta) : best;
+  if (ply - w.Root.GlobalDepth > person.max_qui) return incheck ? Eval(w.eval, B, NO_SCORE, beta) : best;
 
   // Moves: evasions when in check, else captures and promotions.
   MOVE list[MAX_MOVES];
@@ -552,11 +545,11 @@ int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
   int n;
   if (incheck) {
     MOVE *end = GenerateCheckEvasions(B, side, list, incheck);
-    n = FilterMovelist(list, end, B, entries, ply, hashmove, incheck);
+    n = FilterMovelist(w, list, end, B, entries, ply, hashmove, incheck);
   } else {
     MOVE *end = GenerateCaptures(B, side, list);
     end = GeneratePromotions(B, side, end);
-    n = FilterMovelistQui(list, end, B, entries, ply, alpha - best, hashmove);
+    n = FilterMovelistQui(w, list, end, B, entries, ply, alpha - best, hashmove);
   }
 
   for (int i = 0; i < n; i++) {
@@ -580,14 +573,14 @@ int Quiesce(Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
       return CMSCORE - ply;
     }
     // Deeper quiescence plies stand pat even when in check.
-    const int v = -Quiesce(B, -beta, -alpha, ply + 1, newfifty, 0);
+    const int v = -Quiesce(w, B, -beta, -alpha, ply + 1, newfifty, 0);
     UndoMove(B, m, undo);
 
     if (v > best) {
       best = v;
       bestmove = m;
       if (v > alpha) {
-        IncreaseCounts(entries[i], ply);
+        IncreaseCounts(w, entries[i], ply);
         if (v >= beta) {
           if (QStore) HashUpdate(B, best, m, 1, HASH_LOWER, 0, ply);
           return best;
@@ -628,16 +621,16 @@ void SortFrom(MoveScore *list, int start, int end) {
   std::swap(list[start], list[top]);
 }
 
-void IncreaseCounts(const MoveScore &entry, int ply) {
+void IncreaseCounts(Worker &w, const MoveScore &entry, int ply) {
   const MOVE m = entry.move;
-  Order.History[MoveFrom(m)][MoveTo(m)]++;
-  if (m != Order.Killer1[ply]) {
-    Order.Killer2[ply] = Order.Killer1[ply];
-    Order.Killer1[ply] = m;
+  w.Order.History[MoveFrom(m)][MoveTo(m)]++;
+  if (m != w.Order.Killer1[ply]) {
+    w.Order.Killer2[ply] = w.Order.Killer1[ply];
+    w.Order.Killer1[ply] = m;
   }
 }
 
-int FilterMovelist(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply,
+int FilterMovelist(Worker &w, MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply,
                    MOVE hashmove, int incheck) {
   int count = 0;
   const int side = B->side;
@@ -671,19 +664,19 @@ int FilterMovelist(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply
         if (Skill > SKILL_NO_GOOD_CAPTURE) score += ORDER_GOOD_CAPTURE;
       }
     }
-    if (killers) score += KillerBonus(m, ply);
+    if (killers) score += KillerBonus(w, m, ply);
     if (score == 0) score = ORDER_QUIET;
     if (quietHistory && victim == EMPTY && promoted == 0 && m != hashmove)
-      score += QuietHistory[side][from][to] >> QUIET_HISTORY_ORDER_SHIFT;
+      score += w.QuietHistory[side][from][to] >> QUIET_HISTORY_ORDER_SHIFT;
     else if (history)
-      score += Order.History[from][to];
+      score += w.Order.History[from][to];
     if (Skill < SKILL_FULL) score += RandomBelow(8 * (SKILL_FULL - Skill));
     entries[count++] = {m, score};
   }
   return count;
 }
 
-int FilterMovelistQui(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply,
+int FilterMovelistQui(Worker &w, MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int ply,
                       int need, MOVE hashmove) {
   int count = 0;
   const int side = B->side;
@@ -705,11 +698,11 @@ int FilterMovelistQui(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int 
     if (gain < -person.queen_score) continue;
     if (Skill <= SKILL_NO_NULL) gain += RandomBelow(300) - 100;
     if (delta && m != hashmove && gain + person.delta_level + person.bishop_score < need) {
-      Stats.DeltaCuts++;
+      w.Stats.DeltaCuts++;
       continue;
     }
     if (gain < 0) {
-      Stats.SEECuts++;
+      w.Stats.SEECuts++;
       continue;
     }
 
@@ -719,19 +712,19 @@ int FilterMovelistQui(MOVE *begin, MOVE *end, Board *B, MoveScore *entries, int 
     // The list is in generation order, so the rest is dropped with it.
     if (delta && gain + score + person.delta_level < need) {
       if (!haveLazyBefore) {
-        lazyBefore = side == WHITE ? LazyEval(B) : -LazyEval(B);
+        lazyBefore = side == WHITE ? LazyEval(w.eval, B) : -LazyEval(w.eval, B);
         haveLazyBefore = true;
       }
       const UNDO undo = DoMove(B, m);
-      const int lazyAfter = side == WHITE ? LazyEval(B) : -LazyEval(B);
+      const int lazyAfter = side == WHITE ? LazyEval(w.eval, B) : -LazyEval(w.eval, B);
       UndoMove(B, m, undo);
       if (lazyAfter - lazyBefore + person.delta_level < need) {
-        Stats.DeltaCuts++;
+        w.Stats.DeltaCuts++;
         break;
       }
     }
     if (Skill > SKILL_NO_NULL) score += gain;
-    if (killers) score += KillerBonus(m, ply);
+    if (killers) score += KillerBonus(w, m, ply);
     if (Skill < SKILL_FULL) score += RandomBelow(4 * (SKILL_FULL - Skill));
     entries[count++] = {m, score};
   }

@@ -69,14 +69,14 @@ int StrengthLines() {
 }
 
 void ApplyStrengthLimits() {
-  if (!LimitStrength || AnalyseMode) return;
+  if (!LimitStrength) return;
   const StrengthPlan p = PlanForElo(StrengthElo);
   if (NodeLimit == 0 || NodeLimit > p.nodes) NodeLimit = p.nodes;
   MaxSearchDepth = std::min(MaxSearchDepth, p.depth);
 }
 
-MOVE WeakenedChoice(MOVE best) {
-  if (!LimitStrength || AnalyseMode || NLines < 2 || Lines[0].move != best) return best;
+MOVE WeakenedChoice(MOVE best, bool analysis) {
+  if (!LimitStrength || analysis || NLines < 2 || Lines[0].move != best) return best;
   const StrengthPlan p = PlanForElo(StrengthElo);
   if (RandomBelow(100) >= p.second_percent) return best;
   return Lines[1].score >= Lines[0].score - p.second_margin ? Lines[1].move : best;

@@ -40,9 +40,11 @@ int StrengthSkill();
 // Lines a limited search keeps to choose from: 2 when the plan may play
 // the second-best move, else 1 (0 without a limit).
 int StrengthLines();
-// Tightens NodeLimit and MaxSearchDepth for the coming search; the front
-// end's own limits stay in force when they are tighter.
+// Tightens NodeLimit and MaxSearchDepth for the coming search, which is no
+// analysis (an analysis is never limited); the front end's own limits stay
+// in force when they are tighter.
 void ApplyStrengthLimits();
 // The move a limited search plays instead of `best`: now and then the
-// second line's, when it is close enough. `best` without a limit.
-MOVE WeakenedChoice(MOVE best);
+// second line's, when it is close enough. `best` without a limit and in
+// analysis.
+MOVE WeakenedChoice(MOVE best, bool analysis);

@@ -9,6 +9,7 @@
 #include "search/hash.h"
 #include "search/root.h"
 #include "search/time.h"
+#include "search/worker.h"
 
 // ---------------------------------------------------------------- constants
 
@@ -70,14 +71,14 @@ void MoveText(MOVE m, char *out, size_t size) {
 
 // ---------------------------------------------------------------- output
 
-void PrintThinking(int score, Board *B) {
+void PrintThinking(Worker &w, int score, Board *B) {
   // Test suites time the last change of the root move, printed or not.
   if (Params.test) {
     GenerateHashKey(B);
     const std::optional<HashEntry> e = HashProbe(B);
-    if (e && e->move != NO_MOVE && e->move != Root.LastBest) {
-      Root.TimeToSolution = ElapsedCentis();
-      Root.LastBest = e->move;
+    if (e && e->move != NO_MOVE && e->move != w.Root.LastBest) {
+      w.Root.TimeToSolution = ElapsedCentis();
+      w.Root.LastBest = e->move;
     }
   }
   // A search of several lines reports them together once per iteration.

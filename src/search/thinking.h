@@ -16,7 +16,8 @@ extern char PV_text[PV_TEXT_SIZE];  // principal variation of the last search
 
 // A new root line with `score` from B: test suites time the change of the
 // root move, then the front end shows the line its own way.
-void PrintThinking(int score, Board *B);
+struct Worker;
+void PrintThinking(Worker &w, int score, Board *B);
 void WritePVToText(Board *B, MOVE first);
 
 // The principal variation from B as the table holds it: at most `max` moves

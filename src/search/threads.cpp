@@ -7,10 +7,9 @@
 #include <thread>
 #include <vector>
 
-int Threads = 1;
-thread_local constinit int HelperThread = 0;
+#include "search/worker.h"
 
-namespace {
+int Threads = 1;
 
 // One helper's node count, on a cache line of its own: the helper writes it
 // often, the main thread reads it for the reports.
@@ -18,9 +17,10 @@ struct alignas(64) HelperCount {
   std::atomic<uint64_t> nodes{0};
 };
 
+namespace {
+
 std::vector<std::unique_ptr<HelperCount>> Counts;  // resized while no helper runs
 std::atomic<bool> Stop{false};
-thread_local constinit HelperCount *Self = nullptr;
 
 }  // namespace
 
@@ -31,17 +31,17 @@ int MaxThreads() {
 
 void SetThreads(int n) { Threads = std::clamp(n, 1, MaxThreads()); }
 
-void PublishNodes() {
-  Self->nodes.store(Stats.Nodecount + Stats.Qnodes, std::memory_order_relaxed);
+void PublishNodes(const Worker &w) {
+  w.Self->nodes.store(w.Stats.Nodecount + w.Stats.Qnodes, std::memory_order_relaxed);
 }
 
-bool HelperMustStop() {
-  PublishNodes();
+bool HelperMustStop(const Worker &w) {
+  PublishNodes(w);
   return Stop.load(std::memory_order_relaxed);
 }
 
 uint64_t SearchNodes() {
-  uint64_t nodes = Stats.Nodecount + Stats.Qnodes;
+  uint64_t nodes = MainWorker.Stats.Nodecount + MainWorker.Stats.Qnodes;
   for (const auto &c : Counts) nodes += c->nodes.load(std::memory_order_relaxed);
   return nodes;
 }
@@ -51,9 +51,10 @@ void KeepHelperCounts(int helpers) {
   for (int i = 0; i < helpers; i++) Counts.push_back(std::make_unique<HelperCount>());
 }
 
-void BecomeHelper(int number) {
-  HelperThread = number;
-  Self = Counts[number - 1].get();
+void BecomeHelper(Worker &w, int number) {
+  w.HelperThread = number;
+  w.Self = Counts[number - 1].get();
+  ThreadStats = &w.Stats;
 }
 
 void OpenHelperSearch() {

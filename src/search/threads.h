@@ -1,7 +1,7 @@
 // Searching with several threads over the one pair of transposition tables.
 // The main thread runs the root driver as with one thread; each helper
-// thread searches its own copy of the root position with its own ordering
-// tables, statistics and evaluation caches (all thread_local), staggered in
+// thread searches its own copy of the root position with its own worker
+// (ordering tables, statistics, evaluation cache), staggered in
 // depth, and leaves what it finds in the shared tables. Helpers never print,
 // never read input and never touch the clock: they stop when the main
 // thread says so.
@@ -20,9 +20,6 @@
 // Searching threads, the main thread included: 1 searches as the engine
 // always has.
 extern int Threads;
-// 0 in the main thread (or any thread that is no helper), else the helper's
-// number from 1.
-extern thread_local constinit int HelperThread;
 
 // ---------------------------------------------------------------- functions
 
@@ -31,21 +28,24 @@ int MaxThreads();
 // Sets Threads, clamped to 1..MaxThreads(); the helpers are started or
 // ended at the next search.
 void SetThreads(int n);
+struct Worker;
+
 // A helper between two moves of a node: publishes its node count and
 // answers whether the main thread has said stop.
-bool HelperMustStop();
+bool HelperMustStop(const Worker &w);
 // Nodes of the running (or last) search over all threads.
 uint64_t SearchNodes();
 
 // The pool's side. Main thread, while no helper runs: one node count for
 // each of `helpers` helpers.
 void KeepHelperCounts(int helpers);
-// A new helper thread, before it searches: it is helper `number` (from 1).
-void BecomeHelper(int number);
+// A new helper thread, before it searches: w is helper `number` (from 1),
+// and this thread counts its table probes into w.
+void BecomeHelper(Worker &w, int number);
 // Main thread: a search begins, the helpers' counts start from 0 and the
 // stop word is cleared.
 void OpenHelperSearch();
 // Main thread: tells the helpers to stop.
 void SayStop();
 // A helper: publishes its node count.
-void PublishNodes();
+void PublishNodes(const Worker &w);

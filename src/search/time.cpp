@@ -13,8 +13,10 @@
 #include "board/tables.h"
 #include "moves/moves.h"
 #include "pers/pers.h"
+#include "search/frontend.h"
 #include "search/hash.h"
 #include "search/root.h"
+#include "search/worker.h"
 #include "util/text.h"
 
 // ---------------------------------------------------------------- constants
@@ -44,8 +46,8 @@ constexpr float PLAN_MOVE_SHARE = 3.0f;  // at most 1/3 of the rest per move
 constexpr float PLAN_MIN_MOVE = 0.02f;   // seconds: keeps every search timed
 constexpr int PLAN_CLOCK_RESERVE = 50;   // centiseconds kept when stopping
 
-// The plan is for full skill under XBoard clocks.
-bool ClockPlan() { return person.use_clock_plan && Skill == SKILL_FULL && XBoard; }
+// The plan is for full skill under clocks that rule every search (XBoard's).
+bool ClockPlan() { return person.use_clock_plan && Skill == SKILL_FULL && Front.mode().clocks; }
 
 // Seconds on the clock above the plan's reserve (negative below it).
 float PlanRest() { return static_cast<float>(Params.mytime) / 100.0f - PLAN_RESERVE; }
@@ -179,10 +181,10 @@ void GetTimeLimit() {
 
 void ModifyTime(int score) {
   MaxTime = Params.movetime;
-  if (!ClocksRule() || Params.test || score > Root.PreviousScore) return;
+  if (!ClocksRule() || Params.test || score > MainWorker.Root.PreviousScore) return;
 
   // Stretch the budget geometrically with the drop of the score.
-  float d = static_cast<float>(Root.PreviousScore - score) / static_cast<float>(person.loss_scale);
+  float d = static_cast<float>(MainWorker.Root.PreviousScore - score) / static_cast<float>(person.loss_scale);
   if (d > MAX_LOSS_STEPS) d = MAX_LOSS_STEPS;
   if (score > 0) d *= WINNING_DAMPING;
   const float f = std::pow(person.base_incr / 10.0f, d);
@@ -221,14 +223,15 @@ int CheckTime(int ply, int score) {
 }
 
 int ContinueSearch(int score, int nextdepth) {
-  if (Stats.Nodecount == 0) return 0;
+  const Worker &w = MainWorker;
+  if (w.Stats.Nodecount == 0) return 0;
 
   // A draw seen in a tiny tree will not change with more depth.
   if (std::abs(score) == std::abs(person.draw_score)) {
-    if (Root.GlobalDepth > DRAW_SHALLOW_DEPTH && Stats.Nodecount < DRAW_SHALLOW_NODES) return 0;
-    if (Root.GlobalDepth > DRAW_DEEP_DEPTH && Stats.Nodecount < DRAW_DEEP_NODES) return 0;
+    if (w.Root.GlobalDepth > DRAW_SHALLOW_DEPTH && w.Stats.Nodecount < DRAW_SHALLOW_NODES) return 0;
+    if (w.Root.GlobalDepth > DRAW_DEEP_DEPTH && w.Stats.Nodecount < DRAW_DEEP_NODES) return 0;
   }
-  if (AbortFlag || NodesSpent()) return 0;
+  if (w.AbortFlag || NodesSpent()) return 0;
   if (nextdepth <= Params.depth) return 1;
   if (Params.movetime == 0.0f) return 0;
 
@@ -240,7 +243,7 @@ int ContinueSearch(int score, int nextdepth) {
   return CONTINUE_FACTOR * t <= MaxTime ? 1 : 0;
 }
 
-int ClocksRule() { return (XBoard || UseClocks) && !ExactMoveTime; }
+int ClocksRule() { return (Front.mode().clocks || UseClocks) && !ExactMoveTime; }
 
 void SetTimeControl(const char *moves, const char *time, const char *inc) {
   (void)time;  // the clock itself arrives with every TIME command

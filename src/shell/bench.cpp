@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "board/tables.h"
 #include "eval/pawns.h"
+#include "front/modes.h"
 #include "moves/perft.h"
 #include "pers/pers.h"
 #include "pers/shipped.h"
@@ -20,6 +21,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/threads.h"
+#include "search/worker.h"
 #include "tune/session.h"
 
 // ---------------------------------------------------------------- data
@@ -110,7 +112,7 @@ BenchRun RunBench(bool report) {
   // The quiet-move record carries over from search to search (at half
   // weight), also from one position to the next here; a run starts without
   // one, as in a fresh process, so that every run counts the same nodes.
-  std::memset(QuietHistory, 0, sizeof QuietHistory);
+  std::memset(MainWorker.QuietHistory, 0, sizeof MainWorker.QuietHistory);
   for (int i = 0; i < BENCH_COUNT; i++) {
     SetBoard(&Current_Board, BENCH_POSITIONS[i].fen);
     ClearHash();
@@ -132,7 +134,7 @@ BenchRun RunBench(bool report) {
     run.cpu += cpu;
     if (report) {
       printf("position %2d: depth %2d  nodes %9llu  score %6d  move ", i + 1,
-             BENCH_POSITIONS[i].depth, static_cast<unsigned long long>(nodes), Root.PreviousScore);
+             BENCH_POSITIONS[i].depth, static_cast<unsigned long long>(nodes), MainWorker.Root.PreviousScore);
       if (best == NO_MOVE) printf("none");
       PrintMove(best, 0, stdout);
       printf("\n");

@@ -11,6 +11,7 @@
 #include "board/tables.h"
 #include "book/book.h"
 #include "epd/epd.h"
+#include "front/modes.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
 #include "moves/verify.h"
@@ -33,28 +34,6 @@
 #include "uci/uci.h"
 #include "ui/parser.h"
 #include "ui/report.h"
-
-SearchParams Params;
-int XBoard = 0;
-int UCI = 0;
-int Post = 1;
-int Computer[2] = {0, 0};
-int ComputerGO = 0;
-int AutoMove = 0;
-int automoves = 0;
-int Ponder = 0;
-int AnalyseMode = 0;
-int Skill = 10;
-int BookON = 1;
-int TBON = 1;
-int testtime = 5;
-int LoadPGN = 0;
-int CMFound = 0;
-int Chess960 = 0;
-char TB_PATH[NAME_SIZE] = "TB";
-char BOOK_FILE[NAME_SIZE] = "Caldrix.dat";
-char PERSON_FILE[NAME_SIZE] = "default.per";
-char EPD_FILE[NAME_SIZE] = "";
 
 int CaldrixMain(int argc, char **argv) {
   // Front ends depend on every line reaching them at once, and the search's
@@ -164,6 +143,20 @@ void Prompt() {
   printf("> ");
 }
 
+namespace {
+
+// Whether the engine thinks on the opponent's time after its own move: in
+// an XBoard game (not UCI's) under HARD, outside analysis, while it plays
+// the side that just moved and not the other. The game's part of the
+// answer is PonderOnOpponentsTime's.
+bool MayPonderHere() {
+  if (!XBoard || UCI || !Ponder || AnalyseMode || !ComputerGO) return false;
+  const int side = Current_Board.side;
+  return Computer[side] == 0 && Computer[1 - side] == 1;
+}
+
+}  // namespace
+
 // Runs until a command asks to quit or the input ends (taken as QUIT).
 // The state s is ParseInput's code: -1 quit, 0 read a line, 1 search now,
 // 2 a move was made, 3 automatic play.
@@ -178,7 +171,7 @@ int MainLoop() {
     // After its own move under HARD the engine thinks on until the line comes.
     if (s == 0) {
       const int before = mvno;
-      const int pondered = moved ? PonderOnOpponentsTime(line, sizeof line) : PONDERED_NOT;
+      const int pondered = moved && MayPonderHere() ? PonderOnOpponentsTime(line, sizeof line) : PONDERED_NOT;
       moved = false;
       if (pondered == PONDERED_EOF) break;
       if (pondered == PONDERED_MOVED || pondered == PONDERED_NO_MOVE) {

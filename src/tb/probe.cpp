@@ -57,7 +57,7 @@ void InitialiseTB() {
 
 int ProbeEGTB(Board *B, int *score, int ply) {
   if (Count(B->All) > LargestTB) return 0;
-  Stats.TBProbes++;
+  ThreadStats->TBProbes++;
 
   // The component's notation: per side pawns, knights, bishops, rooks,
   // queens, then the king; counts White's five kinds, then Black's.
@@ -113,6 +113,6 @@ int ProbeEGTB(Board *B, int *score, int ply) {
   } else {
     *score = 0;
   }
-  Stats.TBHits++;
+  ThreadStats->TBHits++;
   return 1;
 }

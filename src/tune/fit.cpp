@@ -37,7 +37,7 @@ constexpr int PROGRESS_LINES = 1000000;
 int Evaluate(const PackedPosition &p) {
   Board b;
   UnpackPosition(p, &b);
-  return EvalMain(&b, -WIDE_WINDOW, WIDE_WINDOW);
+  return EvalMain(GameEval, &b, -WIDE_WINDOW, WIDE_WINDOW);
 }
 
 // The weight's new value in force: person.w_* rows reach the evaluation
@@ -229,7 +229,7 @@ void BuildPhaseLinearSet(const std::vector<PackedPosition> &positions,
   for (size_t i = 0; i < n; ++i) {
     Board b;
     UnpackPosition(positions[i], &b);
-    TraceEval(&b, &t);
+    TraceEval(GameEval, &b, &t);
     const float opening = static_cast<float>(t.phase) / PHASE_MAX;
     const float endgame = 1.0f - opening;
     auto add = [set](int weight, float coef) {

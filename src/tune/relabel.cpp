@@ -12,19 +12,20 @@
 
 #include "board/board.h"
 #include "board/record.h"
-#include "eval/pawns.h"
+#include "front/modes.h"
 #include "search/comp.h"
 #include "search/hash.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/time.h"
+#include "search/worker.h"
+#include "tune/session.h"
 #include "tune/nnuedata.h"
 #include "tune/tune.h"
 
 namespace {
 
 constexpr float UNTIMED = 1e9f;      // seconds: the node limit ends each search
-constexpr int RELABEL_CLOCK = 30000;  // centiseconds on both clocks: never short
 constexpr double PROGRESS_SECONDS = 0.5;
 
 // What a run changes and puts back: the settings and the game.
@@ -47,24 +48,8 @@ struct Saved {
 
 // Full skill, no book, no output, no clock.
 void SetUpSearcher() {
-  XBoard = UCI = Post = AnalyseMode = AutoMove = Ponder = 0;
-  Computer[0] = Computer[1] = 0;
-  ComputerGO = 0;
-  BookON = 0;
-  Params.wskill = Params.bskill = Skill = SKILL_FULL;
-  Params.test = Params.moves = 0;
-  Params.inc = 0.0f;
-  Params.mytime = Params.otime = RELABEL_CLOCK;
+  SetUpUnattendedSession();
   Params.hash = RELABEL_HASH;
-}
-
-// Nothing one search learnt reaches the next.
-void ForgetSearches() {
-  SetupHash();
-  ClearHash();
-  std::memset(QuietHistory, 0, sizeof QuietHistory);
-  Order = {};
-  ClearPawnCache();
 }
 
 // The search of the game position at the node limit: its score for the
@@ -76,7 +61,7 @@ int SearchScore(int nodes) {
   MaxSearchDepth = MAX_ITERATION_DEPTH;
   Comp();
   NodeLimit = 0;
-  return Root.PreviousScore;
+  return MainWorker.Root.PreviousScore;
 }
 
 }  // namespace

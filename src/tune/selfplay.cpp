@@ -15,6 +15,7 @@
 #include "board/bits.h"
 #include "board/board.h"
 #include "eval/pawns.h"
+#include "front/modes.h"
 #include "moves/moves.h"
 #include "moves/position.h"
 #include "search/comp.h"
@@ -23,6 +24,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/time.h"
+#include "search/worker.h"
 #include "tb/probe.h"
 #include "tune/session.h"
 #include "tune/tune.h"
@@ -53,16 +55,6 @@ bool ReadOpenings(const char *name, std::vector<std::string> &out) {
   return true;
 }
 
-// A new game's search state: nothing learnt in one game reaches the next,
-// so a game plays the same in whichever process and after whichever game.
-void ForgetSearches() {
-  SetupHash();
-  ClearHash();
-  std::memset(QuietHistory, 0, sizeof QuietHistory);
-  Order = {};
-  ClearPawnCache();
-}
-
 // The opening of game `index`: a line of the openings (or the start
 // position), then random legal moves; again while that ends the game.
 int SetUpOpening(const SelfPlaySettings &s, const std::vector<std::string> &openings,
@@ -84,7 +76,7 @@ int SetUpOpening(const SelfPlaySettings &s, const std::vector<std::string> &open
       if (n == 0) break;
       AppendMove(legal[TuneRandom(random) % static_cast<uint64_t>(n)]);
     }
-    if (played == plies && GameEnded() == 0) return 1;
+    if (played == plies && GameEnded(false) == 0) return 1;
   }
   return 0;
 }
@@ -99,7 +91,7 @@ MOVE Search(int nodes, int *score) {
   Params.movetime = UNTIMED;
   MaxSearchDepth = MAX_ITERATION_DEPTH;
   const MOVE best = Comp();
-  *score = Root.PreviousScore;
+  *score = MainWorker.Root.PreviousScore;
   NodeLimit = 0;
   return best;
 }
@@ -151,7 +143,7 @@ SelfPlayGame PlaySelfPlayGame(const SelfPlaySettings &s, const std::vector<std::
   int decided = 0;  // plies in a row with a deciding score, signed for White
   for (;;) {
     // The end of the game: the rules, the tablebases, the length.
-    const int code = GameEnded();
+    const int code = GameEnded(false);
     if (code == END_CHECKMATE) {
       game.result = Current_Board.side == WHITE ? 0 : 2;
       game.end = SELFPLAY_MATE;

@@ -1,7 +1,13 @@
 // The session settings of a run that no front end watches.
 #include "tune/session.h"
 
+#include <cstring>
+
 #include "caldrix.h"
+#include "eval/pawns.h"
+#include "front/modes.h"
+#include "search/hash.h"
+#include "search/worker.h"
 
 void SetUpUnattendedSession() {
   XBoard = UCI = Post = AnalyseMode = AutoMove = Ponder = 0;
@@ -12,4 +18,12 @@ void SetUpUnattendedSession() {
   Params.test = Params.moves = 0;
   Params.inc = 0.0f;
   Params.mytime = Params.otime = UNATTENDED_CLOCK;
+}
+
+void ForgetSearches() {
+  SetupHash();
+  ClearHash();
+  std::memset(MainWorker.QuietHistory, 0, sizeof MainWorker.QuietHistory);
+  MainWorker.Order = {};
+  ClearPawnCache();
 }

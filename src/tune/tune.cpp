@@ -19,6 +19,7 @@
 #include "search/hash.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 TuneSettings TuneArgs = {"",           "tuned.per", TUNE_PASSES, TUNE_POSITIONS, TUNE_SKIP_PLIES,
                          0,            TUNE_UNNAMED, TUNE_LAMBDA, TUNE_BATCH, "tuned.wts"};
@@ -101,16 +102,16 @@ inline double Predict(double k, int score) {
 struct QuietSearch {
   int skill, depth, use_hash, store, store_all;
   QuietSearch()
-      : skill(Skill), depth(Root.GlobalDepth), use_hash(person.use_hash), store(QStore),
+      : skill(Skill), depth(MainWorker.Root.GlobalDepth), use_hash(person.use_hash), store(QStore),
         store_all(QStoreAll) {
     Skill = SKILL_FULL;
-    Root.GlobalDepth = 0;
+    MainWorker.Root.GlobalDepth = 0;
     person.use_hash = 0;
     QStore = QStoreAll = 0;
   }
   ~QuietSearch() {
     Skill = skill;
-    Root.GlobalDepth = depth;
+    MainWorker.Root.GlobalDepth = depth;
     person.use_hash = use_hash;
     QStore = store;
     QStoreAll = store_all;
@@ -120,8 +121,8 @@ struct QuietSearch {
 // Quiet: no capture sequence the quiescence search finds improves on the
 // static score, so the material stays as it is.
 bool IsQuiet(Board *b) {
-  const int standing = Eval(b, -WIDE_WINDOW, WIDE_WINDOW);
-  return Quiesce(b, -INFINITY_SCORE, INFINITY_SCORE, 0, 0, 0) == standing;
+  const int standing = Eval(MainWorker.eval, b, -WIDE_WINDOW, WIDE_WINDOW);
+  return Quiesce(MainWorker, b, -INFINITY_SCORE, INFINITY_SCORE, 0, 0, 0) == standing;
 }
 
 uint8_t ResultLabel(int winner) {
@@ -324,7 +325,7 @@ double TuneError(const std::vector<PackedPosition> &positions, double k) {
   double sum = 0.0;
   for (const PackedPosition &p : positions) {
     UnpackPosition(p, &b);
-    const double miss = p.result * 0.5 - Predict(k, EvalMain(&b, -WIDE_WINDOW, WIDE_WINDOW));
+    const double miss = p.result * 0.5 - Predict(k, EvalMain(GameEval, &b, -WIDE_WINDOW, WIDE_WINDOW));
     sum += miss * miss;
   }
   return sum / static_cast<double>(positions.size());
@@ -337,7 +338,7 @@ double FitScale(const std::vector<PackedPosition> &positions) {
   Board b;
   for (size_t i = 0; i < positions.size(); ++i) {
     UnpackPosition(positions[i], &b);
-    scores[i] = EvalMain(&b, -WIDE_WINDOW, WIDE_WINDOW);
+    scores[i] = EvalMain(GameEval, &b, -WIDE_WINDOW, WIDE_WINDOW);
   }
   auto error = [&](double k) {
     double sum = 0.0;

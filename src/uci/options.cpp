@@ -15,6 +15,7 @@
 #include "board/tables.h"
 #include "book/book.h"
 #include "caldrix.h"
+#include "front/modes.h"
 #include "pers/pers.h"
 #include "search/hash.h"
 #include "search/root.h"

@@ -16,12 +16,17 @@
 #include "search/thinking.h"
 #include "search/threads.h"
 #include "search/time.h"
+#include "search/worker.h"
 #include "tb/probe.h"
 #include "util/text.h"
 
 // ---------------------------------------------------------------- constants
 
 namespace {
+
+// The root driver's worker: what this front end reads of the search.
+RootState &Root = MainWorker.Root;
+SearchStats &Stats = MainWorker.Stats;
 
 constexpr int MAX_STRING = 200;  // characters of one info string, at most
 constexpr int MAX_PV = 64;       // moves of an info line's variation
@@ -105,7 +110,7 @@ void InfoLine(int depth, int seldepth, int multipv, int score, bool bounds, cons
 void UciThinking(int score, Board *B) {
   MOVE pv[MAX_PV];
   const int n = PrincipalVariation(B, pv, MAX_PV);
-  InfoLine(Root.GlobalDepth, SelDepth, 0, score, true, pv, n);
+  InfoLine(Root.GlobalDepth, MainWorker.SelDepth, 0, score, true, pv, n);
 }
 
 void UciLine(const RootLine &line, int number, bool numbered) {

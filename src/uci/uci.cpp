@@ -14,6 +14,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "front/modes.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
 #include "moves/perft.h"
@@ -26,6 +27,7 @@
 #include "search/strength.h"
 #include "search/thinking.h"
 #include "search/time.h"
+#include "search/worker.h"
 #include "uci/options.h"
 #include "uci/output.h"
 #include "util/fenform.h"
@@ -588,7 +590,7 @@ int UciSearchInput() {
 namespace {
 
 void UciThinkingLine(int score, Board *B) {
-  Root.PrintedPV = 1;
+  MainWorker.Root.PrintedPV = 1;
   UciThinking(score, B);
 }
 
@@ -606,12 +608,16 @@ void SilentMove(MOVE) {}
 
 // UCI ponders through "go ponder", never through the XBoard ponder search,
 // and has no analysis session to go on with.
-int LeaveAnalysis() { return 0; }
+int LeaveAnalysis() {
+  AnalyseMode = 0;
+  return 0;
+}
 
 }  // namespace
 
 void InstallUciFrontEnd() {
-  Front = {.search_start = Silent,
+  Front = {.mode = FlagsMode,
+           .search_start = Silent,
            .thinking = UciThinkingLine,
            .root_move = UciCurrentMove,
            .lines = UciLines,
@@ -624,5 +630,6 @@ void InstallUciFrontEnd() {
            .input = UciSearchInput,
            .wait_ponder = Silent,
            .analysis_next = LeaveAnalysis,
-           .search_end = Silent};
+           .search_end = Silent,
+           .leave = StopPlaying};
 }

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "front/modes.h"
 #include "moves/moves.h"
 #include "moves/position.h"
 #include "moves/perft.h"

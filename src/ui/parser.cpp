@@ -19,6 +19,7 @@
 #include "book/writer.h"
 #include "epd/epd.h"
 #include "eval/eval.h"
+#include "front/modes.h"
 #include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "moves/perft.h"
@@ -590,11 +591,11 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
 int NotACommand() {
   const bool protocol2 = Protocol2();
   if (protocol2 && PositionRefused &&
-      (ParseMove(words[0], Current_Board, 0) != NO_MOVE || ParseFault != PARSE_NOT_A_MOVE)) {
+      (ParseMove(words[0], Current_Board, 0, MoveReading()) != NO_MOVE || ParseFault != PARSE_NOT_A_MOVE)) {
     ReportIllegalMove(words[0], PARSE_ILLEGAL);
     return 0;
   }
-  const MOVE m = ParseMove(words[0], Current_Board, protocol2 ? 0 : 1);
+  const MOVE m = ParseMove(words[0], Current_Board, protocol2 ? 0 : 1, MoveReading());
   if (m == NO_MOVE || !AppendMove(m)) {
     if (protocol2 && m == NO_MOVE && ParseFault != PARSE_NOT_A_MOVE) {
       ReportIllegalMove(words[0], ParseFault);

@@ -10,6 +10,7 @@
 #include "board/record.h"
 #include "board/tables.h"
 #include "book/book.h"
+#include "front/modes.h"
 #include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "moves/perft.h"

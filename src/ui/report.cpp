@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "front/modes.h"
 #include "moves/perft.h"
 #include "pers/pers.h"
 #include "search/draw.h"
@@ -16,6 +17,7 @@
 #include "search/thinking.h"
 #include "search/threads.h"
 #include "search/time.h"
+#include "search/worker.h"
 #include "tb/probe.h"
 #include "ui/proto2.h"
 #include "ui/searchinput.h"
@@ -23,6 +25,10 @@
 // ---------------------------------------------------------------- constants
 
 namespace {
+
+// The root driver's worker: what this front end reads of the search.
+RootState &Root = MainWorker.Root;
+SearchStats &Stats = MainWorker.Stats;
 
 constexpr int QUIET_START_CENTIS = 39;  // no line in the first 0.4 s of a console search
 constexpr int WON_SCORE = 9999;         // beyond: a decided (tablebase or material) win
@@ -199,7 +205,7 @@ void PrintInfo(MOVE best) {
 
 int CheckForDraw() {
   bool check = false;
-  const int code = EndOfGame(&check);
+  const int code = EndOfGame(&check, XBoard != 0);
   if (code == END_CHECKMATE || code == END_STALEMATE) {
     Result(code);
     return code;
@@ -271,7 +277,11 @@ void Played(MOVE m) {
   EndLine();
 }
 
-void Resign() { printf(XBoard ? "resign\n" : "I Resign!\n"); }
+// The game is given up: the engine stops playing on.
+void Resign() {
+  printf(XBoard ? "resign\n" : "I Resign!\n");
+  ComputerGO = 0;
+}
 
 void NoRootMove(MOVE, int) {}
 
@@ -290,7 +300,8 @@ void ConsoleLines() {
 }  // namespace
 
 void InstallConsoleFrontEnd() {
-  Front = {.search_start = SearchStart,
+  Front = {.mode = FlagsMode,
+           .search_start = SearchStart,
            .thinking = ConsoleThinking,
            .root_move = NoRootMove,
            .lines = ConsoleLines,
@@ -303,5 +314,6 @@ void InstallConsoleFrontEnd() {
            .input = ConsoleSearchInput,
            .wait_ponder = WaitForPonderLine,
            .analysis_next = AnalysisNext,
-           .search_end = AnswerKeptPings};
+           .search_end = AnswerKeptPings,
+           .leave = StopPlaying};
 }

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "board/board.h"
+#include "front/modes.h"
 #include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "search/input.h"
@@ -16,12 +17,16 @@
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/time.h"
+#include "search/worker.h"
 #include "ui/parser.h"
 #include "util/text.h"
 
 // ---------------------------------------------------------------- globals
 
 namespace {
+
+// The root driver's worker: what this front end reads of the search.
+RootState &Root = MainWorker.Root;
 
 // The numbers of the pings waiting for the engine's move, oldest first.
 char KeptPings[MAX_KEPT_PINGS][INPUT_LINE];
@@ -170,7 +175,7 @@ int AnalysisRequest(const char *line, const Board &position) {
     return REQUEST_COMMAND;
   if (n == 1 && InList(upper, ONE_WORD_COMMANDS, std::size(ONE_WORD_COMMANDS)))
     return REQUEST_NONE;
-  if (ParseMove(word, position, 0) != NO_MOVE) return REQUEST_COMMAND;
+  if (ParseMove(word, position, 0, MoveReading()) != NO_MOVE) return REQUEST_COMMAND;
   return REQUEST_NONE;
 }
 
@@ -200,11 +205,11 @@ bool IsExpectedMove(const char *word) {
       InList(upper, POSITION_COMMANDS, std::size(POSITION_COMMANDS)) || upper[0] == 'O' ||
       upper[0] == '0' || strcmp(upper, "?") == 0)
     return false;
-  const MOVE m = ParseMove(word, PonderFrom, 0);
+  const MOVE m = ParseMove(word, PonderFrom, 0, MoveReading());
   if (m == NO_MOVE || !IsLegalMove(&PonderFrom, m)) return false;
   Board after = PonderFrom;
   DoMove(&after, m);
-  return SameBoard(after, Root.RootBoard);  // Current_Board is the search's working board
+  return SameBoard(after, Root.RootBoard);
 }
 
 // From now on the search is the engine's search of its move, with the
@@ -303,8 +308,13 @@ int AnalysisNext() {
     if (request == REQUEST_PING) AnswerPing(line);
   }
 
+  // The analysis goes on after a command, whatever the command set.
   if (request == REQUEST_QUIT) QuitRequested = 1;
-  if (request != REQUEST_COMMAND) return 0;
+  if (request != REQUEST_COMMAND) {
+    AnalyseMode = 0;
+    return 0;
+  }
   ParseInput(line);
+  AnalyseMode = 1;
   return 1;
 }

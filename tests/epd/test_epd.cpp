@@ -16,8 +16,11 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/thinking.h"
+#include "search/worker.h"
 
 namespace {
+
+Worker &W = MainWorker;  // the root driver's worker, which the cases drive
 
 MOVE Coord(const char *s, int flags = 0) {
   const int from = (s[0] - 'a') + 8 * ('8' - s[1]);
@@ -140,7 +143,6 @@ TEST(SameMove, EveryNotationTheParserReads) {
     SCOPED_TRACE(std::string(c.fen) + " | " + c.text);
     SetBoard(&Current_Board, c.fen);
     EXPECT_EQ(SameMove(c.move, c.text), c.same);
-    EXPECT_EQ(LoadPGN, 0);
   }
   SetBoard(&Current_Board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   Current_Board = saved;
@@ -290,10 +292,10 @@ TEST_F(SuiteRun, LogAndMissedPositions) {
   snprintf(expected, sizeof expected,
            "%s acd %d; acn %.0f; acs %.2f; bm Kf2 Kf1; ce %ld; id \"alt\"; pv %s; "
            "c0 \"Alternative Mate\"; c1 \"tts = %.2f\"",
-           kMate, Root.GlobalDepth, static_cast<double>(Stats.Nodecount), TimeTaken / 100.0,
-           EpdScore(Root.PreviousScore), PV_text, Root.TimeToSolution / 100.0);
+           kMate, W.Root.GlobalDepth, static_cast<double>(W.Stats.Nodecount), TimeTaken / 100.0,
+           EpdScore(W.Root.PreviousScore), PV_text, W.Root.TimeToSolution / 100.0);
   EXPECT_EQ(lines[2], expected);
-  EXPECT_GT(Root.PreviousScore, MATE_BOUND);
+  EXPECT_GT(W.Root.PreviousScore, MATE_BOUND);
   EXPECT_EQ(lines[3], "Test Summary;");
   EXPECT_EQ(lines[4], "Correct : 2/3");
   EXPECT_EQ(lines[5].rfind("Average Time To Solution = ", 0), 0u);

@@ -39,7 +39,7 @@ inline Board Position(const char *fen, int stage = -1) {
   Board b{};
   SetBoard(&b, fen);
   b.gamestage = stage >= 0 ? stage : Gamestage[b.WhiteMaterial + b.BlackMaterial];
-  PassedMask = Passers(b);
+  GameEval.PassedMask = Passers(b);
   return b;
 }
 
@@ -79,9 +79,9 @@ inline std::string MirrorFen(const std::string &fen) {
 // take the counts my_eval left in e.
 inline int OwnTerms(Board &b) {
   EvalInfo e;
-  const int total = my_eval(&b, e);
+  const int total = my_eval(GameEval, &b, e);
   const int king = KingSafety(&b, e);
-  return total - king - ScorePawns(&b, e);
+  return total - king - ScorePawns(GameEval, &b, e);
 }
 
 }  // namespace evaltest

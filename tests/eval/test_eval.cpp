@@ -88,14 +88,14 @@ TEST_F(EvalTest, DrawnMaterialScoresTheDrawForTheGameSideToMove) {
       Current_Board.side = game_side;
       for (int side : {WHITE, BLACK}) {
         Board b = FromFen((std::string(placement) + (side == WHITE ? " w - -" : " b - -")).c_str());
-        EXPECT_EQ(Eval(&b, -WIDE, WIDE), side == game_side ? 20 : -20)
+        EXPECT_EQ(Eval(GameEval, &b, -WIDE, WIDE), side == game_side ? 20 : -20)
             << placement << " game side " << game_side << " side " << side;
       }
     }
   }
   // Three points of pawns are no draw.
   Board pawns = FromFen("4k3/8/8/8/8/8/PPP5/4K3 w - -");
-  EXPECT_GT(Eval(&pawns, -WIDE, WIDE), 200);
+  EXPECT_GT(Eval(GameEval, &pawns, -WIDE, WIDE), 200);
 }
 
 TEST_F(EvalTest, LoneMinorPieceCannotWin) {
@@ -112,10 +112,10 @@ TEST_F(EvalTest, LoneMinorPieceCannotWin) {
   };
   for (const Case &c : cases) {
     Board b = FromFen(c.fen);
-    int raw = LazyEval(&b) + my_eval(&b);
+    int raw = LazyEval(GameEval, &b) + my_eval(GameEval, &b);
     if (!b.WhitePawns) raw -= 25;
     if (!b.BlackPawns) raw += 25;
-    const int full = EvalMain(&b, -WIDE, WIDE);
+    const int full = EvalMain(GameEval, &b, -WIDE, WIDE);
     if (c.clamped == 0) {
       EXPECT_EQ(full, raw) << c.what;
       EXPECT_NE(full, 0) << c.what;
@@ -143,7 +143,7 @@ TEST_F(EvalTest, LazyEvalMaterialAndTradeDown) {
   };
   for (const Case &c : cases) {
     Board b = FromFen(c.fen);
-    EXPECT_EQ(LazyEval(&b), c.expected) << c.what;
+    EXPECT_EQ(LazyEval(GameEval, &b), c.expected) << c.what;
     EXPECT_EQ(b.gamestage, Gamestage[b.WhiteMaterial + b.BlackMaterial]) << c.what;
   }
 }
@@ -165,23 +165,23 @@ TEST_F(EvalTest, PassedPawnPreScan) {
   };
   for (const Case &c : cases) {
     Board b = FromFen(c.fen);
-    LazyEval(&b);
-    EXPECT_EQ(PassedMask, c.expected) << c.what;
+    LazyEval(GameEval, &b);
+    EXPECT_EQ(GameEval.PassedMask, c.expected) << c.what;
   }
 
   // The d-pawn is passed, but in the opening stage nothing is looked for:
   // material plus (78 - 75) / 2 = 1 is all there is.
   Board opening = FromFen("rnbqkbnr/pp3ppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -");
-  EXPECT_EQ(LazyEval(&opening), 301);
+  EXPECT_EQ(LazyEval(GameEval, &opening), 301);
   EXPECT_EQ(opening.gamestage, 0);
-  EXPECT_EQ(PassedMask, BITBOARD{0});
+  EXPECT_EQ(GameEval.PassedMask, BITBOARD{0});
 
   // Without the queens (stage 2) it is found and scored.
   Board later = FromFen("rnb1kbnr/pp3ppp/8/8/8/8/PPPPPPPP/RNB1KBNR w - -");
-  const int lazy = LazyEval(&later);
+  const int lazy = LazyEval(GameEval, &later);
   EXPECT_EQ(later.gamestage, 2);
-  ASSERT_EQ(PassedMask, Set({"d2"}));
-  EXPECT_EQ(lazy, 300 + 10 + EvalPassedPawns(&later));
+  ASSERT_EQ(GameEval.PassedMask, Set({"d2"}));
+  EXPECT_EQ(lazy, 300 + 10 + EvalPassedPawns(&later, GameEval.PassedMask));
 }
 
 TEST_F(EvalTest, LazyCutSkipsTheFullEvaluation) {
@@ -189,22 +189,22 @@ TEST_F(EvalTest, LazyCutSkipsTheFullEvaluation) {
   person.eval_futility = 150;
   // No White pawns: the full evaluation takes 25 from White.
   Board b = FromFen("r3k3/pp6/8/8/8/8/8/R3K3 w - -");
-  const int lazy = LazyEval(&b);
-  const int full = lazy + my_eval(&b) - 25;
-  EXPECT_EQ(EvalMain(&b, -WIDE, WIDE), full);
+  const int lazy = LazyEval(GameEval, &b);
+  const int full = lazy + my_eval(GameEval, &b) - 25;
+  EXPECT_EQ(EvalMain(GameEval, &b, -WIDE, WIDE), full);
 
-  const int cuts = Stats.EvalCuts;
-  EXPECT_EQ(EvalMain(&b, lazy + 1000, lazy + 2000), lazy);
-  EXPECT_EQ(Stats.EvalCuts, cuts + 1);
-  EXPECT_EQ(EvalMain(&b, lazy - 2000, lazy - 1000), lazy);
-  EXPECT_EQ(Stats.EvalCuts, cuts + 2);
+  const int cuts = GameEval.stats->EvalCuts;
+  EXPECT_EQ(EvalMain(GameEval, &b, lazy + 1000, lazy + 2000), lazy);
+  EXPECT_EQ(GameEval.stats->EvalCuts, cuts + 1);
+  EXPECT_EQ(EvalMain(GameEval, &b, lazy - 2000, lazy - 1000), lazy);
+  EXPECT_EQ(GameEval.stats->EvalCuts, cuts + 2);
   // Within the margin the full evaluation runs.
-  EXPECT_EQ(EvalMain(&b, lazy - 100, lazy + 100), full);
-  EXPECT_EQ(Stats.EvalCuts, cuts + 2);
+  EXPECT_EQ(EvalMain(GameEval, &b, lazy - 100, lazy + 100), full);
+  EXPECT_EQ(GameEval.stats->EvalCuts, cuts + 2);
 
   person.use_eval_sc = 0;
-  EXPECT_EQ(EvalMain(&b, lazy + 1000, lazy + 2000), full);
-  EXPECT_EQ(Stats.EvalCuts, cuts + 2);
+  EXPECT_EQ(EvalMain(GameEval, &b, lazy + 1000, lazy + 2000), full);
+  EXPECT_EQ(GameEval.stats->EvalCuts, cuts + 2);
 }
 
 TEST_F(EvalTest, WonGameJoinsTheLazyScoreAndCountsACut) {
@@ -212,17 +212,17 @@ TEST_F(EvalTest, WonGameJoinsTheLazyScoreAndCountsACut) {
   person.eval_futility = 150;
   // Rook against bare king: 10000 + 500 + (78 - 5) / 2.
   Board white = FromFen("4k3/8/8/8/8/8/8/R3K3 w - -");
-  const int cuts = Stats.EvalCuts;
-  EXPECT_EQ(EvalMain(&white, -100, 100), 10536);
-  EXPECT_EQ(Stats.EvalCuts, cuts + 2);
-  EXPECT_GT(EvalMain(&white, -WIDE, WIDE), 9000);
+  const int cuts = GameEval.stats->EvalCuts;
+  EXPECT_EQ(EvalMain(GameEval, &white, -100, 100), 10536);
+  EXPECT_EQ(GameEval.stats->EvalCuts, cuts + 2);
+  EXPECT_GT(EvalMain(GameEval, &white, -WIDE, WIDE), 9000);
 
   // Black to move: the window is turned to White's view and the score back.
   Board black = FromFen("4k3/8/8/8/8/8/8/R3K3 b - -");
-  const uint64_t count = Stats.Evalcount;
-  EXPECT_EQ(Eval(&black, -100, 100), -10536);
-  EXPECT_EQ(Eval(&black, -20000, -11000), -10536);
-  EXPECT_EQ(Stats.Evalcount, count + 2);
+  const uint64_t count = GameEval.stats->Evalcount;
+  EXPECT_EQ(Eval(GameEval, &black, -100, 100), -10536);
+  EXPECT_EQ(Eval(GameEval, &black, -20000, -11000), -10536);
+  EXPECT_EQ(GameEval.stats->Evalcount, count + 2);
 }
 
 TEST_F(EvalTest, ReportTexts) {
@@ -263,15 +263,15 @@ TEST_F(EvalTest, PersonalityWeightsActAtFullSkillOnly) {
   init_personality();
   Board b = FromFen("4k3/pp6/8/8/8/P7/P7/4K3 w - -");  // White's a-pawns doubled
   Skill = 10;
-  const int base = EvalMain(&b, -WIDE, WIDE);
+  const int base = EvalMain(GameEval, &b, -WIDE, WIDE);
 
   person.terms.doubled += 10;  // two doubled pawns: 20 more against White
   UseEvalTerms();
-  EXPECT_EQ(EvalMain(&b, -WIDE, WIDE), base - 20);
+  EXPECT_EQ(EvalMain(GameEval, &b, -WIDE, WIDE), base - 20);
   Skill = 9;
-  EXPECT_EQ(EvalMain(&b, -WIDE, WIDE), base);
+  EXPECT_EQ(EvalMain(GameEval, &b, -WIDE, WIDE), base);
   Skill = 10;
-  EXPECT_EQ(EvalMain(&b, -WIDE, WIDE), base - 20);
+  EXPECT_EQ(EvalMain(GameEval, &b, -WIDE, WIDE), base - 20);
 
   FILE *f = std::tmpfile();
   ASSERT_NE(f, nullptr);
@@ -279,10 +279,10 @@ TEST_F(EvalTest, PersonalityWeightsActAtFullSkillOnly) {
   std::rewind(f);
   EXPECT_EQ(read_person(f), 1);
   std::fclose(f);
-  EXPECT_EQ(EvalMain(&b, -WIDE, WIDE), base - 60);
+  EXPECT_EQ(EvalMain(GameEval, &b, -WIDE, WIDE), base - 60);
 
   init_personality();
-  EXPECT_EQ(EvalMain(&b, -WIDE, WIDE), base);
+  EXPECT_EQ(EvalMain(GameEval, &b, -WIDE, WIDE), base);
   Skill = saved_skill;
   UseEvalTerms();
 }

@@ -15,7 +15,7 @@ using evaltest::Position;
 int Safety(const char *fen, int stage) {
   Board b = Position(fen, stage);
   EvalInfo e;
-  my_eval(&b, e);  // the counts KingSafety reads
+  my_eval(GameEval, &b, e);  // the counts KingSafety reads
   return KingSafety(&b, e);
 }
 
@@ -74,25 +74,25 @@ TEST(KingSafety, HandComputedPositions) {
 TEST(KingSafety, WingsAndTrouble) {
   Board b = Position("r2qk3/8/8/8/8/8/5PPP/6K1 w - -", 2);
   EvalInfo e;
-  my_eval(&b, e);
+  my_eval(GameEval, &b, e);
   KingSafety(&b, e);
   EXPECT_EQ(e.wkingside, FileGMask | FileHMask);
   EXPECT_EQ(e.bkingside, BITBOARD{0});  // White's 3 points leave the Black king unjudged
   EXPECT_EQ(e.king_in_trouble, 0);
 
   b = Position("r2qk2r/8/8/8/8/5n2/5PPP/6K1 w - -", 2);
-  my_eval(&b, e);
+  my_eval(GameEval, &b, e);
   KingSafety(&b, e);
   EXPECT_EQ(e.king_in_trouble, 1);
 
   // A king on e1 that is sheltered takes the queen's wing; one that walked
   // takes none.
   b = Position("r2qk3/8/8/8/8/8/3PPP2/4K3 w - -", 2);
-  my_eval(&b, e);
+  my_eval(GameEval, &b, e);
   KingSafety(&b, e);
   EXPECT_EQ(e.wkingside, FileAMask | FileBMask);
   b = Position("r2qk3/8/8/8/8/4K3/3PPP2/8 w - -", 2);
-  my_eval(&b, e);
+  my_eval(GameEval, &b, e);
   KingSafety(&b, e);
   EXPECT_EQ(e.wkingside, BITBOARD{0});
 }

@@ -90,7 +90,7 @@ TEST(EvalPassedPawns, HandComputedPositions) {
   };
   for (const EvalCase &c : cases) {
     Board b = Position(c.fen, c.stage);
-    EXPECT_EQ(EvalPassedPawns(&b), c.expected) << c.fen << ": " << c.why;
+    EXPECT_EQ(EvalPassedPawns(&b, GameEval.PassedMask), c.expected) << c.fen << ": " << c.why;
   }
 }
 

@@ -50,8 +50,8 @@ TEST(ScorePawns, HandComputedPositions) {
   for (const PawnCase &c : cases) {
     Board b = Position(c.fen, c.stage);
     EvalInfo e;
-    my_eval(&b, e);  // the counts and king wings ScorePawns reads
-    EXPECT_EQ(ScorePawns(&b, e), c.expected) << c.fen << " stage " << c.stage << ": " << c.why;
+    my_eval(GameEval, &b, e);  // the counts and king wings ScorePawns reads
+    EXPECT_EQ(ScorePawns(GameEval, &b, e), c.expected) << c.fen << " stage " << c.stage << ": " << c.why;
     EXPECT_EQ(e.npw, c.light_minus_dark) << c.fen;
   }
 }

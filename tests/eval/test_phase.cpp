@@ -113,7 +113,7 @@ class Phase : public testing::Test {
   static int Score(Board b, bool tapered, int alpha = -WIDE, int beta = WIDE) {
     person.use_phase = tapered;
     ++PersonalityVersion;
-    return Eval(&b, alpha, beta);
+    return Eval(GameEval, &b, alpha, beta);
   }
   int skill_ = 0;
   Board board_{};
@@ -197,8 +197,8 @@ TEST_F(Phase, MovingAWeightMovesTheScoreByCoefficientTimesStep) {
   UseWeights(base);
   for (size_t i = 0; i < boards.size(); ++i) {
     Board b = boards[i];
-    TraceEval(&b, &traces[i]);
-    before[i] = EvalMain(&b, -WIDE, WIDE);
+    TraceEval(GameEval, &b, &traces[i]);
+    before[i] = EvalMain(GameEval, &b, -WIDE, WIDE);
   }
   int moving = 0;
   for (const auto &m : moved) {
@@ -213,7 +213,7 @@ TEST_F(Phase, MovingAWeightMovesTheScoreByCoefficientTimesStep) {
         const int p = traces[i].phase;
         const double share = opening ? p / 24.0 : (24 - p) / 24.0;
         const double want = traces[i].form.c[q] * m.step * share;
-        const int got = EvalMain(&b, -WIDE, WIDE) - before[i];
+        const int got = EvalMain(GameEval, &b, -WIDE, WIDE) - before[i];
         moving += got != 0;
         // The one rounding: the mix of the two phases.
         ASSERT_LE(std::abs(got - want), 1.0)
@@ -239,7 +239,7 @@ TEST_F(Phase, MovingAWeightMovesTheScoreByCoefficientTimesStep) {
         for (int k = 0; k < t.men; ++k)
           if (t.pst_index[k] == 64 * cell.piece + cell.square) men += t.pst_sign[k];
         const double share = opening ? t.phase / 24.0 : (24 - t.phase) / 24.0;
-        const int got = EvalMain(&b, -WIDE, WIDE) - before[i];
+        const int got = EvalMain(GameEval, &b, -WIDE, WIDE) - before[i];
         ASSERT_LE(std::abs(got - men * 48 * share), 1.0) << FenOf(b);
       }
     }
@@ -262,9 +262,9 @@ TEST_F(Phase, OpeningAndEndgameWeightsActAtTheirEnds) {
   w.pst[0][36].mg = 30;  // a White pawn on e4 (or a Black one on e5)
   UseWeights(w);
   Board b = full;
-  EXPECT_EQ(-Eval(&b, -WIDE, WIDE), -full_before + 30);
+  EXPECT_EQ(-Eval(GameEval, &b, -WIDE, WIDE), -full_before + 30);
   b = ending;
-  EXPECT_EQ(Eval(&b, -WIDE, WIDE), ending_before + 40);
+  EXPECT_EQ(Eval(GameEval, &b, -WIDE, WIDE), ending_before + 40);
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ TEST(Positional, StartPositionScoresZeroInEveryScorer) {
   Board b = Position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   ASSERT_EQ(b.gamestage, 0);
   EvalInfo e;
-  EXPECT_EQ(my_eval(&b, e), 0);
+  EXPECT_EQ(my_eval(GameEval, &b, e), 0);
   EXPECT_EQ(KingSafety(&b, e), 0);
-  EXPECT_EQ(ScorePawns(&b, e), 0);
+  EXPECT_EQ(ScorePawns(GameEval, &b, e), 0);
   EXPECT_EQ(e.npw, 0);
   EXPECT_EQ(e.king_in_trouble, 0);
 }
@@ -131,8 +131,8 @@ TEST(Positional, AttacksFromStopsAtTheFirstManOfEitherColour) {
 // mirror must score exact negatives wherever the rules are symmetric.
 int FullScore(const std::string &fen) {
   Board b = Position(fen.c_str());
-  int score = my_eval(&b);
-  if (PassedMask && b.gamestage >= 1) score += EvalPassedPawns(&b);
+  int score = my_eval(GameEval, &b);
+  if (GameEval.PassedMask && b.gamestage >= 1) score += EvalPassedPawns(&b, GameEval.PassedMask);
   return score;
 }
 
@@ -160,7 +160,7 @@ TEST(Positional, MirroredPositionsScoreExactNegatives) {
     // The whole evaluation with a window too wide for a lazy cut.
     Board b = Position(fen);
     Board m = Position(mirror.c_str());
-    EXPECT_EQ(EvalMain(&b, -100000000, 100000000), -EvalMain(&m, -100000000, 100000000)) << fen;
+    EXPECT_EQ(EvalMain(GameEval, &b, -100000000, 100000000), -EvalMain(GameEval, &m, -100000000, 100000000)) << fen;
   }
 }
 
@@ -194,13 +194,13 @@ TEST(Positional, HeavyPieceMobility) {
       Board b = Position(fen, 3);
       person = saved;
       person.rook_mobility = person.queen_mobility = 0;
-      const int off = my_eval(&b);
+      const int off = my_eval(GameEval, &b);
       person.rook_mobility = c.rook;
       person.queen_mobility = c.queen;
       Skill = 10;
-      EXPECT_EQ(my_eval(&b) - off, sign * c.expected) << fen << ": " << c.why;
+      EXPECT_EQ(my_eval(GameEval, &b) - off, sign * c.expected) << fen << ": " << c.why;
       Skill = 9;
-      EXPECT_EQ(my_eval(&b), off) << fen;
+      EXPECT_EQ(my_eval(GameEval, &b), off) << fen;
     }
   }
   person = saved;
@@ -214,8 +214,8 @@ TEST(Positional, MirrorDiffersForTheBlockedCentrePawns) {
   const std::string fen = "4k3/4p3/4n3/8/8/4N3/4P3/4K3 w - -";
   Board b = Position(fen.c_str(), 1);
   Board m = Position(MirrorFen(fen).c_str(), 1);
-  EXPECT_EQ(my_eval(&b), -25);
-  EXPECT_EQ(my_eval(&m), -25);
+  EXPECT_EQ(my_eval(GameEval, &b), -25);
+  EXPECT_EQ(my_eval(GameEval, &m), -25);
 }
 
 }  // namespace

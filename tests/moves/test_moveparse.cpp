@@ -152,8 +152,6 @@ const Case kCases[] = {
 class MoveParse : public testing::Test {
  protected:
   void TearDown() override {
-    XBoard = 0;
-    LoadPGN = 0;
     SetBoard(&Current_Board, START);
   }
 };
@@ -165,11 +163,10 @@ TEST_F(MoveParse, TableOfTexts) {
     SetBoard(&b, c.fen);
     SetBoard(&Current_Board, c.fen);  // empties the game record
     const Board before = b;
-    XBoard = c.mode == XBOARD;
-    LoadPGN = c.mode == PGN;
+    const int reading = c.mode == XBOARD ? READ_XBOARD : c.mode == PGN ? READ_PGN : READ_PLAIN;
 
     testing::internal::CaptureStdout();
-    const MOVE m = ParseMove(c.text, b, 1);
+    const MOVE m = ParseMove(c.text, b, 1, reading);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(m, c.expected);
     EXPECT_EQ(out, c.message);
@@ -177,7 +174,7 @@ TEST_F(MoveParse, TableOfTexts) {
 
     // Silent mode gives the same answer and prints nothing.
     testing::internal::CaptureStdout();
-    EXPECT_EQ(ParseMove(c.text, b, 0), c.expected);
+    EXPECT_EQ(ParseMove(c.text, b, 0, reading), c.expected);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   }
 }

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "board/record.h"
+#include "front/modes.h"
 #include "moves/moves.h"
 #include "moves/position.h"
 #include "shell/shell.h"

@@ -10,8 +10,11 @@
 
 #include "caldrix.h"
 #include "search/hash.h"
+#include "search/worker.h"
 
 namespace {
+
+Worker &W = MainWorker;  // the main thread's worker: the tables count into it
 
 // The tables only look at a position's key and side to move.
 Board Position(uint64_t key, int side) {
@@ -31,7 +34,7 @@ class HashTest : public testing::Test {
     Params.hash = 0;
     Params.test = 0;
     SetupHash();
-    Stats = {};  // the probe counts start from zero, as in a new search
+    W.Stats = {};  // the probe counts start from zero, as in a new search
   }
   void TearDown() override {
     FreeHash();
@@ -117,12 +120,12 @@ TEST_F(HashTest, StoreAndProbeKeepEverything) {
   EXPECT_EQ(e->depth, 24);
   EXPECT_EQ(e->type, HASH_LOWER);
   EXPECT_EQ(e->key_high, static_cast<uint32_t>(KEY_A >> 32));
-  EXPECT_EQ(Stats.HashProbes, 2);   // the store's lookup counts too
-  EXPECT_EQ(Stats.HashHits, 1);
-  EXPECT_EQ(Stats.HashEntries, 1);
+  EXPECT_EQ(W.Stats.HashProbes, 2);   // the store's lookup counts too
+  EXPECT_EQ(W.Stats.HashHits, 1);
+  EXPECT_EQ(W.Stats.HashEntries, 1);
 
   HashUpdate(&a, 7, 99, 32, HASH_EXACT, 1, 3);  // threat replaces the bound type
-  EXPECT_EQ(Stats.HashEntries, 1);                    // same position: no new slot
+  EXPECT_EQ(W.Stats.HashEntries, 1);                    // same position: no new slot
   EXPECT_EQ(HashProbe(&a)->type, HASH_THREAT);
 }
 
@@ -214,7 +217,7 @@ TEST_F(HashTest, FoundEntryRules) {
   EXPECT_EQ(entry().score, 60);
   EXPECT_EQ(entry().depth, 8);
   EXPECT_EQ(entry().move, 777);
-  EXPECT_EQ(Stats.HashEntries, 1);
+  EXPECT_EQ(W.Stats.HashEntries, 1);
 }
 
 TEST_F(HashTest, EntriesExpireAfterThreeSearches) {
@@ -403,7 +406,7 @@ TEST_F(HashTest, CountedAgeingAnswersAsSweepingDid) {
     Params.hash = c.size;
     SetupHash();
     SweptTables model(NHash);
-    Stats = {};
+    W.Stats = {};
     std::mt19937_64 rng(12345 + c.size);
     // Keys of a few slots, each with several upper halves, so that
     // positions meet in their slots.
@@ -462,7 +465,7 @@ TEST_F(HashTest, CountedAgeingAnswersAsSweepingDid) {
       }
     }
     compare_all(c.steps);
-    EXPECT_EQ(Stats.HashEntries, model.entries) << c.size;
+    EXPECT_EQ(W.Stats.HashEntries, model.entries) << c.size;
     EXPECT_GT(expiries, 3 * 8192) << c.size;  // past three wraps of the count
   }
 }

@@ -11,6 +11,7 @@
 
 #include "board/board.h"
 #include "caldrix.h"
+#include "front/modes.h"
 #include "moves/moves.h"
 #include "search/comp.h"
 #include "search/hash.h"
@@ -19,9 +20,12 @@
 #include "search/strength.h"
 #include "search/threads.h"
 #include "search/time.h"
+#include "search/worker.h"
 #include "moves/moveparse.h"
 
 namespace {
+
+Worker &W = MainWorker;  // the root driver's worker, which the cases drive
 
 // A fixed-depth console search with no book, restored afterwards.
 class LinesTest : public testing::Test {
@@ -103,7 +107,7 @@ TEST_F(LinesTest, NoMoreLinesThanMoves) {
   // Black's king has three squares, all safe.
   Search("7k/8/8/8/8/8/8/K7 b - -", 3);
   EXPECT_EQ(NLines, 3);
-  EXPECT_EQ(Root.TopPlyNMoves, 3);
+  EXPECT_EQ(W.Root.TopPlyNMoves, 3);
 }
 
 TEST_F(LinesTest, TheRootSearchesOnlyTheMovesItIsGiven) {
@@ -133,7 +137,7 @@ TEST_F(LinesTest, TheRootSearchesOnlyTheMovesItIsGiven) {
       EXPECT_EQ(best, Move(c.best)) << c.best;
     }
     EXPECT_NE(best, Move("e4d5"));  // the queen is not on the list
-    EXPECT_EQ(Root.TopPlyNMoves, RootOnlyCount);
+    EXPECT_EQ(W.Root.TopPlyNMoves, RootOnlyCount);
     for (int k = 0; k < NLines; k++) {
       bool listed = false;
       for (int i = 0; i < RootOnlyCount; i++) listed = listed || RootOnly[i] == Lines[k].move;
@@ -172,10 +176,10 @@ TEST_F(LinesTest, TheLimitCapsNodesAndDepthForOneSearchOnly) {
   fflush(stdout);
   testing::internal::GetCapturedStdout();
   EXPECT_NE(m, NO_MOVE);
-  EXPECT_LE(Root.GlobalDepth, p.depth + 1);
+  EXPECT_LE(W.Root.GlobalDepth, p.depth + 1);
   // The first iteration always completes; after it the budget holds, give
   // or take the nodes of one root move.
-  EXPECT_LE(Stats.Nodecount + Stats.Qnodes, p.nodes + 20000);
+  EXPECT_LE(W.Stats.Nodecount + W.Stats.Qnodes, p.nodes + 20000);
   EXPECT_EQ(NodeLimit, 0u);
   EXPECT_EQ(MaxSearchDepth, MAX_ITERATION_DEPTH);
   EXPECT_EQ(Skill, p.skill);
@@ -185,7 +189,7 @@ TEST_F(LinesTest, ThreadsHelpersSearchAndTheirNodesAreCounted) {
   SetThreads(2);
   const MOVE best = Search(TWO_PRIZES, 8);
   EXPECT_EQ(best, Move("e4d5"));
-  const uint64_t own = Stats.Nodecount + Stats.Qnodes;
+  const uint64_t own = W.Stats.Nodecount + W.Stats.Qnodes;
   EXPECT_GT(SearchNodes(), own);  // the helper searched and reported
   // The statistics report prints the sum.
   char line[80];
@@ -196,7 +200,7 @@ TEST_F(LinesTest, ThreadsHelpersSearchAndTheirNodesAreCounted) {
   // Back to one thread: no helper is left to count.
   SetThreads(1);
   Search(TWO_PRIZES, 4);
-  EXPECT_EQ(SearchNodes(), Stats.Nodecount + Stats.Qnodes);
+  EXPECT_EQ(SearchNodes(), W.Stats.Nodecount + W.Stats.Qnodes);
 }
 
 TEST_F(LinesTest, ThreadsKeepLinesDistinctAndOrdered) {
@@ -243,7 +247,7 @@ TEST_F(LinesTest, ThreadsManyShortSearchesEndWithLegalMoves) {
       Board root;
       SetBoard(&root, fen.c_str());
       ASSERT_TRUE(IsLegalMove(&root, best)) << fen << " with " << threads << " threads";
-      ASSERT_GE(SearchNodes(), Stats.Nodecount + Stats.Qnodes);
+      ASSERT_GE(SearchNodes(), W.Stats.Nodecount + W.Stats.Qnodes);
       searches++;
     }
   }

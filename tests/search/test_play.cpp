@@ -14,6 +14,7 @@
 #include "board/board.h"
 #include "caldrix.h"
 #include "eval/eval.h"
+#include "front/modes.h"
 #include "moves/checks.h"
 #include "moves/moveparse.h"
 #include "moves/moves.h"
@@ -27,6 +28,7 @@
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/time.h"
+#include "search/worker.h"
 #include "tb/probe.h"
 #include "ui/parser.h"
 #include "ui/proto2.h"
@@ -34,6 +36,8 @@
 #include "ui/searchinput.h"
 
 namespace {
+
+Worker &W = MainWorker;  // the root driver's worker, which the cases drive
 
 const char *const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
@@ -113,8 +117,8 @@ TEST_F(PlayTest, OneLegalReplyIsSearchedToTwoPliesOnly) {
   MOVE m = NO_MOVE;
   const std::string out = Output([&] { m = Comp(); });
   EXPECT_EQ(m, ParseMove("d8d1", Current_Board, 0));
-  EXPECT_EQ(Root.GlobalDepth, 2);
-  EXPECT_EQ(Root.TopPlyNMoves, 1);
+  EXPECT_EQ(W.Root.GlobalDepth, 2);
+  EXPECT_EQ(W.Root.TopPlyNMoves, 1);
   EXPECT_NE(out.find("Number of Possible Moves = 1\n"), std::string::npos);
   // At the console the move is only reported.
   EXPECT_EQ(mvno, 0);
@@ -138,8 +142,8 @@ TEST_F(PlayTest, MateEndsTheDeepeningAndSetsCMFound) {
     MOVE m = NO_MOVE;
     Output([&] { m = Comp(); });
     EXPECT_EQ(CMFound, 1) << c.fen;
-    EXPECT_LE(Root.GlobalDepth, c.maxdepth) << c.fen;
-    EXPECT_GT(Root.PreviousScore, MATE_BOUND) << c.fen;
+    EXPECT_LE(W.Root.GlobalDepth, c.maxdepth) << c.fen;
+    EXPECT_GT(W.Root.PreviousScore, MATE_BOUND) << c.fen;
     if (c.maxdepth == 2) {
       EXPECT_EQ(m, ParseMove(c.mate, Current_Board, 0));
     }
@@ -270,7 +274,7 @@ TEST_F(PlayTest, ResignationNeedsAllFourConditions) {
     AutoMove = 1;
     MOVE m = NO_MOVE;
     const std::string out = Output([&] { m = Comp(); });
-    EXPECT_LT(Root.InitialScore, -100);
+    EXPECT_LT(W.Root.InitialScore, -100);
     EXPECT_EQ(out.find("I Resign!\n") != std::string::npos, c.resigns) << c.depth << " " << c.mytime;
     // A resigning engine still names its move but does not play it.
     EXPECT_NE(m, NO_MOVE);
@@ -296,8 +300,8 @@ TEST_F(PlayTest, ResignationRuleTable) {
     AnalyseMode = c.analyse;
     Params.mytime = c.mytime;
     Params.otime = c.otime;
-    Root.InitialScore = c.initial;
-    EXPECT_EQ(ResignAllowed(c.nextdepth), c.allowed) << c.nextdepth << " " << c.initial;
+    W.Root.InitialScore = c.initial;
+    EXPECT_EQ(ResignAllowed(Front.mode(), c.nextdepth), c.allowed) << c.nextdepth << " " << c.initial;
   }
 }
 
@@ -327,42 +331,42 @@ TEST_F(PlayTest, CheckMoveCompletesBookMoves) {
 }
 
 TEST_F(PlayTest, ResetValuesClearsTheSearchState) {
-  Stats.Nodecount = Stats.Qnodes = 99;
-  Order.Killer1[7] = 123;
-  Order.History[1][2] = 5;
-  AbortFlag = 1;
-  Root.PrintedPV = 1;
+  W.Stats.Nodecount = W.Stats.Qnodes = 99;
+  W.Order.Killer1[7] = 123;
+  W.Order.History[1][2] = 5;
+  W.AbortFlag = 1;
+  W.Root.PrintedPV = 1;
   CMFound = 1;
-  Root.LastBest = 77;
+  W.Root.LastBest = 77;
   // Counts kept by the hash tables, the ordering and the extensions, and the
   // root window, all belong to the search that starts.
-  Stats.HashHits = Stats.HashProbes = 4;
-  Stats.SortNodesPly[3] = 2;
-  Stats.ThreatExtensions = 6;
-  Root.RootAlpha = 17;
-  Root.TopPlyMoveno = 9;
-  QuietHistory[BLACK][4][5] = 40;
+  W.Stats.HashHits = W.Stats.HashProbes = 4;
+  W.Stats.SortNodesPly[3] = 2;
+  W.Stats.ThreatExtensions = 6;
+  W.Root.RootAlpha = 17;
+  W.Root.TopPlyMoveno = 9;
+  W.QuietHistory[BLACK][4][5] = 40;
   Params.bskill = 3;
   SetBoard(&Current_Board, "4k3/8/8/8/8/8/8/4K2R b - -");
-  ResetValues(&Current_Board);
-  EXPECT_EQ(Stats.Nodecount, 0u);
-  EXPECT_EQ(Stats.Qnodes, 0u);
-  EXPECT_EQ(Order.Killer1[7], NO_MOVE);
-  EXPECT_EQ(Order.History[1][2], 0);
-  EXPECT_EQ(AbortFlag, 0);
-  EXPECT_EQ(Root.PrintedPV, 0);
+  ResetValues(W);
+  EXPECT_EQ(W.Stats.Nodecount, 0u);
+  EXPECT_EQ(W.Stats.Qnodes, 0u);
+  EXPECT_EQ(W.Order.Killer1[7], NO_MOVE);
+  EXPECT_EQ(W.Order.History[1][2], 0);
+  EXPECT_EQ(W.AbortFlag, 0);
+  EXPECT_EQ(W.Root.PrintedPV, 0);
   EXPECT_EQ(CMFound, 0);
-  EXPECT_EQ(Root.LastBest, NO_MOVE);
-  EXPECT_EQ(Stats.HashHits, 0);
-  EXPECT_EQ(Stats.HashProbes, 0);
-  EXPECT_EQ(Stats.SortNodesPly[3], 0);
-  EXPECT_EQ(Stats.ThreatExtensions, 0);
-  EXPECT_EQ(Root.RootAlpha, -INFINITY_SCORE);
-  EXPECT_EQ(Root.TopPlyMoveno, 0);
-  EXPECT_EQ(QuietHistory[BLACK][4][5], 20);  // carried over at half weight
+  EXPECT_EQ(W.Root.LastBest, NO_MOVE);
+  EXPECT_EQ(W.Stats.HashHits, 0);
+  EXPECT_EQ(W.Stats.HashProbes, 0);
+  EXPECT_EQ(W.Stats.SortNodesPly[3], 0);
+  EXPECT_EQ(W.Stats.ThreatExtensions, 0);
+  EXPECT_EQ(W.Root.RootAlpha, -INFINITY_SCORE);
+  EXPECT_EQ(W.Root.TopPlyMoveno, 0);
+  EXPECT_EQ(W.QuietHistory[BLACK][4][5], 20);  // carried over at half weight
   EXPECT_EQ(Skill, 3);  // Black's level: Black is to move
-  EXPECT_EQ(Root.InitialScore, Eval(&Current_Board, NO_SCORE, -NO_SCORE));
-  EXPECT_EQ(Root.PreviousScore, Root.InitialScore);
+  EXPECT_EQ(W.Root.InitialScore, Eval(W.eval, &W.board, NO_SCORE, -NO_SCORE));
+  EXPECT_EQ(W.Root.PreviousScore, W.Root.InitialScore);
   EXPECT_EQ(MaxTime, Params.movetime);
   EXPECT_EQ(QStore, 1);
   EXPECT_EQ(QStoreAll, 1);
@@ -467,7 +471,7 @@ TEST_F(PlayTest, ModifyTimeStretchesForFallingScores) {
     Params.moves = c.moves;
     Params.mytime = c.mytime;
     Params.movetime = 2.0f;
-    Root.PreviousScore = c.previous;
+    W.Root.PreviousScore = c.previous;
     ModifyTime(c.score);
     EXPECT_NEAR(MaxTime, c.maxtime, 1e-3) << c.previous << " " << c.score << " " << c.mytime;
   }
@@ -536,17 +540,17 @@ TEST_F(PlayTest, ContinueSearchDecidesTheNextIteration) {
   person.draw_score = 0;
   Params.depth = 5;
   for (const Case &c : cases) {
-    Stats.Nodecount = c.nodes;
-    Root.GlobalDepth = c.globaldepth;
-    AbortFlag = c.abort;
+    W.Stats.Nodecount = c.nodes;
+    W.Root.GlobalDepth = c.globaldepth;
+    W.AbortFlag = c.abort;
     Params.test = c.test;
     Params.movetime = c.movetime;
     StartedAgo(c.elapsed);
     EXPECT_EQ(ContinueSearch(c.score, c.nextdepth), c.go)
         << c.nodes << " " << c.globaldepth << " " << c.movetime << " " << c.elapsed;
   }
-  AbortFlag = 0;
-  Stats.Nodecount = 0;
+  W.AbortFlag = 0;
+  W.Stats.Nodecount = 0;
 }
 
 // A search begun on the opponent's time is timed from the moment its move
@@ -557,10 +561,10 @@ TEST_F(PlayTest, TimeBeforeThePonderHitIsAGift) {
   Params.mytime = 1000;
   Params.movetime = 2.0f;
   Params.depth = 2;
-  Root.PreviousScore = 0;
-  Stats.Nodecount = 5000;
-  Root.GlobalDepth = 5;
-  AbortFlag = 0;
+  W.Root.PreviousScore = 0;
+  W.Stats.Nodecount = 5000;
+  W.Root.GlobalDepth = 5;
+  W.AbortFlag = 0;
   for (const float gift : {0.0f, 9.0f}) {
     Gift = gift;
     MaxTime = 2.0f;
@@ -570,7 +574,7 @@ TEST_F(PlayTest, TimeBeforeThePonderHitIsAGift) {
     EXPECT_EQ(ContinueSearch(10, 6), 1 - spent) << gift;
   }
   Gift = 0.0f;
-  Stats.Nodecount = 0;
+  W.Stats.Nodecount = 0;
 }
 
 // XBoard's "st" is the time of every move, less a margin, whatever its
@@ -580,18 +584,18 @@ TEST_F(PlayTest, XBoardStIsTheExactTimeOfEveryMove) {
   XBoard = 1;
   Protover = 2;
   Params.depth = 2;
-  Stats.Nodecount = 5000;
-  Root.GlobalDepth = 5;
+  W.Stats.Nodecount = 5000;
+  W.Root.GlobalDepth = 5;
   Output([] {
     for (const char *line : {"st 5", "time 500", "otim 500"}) ParseInput(line);
   });
   for (const char *clock : {"time 500", "time 100000"}) {
     Output([&] { ParseInput(clock); });
-    ResetValues(&Current_Board);
+    ResetValues(W);
     EXPECT_EQ(ExactMoveTime, 1) << clock;
     EXPECT_FLOAT_EQ(MaxTime, 4.9f) << clock;
-    Stats.Nodecount = 5000;
-    Root.GlobalDepth = 5;
+    W.Stats.Nodecount = 5000;
+    W.Root.GlobalDepth = 5;
     StartedAgo(4.5f);
     EXPECT_EQ(ContinueSearch(10, 6), 1) << clock;
     EXPECT_EQ(CheckTime(1, 10), 0) << clock;
@@ -599,10 +603,10 @@ TEST_F(PlayTest, XBoardStIsTheExactTimeOfEveryMove) {
     EXPECT_EQ(CheckTime(1, 10), 1) << clock;
   }
   Output([] { ParseInput("level 40 5 0"); });
-  ResetValues(&Current_Board);
+  ResetValues(W);
   EXPECT_EQ(ExactMoveTime, 0);
   EXPECT_GT(MaxTime, 10.0f);  // 1000 s for 40 moves
-  Stats.Nodecount = 0;
+  W.Stats.Nodecount = 0;
   Protover = 0;
 }
 
@@ -669,10 +673,10 @@ TEST_F(PlayTest, ClockPlanSpendsTheIncrementAndKeepsAReserve) {
   Params.moves = 0;
   Params.mytime = 300;
   Params.movetime = 0.2f;
-  Root.PreviousScore = 100;
+  W.Root.PreviousScore = 100;
   ModifyTime(100);
   EXPECT_FLOAT_EQ(MaxTime, 0.2f);
-  Root.PreviousScore = 300;
+  W.Root.PreviousScore = 300;
   ModifyTime(100);  // 1.5^3 = 3.4 times the budget, capped at 1.5 s / 3
   EXPECT_FLOAT_EQ(MaxTime, 0.5f);
   MaxTime = 5.0f;
@@ -699,21 +703,21 @@ TEST_F(PlayTest, IsDrawnByFiftyMovesAndMaterial) {
       {"4k3/8/8/8/8/8/8/4K2R w - -", 99, 0},
       {"4k3/8/8/8/8/8/8/4K2R w - -", 100, 1},
   };
-  Root.InitFifty = 0;
+  W.Root.InitFifty = 0;
   for (const Case &c : cases) {
     Board b;
     SetBoard(&b, c.fen);
-    EXPECT_EQ(IsDrawn(&b, 1, c.fifty, 0), c.drawn) << c.fen << " " << c.fifty;
+    EXPECT_EQ(IsDrawn(W, &b, 1, c.fifty, 0), c.drawn) << c.fen << " " << c.fifty;
   }
 }
 
 TEST_F(PlayTest, RepetitionOnThePathAndBackIntoTheGame) {
   // An empty record: the history holds only the root.
-  EXPECT_EQ(GetRepeatedPositions(), 0);
-  Root.InitFifty = 0;
+  EXPECT_EQ(GetRepeatedPositions(W.Prev), 0);
+  W.Root.InitFifty = 0;
   GenerateHashKey(&Current_Board);
-  EXPECT_EQ(Prev[0], Current_Board.key);
-  EXPECT_EQ(Prev[1], 0u);
+  EXPECT_EQ(W.Prev[0], Current_Board.key);
+  EXPECT_EQ(W.Prev[1], 0u);
 
   // Along the search path: the shuffle returns to the root after 4 plies.
   Board b = Current_Board;
@@ -723,34 +727,34 @@ TEST_F(PlayTest, RepetitionOnThePathAndBackIntoTheGame) {
     DoMove(&b, ParseMove(text, b, 0));
     ++ply;
     ++fifty;
-    EXPECT_EQ(RepeatedPosition(&b, ply, fifty), 0) << text;
+    EXPECT_EQ(RepeatedPosition(W, &b, ply, fifty), 0) << text;
   }
   DoMove(&b, ParseMove("f6g8", b, 0));
-  EXPECT_EQ(IsDrawn(&b, 4, 4, 1), 1);
-  EXPECT_EQ(IsDrawn(&b, 4, 4, 0), 0);
+  EXPECT_EQ(IsDrawn(W, &b, 4, 4, 1), 1);
+  EXPECT_EQ(IsDrawn(W, &b, 4, 4, 0), 0);
   // ... but not past an irreversible move (a short reversible stretch).
-  EXPECT_EQ(RepeatedPosition(&b, 4, 3), 0);
+  EXPECT_EQ(RepeatedPosition(W, &b, 4, 3), 0);
 
   // Back into the game: after e4 and a shuffle, Nf3 repeats a game position.
   Play({"e2e4", "g8f6", "g1f3", "f6g8", "f3g1"});
-  Root.InitFifty = GetRepeatedPositions();
-  EXPECT_EQ(Root.InitFifty, 5);  // four reversible moves after an irreversible one
-  EXPECT_EQ(Prev[0], 0u);
+  W.Root.InitFifty = GetRepeatedPositions(W.Prev);
+  EXPECT_EQ(W.Root.InitFifty, 5);  // four reversible moves after an irreversible one
+  EXPECT_EQ(W.Prev[0], 0u);
   b = Current_Board;
   DoMove(&b, ParseMove("g8f6", b, 0));
-  EXPECT_EQ(RepeatedPosition(&b, 1, Root.InitFifty + 1), 1);
+  EXPECT_EQ(RepeatedPosition(W, &b, 1, W.Root.InitFifty + 1), 1);
 }
 
 TEST_F(PlayTest, RepetitionHistoryStaysWithinItsKeys) {
-  Root.InitFifty = MAX_REPEAT - 2;
+  W.Root.InitFifty = MAX_REPEAT - 2;
   Board b = Current_Board;
-  Prev[MAX_REPEAT - 1] = 0;
-  EXPECT_EQ(RepeatedPosition(&b, 1, 10), 0);
-  EXPECT_EQ(Prev[MAX_REPEAT - 1], b.key);
+  W.Prev[MAX_REPEAT - 1] = 0;
+  EXPECT_EQ(RepeatedPosition(W, &b, 1, 10), 0);
+  EXPECT_EQ(W.Prev[MAX_REPEAT - 1], b.key);
   // Beyond the history: neither written nor tested.
-  EXPECT_EQ(RepeatedPosition(&b, 2, 10), 0);
-  EXPECT_EQ(RepeatedPosition(&b, 500, 600), 0);
-  Root.InitFifty = 0;
+  EXPECT_EQ(RepeatedPosition(W, &b, 2, 10), 0);
+  EXPECT_EQ(RepeatedPosition(W, &b, 500, 600), 0);
+  W.Root.InitFifty = 0;
 }
 
 TEST_F(PlayTest, CheckForDrawMessagesInBothModes) {
@@ -854,7 +858,7 @@ TEST_F(PlayTest, APromotionStartsTheFiftyMoveCountAfresh) {
   ASSERT_EQ(Current_Board.side, WHITE);
   Play({"g7g8n"});
   wander(50);
-  EXPECT_EQ(GetRepeatedPositions(), 51);  // 50 reversible plies after the promotion
+  EXPECT_EQ(GetRepeatedPositions(W.Prev), 51);  // 50 reversible plies after the promotion
 }
 
 // ---------------------------------------------------------------- thinking output
@@ -874,11 +878,11 @@ TEST_F(PlayTest, PadRightAlignsNumbers) {
 
 TEST_F(PlayTest, ThinkingLineLayout) {
   SetupHash();
-  Root.GlobalDepth = 3;
-  Stats.Nodecount = 100;
-  Stats.Qnodes = 23;
-  Root.RootAlpha = -50;
-  Root.RootBeta = 50;
+  W.Root.GlobalDepth = 3;
+  W.Stats.Nodecount = 100;
+  W.Stats.Qnodes = 23;
+  W.Root.RootAlpha = -50;
+  W.Root.RootBeta = 50;
   struct Case {
     int xboard;  // 0 the console, 1 XBoard, 2 XBoard under protocol 2
     int score;
@@ -897,9 +901,9 @@ TEST_F(PlayTest, ThinkingLineLayout) {
   for (const Case &c : cases) {
     XBoard = c.xboard > 0;
     Protover = c.xboard == 2 ? 2 : 0;
-    Root.PrintedPV = 1;
+    W.Root.PrintedPV = 1;
     start = ReadClock();
-    const std::string out = Output([&] { PrintThinking(c.score, &Current_Board); });
+    const std::string out = Output([&] { PrintThinking(W, c.score, &Current_Board); });
     // Depth and score, then the time right-aligned in 7 columns, the nodes in 11.
     const std::string head = std::string("  3 ") + c.score_text;
     ASSERT_EQ(out.size(), head.size() + 7 + 14 + 1) << out;
@@ -914,23 +918,23 @@ TEST_F(PlayTest, ThinkingLineLayout) {
 
 TEST_F(PlayTest, ConsoleStaysQuietAtTheStartUnlessMate) {
   SetupHash();
-  Root.GlobalDepth = 2;
+  W.Root.GlobalDepth = 2;
   Params.movetime = 10.0f;
   start = ReadClock();
-  Root.PrintedPV = 0;
-  EXPECT_EQ(Output([] { PrintThinking(20, &Current_Board); }), "");
-  EXPECT_EQ(Root.PrintedPV, 0);
-  EXPECT_NE(Output([] { PrintThinking(4999999, &Current_Board); }), "");
-  EXPECT_EQ(Root.PrintedPV, 1);
+  W.Root.PrintedPV = 0;
+  EXPECT_EQ(Output([] { PrintThinking(W, 20, &Current_Board); }), "");
+  EXPECT_EQ(W.Root.PrintedPV, 0);
+  EXPECT_NE(Output([] { PrintThinking(W, 4999999, &Current_Board); }), "");
+  EXPECT_EQ(W.Root.PrintedPV, 1);
 
   // XBoard prints at once, and so does the console with a very short time.
-  Root.PrintedPV = 0;
+  W.Root.PrintedPV = 0;
   XBoard = 1;
-  EXPECT_NE(Output([] { PrintThinking(20, &Current_Board); }), "");
-  Root.PrintedPV = 0;
+  EXPECT_NE(Output([] { PrintThinking(W, 20, &Current_Board); }), "");
+  W.Root.PrintedPV = 0;
   XBoard = 0;
   Params.movetime = 0.0f;
-  EXPECT_NE(Output([] { PrintThinking(20, &Current_Board); }), "");
+  EXPECT_NE(Output([] { PrintThinking(W, 20, &Current_Board); }), "");
 }
 
 // Stores the line from the current position into the table, as the search
@@ -1005,26 +1009,26 @@ TEST_F(PlayTest, TableMovesAreCheckedBeforeTheyArePlayed) {
 
 TEST_F(PlayTest, StatisticsBlock) {
   StartedAgo(1500.0f);
-  Stats.Nodecount = 300;
-  Stats.Qnodes = 100;
-  Stats.Evalcount = 250;
-  Stats.DeltaCuts = 1;
-  Stats.SEECuts = 22;
-  Stats.RazorCuts = 333;
-  Stats.EvalCuts = 4444;
-  Stats.CheckExtensions = 5;
-  Stats.OneReplyExtensions = 66;
-  Stats.ThreatExtensions = 7;
-  Stats.PawnPushExtensions = 88;
-  Stats.RecapExtensions = 9;
-  Stats.RevCheckExtensions = 10;
-  Stats.HashEntries = 11;
-  Stats.HashProbes = 12;
-  Stats.HashHits = 13;
-  Stats.TBProbes = 14;
-  Stats.TBHits = 15;
-  Stats.SortNodes = 8;
-  Stats.BestFirst = 7;
+  W.Stats.Nodecount = 300;
+  W.Stats.Qnodes = 100;
+  W.Stats.Evalcount = 250;
+  W.Stats.DeltaCuts = 1;
+  W.Stats.SEECuts = 22;
+  W.Stats.RazorCuts = 333;
+  W.Stats.EvalCuts = 4444;
+  W.Stats.CheckExtensions = 5;
+  W.Stats.OneReplyExtensions = 66;
+  W.Stats.ThreatExtensions = 7;
+  W.Stats.PawnPushExtensions = 88;
+  W.Stats.RecapExtensions = 9;
+  W.Stats.RevCheckExtensions = 10;
+  W.Stats.HashEntries = 11;
+  W.Stats.HashProbes = 12;
+  W.Stats.HashHits = 13;
+  W.Stats.TBProbes = 14;
+  W.Stats.TBHits = 15;
+  W.Stats.SortNodes = 8;
+  W.Stats.BestFirst = 7;
   const MOVE best = ParseMove("e2e4", Current_Board, 0);
   const std::string expected =
       "\nTime Taken : 1500 Seconds\n"
@@ -1043,8 +1047,8 @@ TEST_F(PlayTest, StatisticsBlock) {
 
   // No hash use and no cut-offs: zero probes, no ordering figure.
   person.use_hash = 0;
-  Stats.SortNodes = 0;
-  Stats.Nodecount = Stats.Qnodes = 0;
+  W.Stats.SortNodes = 0;
+  W.Stats.Nodecount = W.Stats.Qnodes = 0;
   StartedAgo(0.0f);
   const std::string out = Output([&] { PrintInfo(best); });
   EXPECT_NE(out.find("Total Nodes Searched   : 0  (0.0% Qui)\n"), std::string::npos);
@@ -1187,13 +1191,13 @@ TEST_F(PlayTest, AnalysisLinesAreClassified) {
 TEST_F(PlayTest, AnalysisInputDuringTheSearch) {
   StdinPipe in;
   AnalyseMode = 1;
-  Root.RootBoard = Current_Board;
+  W.Root.RootBoard = Current_Board;
   start = ReadClock();
-  Stats.Nodecount = 1000;
-  Stats.Qnodes = 234;
-  Root.GlobalDepth = 7;
-  Root.TopPlyNMoves = 20;
-  Root.TopPlyMoveno = 4;
+  W.Stats.Nodecount = 1000;
+  W.Stats.Qnodes = 234;
+  W.Root.GlobalDepth = 7;
+  W.Root.TopPlyNMoves = 20;
+  W.Root.TopPlyMoveno = 4;
 
   // "." answers with a progress line and the analysis goes on.
   in.Write(".\n");
@@ -1223,7 +1227,7 @@ TEST_F(PlayTest, AnalysisInputDuringTheSearch) {
   EXPECT_EQ(CheckUserInput(), 1);
   EXPECT_EQ(PendingRequest, REQUEST_LEAVE);
   AnalyseMode = 0;
-  Stats.Nodecount = Stats.Qnodes = 0;
+  W.Stats.Nodecount = W.Stats.Qnodes = 0;
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 
 #include "board/board.h"
 #include "caldrix.h"
 #include "eval/eval.h"
+#include "front/modes.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
 #include "pers/pers.h"
@@ -18,6 +20,7 @@
 #include "search/hash.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -57,10 +60,9 @@ class SearchTest : public testing::Test {
     GenerateHashKey(&Current_Board);
     FreeHash();
     SetupHash();
-    ResetSearch();
-    ::Root.InitFifty = GetRepeatedPositions();
+    StartFromGame(W);
     // Each case is a game of its own: no quiet-move record carries over.
-    std::memset(QuietHistory, 0, sizeof QuietHistory);
+    std::memset(W.QuietHistory, 0, sizeof W.QuietHistory);
     QStore = QStoreAll = 1;
     Skill = skill;
     std::srand(1);
@@ -68,11 +70,11 @@ class SearchTest : public testing::Test {
 
   // One root search of `plies`; time and input are never polled.
   int Root(int plies) {
-    ::Root.GlobalDepth = plies;
+    W.Root.GlobalDepth = plies;
     Params.depth = plies;
-    const int incheck = InCheck(&Current_Board, Current_Board.side);
-    return Search(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 8 * plies, 0, incheck,
-                  ::Root.InitFifty, 1, NO_MOVE);
+    const int incheck = InCheck(&W.board, W.board.side);
+    return Search(W, &W.board, -INFINITY_SCORE, INFINITY_SCORE, 8 * plies, 0, incheck,
+                  W.Root.InitFifty, 1, NO_MOVE);
   }
 
   // Iterative deepening from 2 plies, as the root driver deepens.
@@ -87,6 +89,9 @@ class SearchTest : public testing::Test {
     return e ? e->move : NO_MOVE;
   }
 
+  // The worker the cases search with, as a helper thread would own one.
+  std::unique_ptr<Worker> worker = std::make_unique<Worker>();
+  Worker &W = *worker;
   SearchParams savedParams;
   Personality savedPerson;
   int savedSkill, savedPost, savedTB;
@@ -102,7 +107,7 @@ TEST_F(SearchTest, MateInOneScoresAndStoresTheMate) {
   Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
   const uint64_t key = Current_Board.key;
   EXPECT_EQ(Root(2), CMSCORE);
-  EXPECT_EQ(BestMoveRet, Mv(Sq("a1"), Sq("a8")));
+  EXPECT_EQ(W.BestMoveRet, Mv(Sq("a1"), Sq("a8")));
   EXPECT_EQ(Current_Board.key, key);
   const std::optional<HashEntry> e = HashProbe(&Current_Board);
   ASSERT_TRUE(e);
@@ -112,8 +117,8 @@ TEST_F(SearchTest, MateInOneScoresAndStoresTheMate) {
 
   // Deeper in the tree the same mate is worth less by its ply.
   Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
-  ::Root.GlobalDepth = Params.depth = 3;
-  EXPECT_EQ(Search(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 8, 2, 0, 0, 1, NO_MOVE),
+  W.Root.GlobalDepth = Params.depth = 3;
+  EXPECT_EQ(Search(W, &W.board, -INFINITY_SCORE, INFINITY_SCORE, 8, 2, 0, 0, 1, NO_MOVE),
             CMSCORE - 2);
 }
 
@@ -132,14 +137,14 @@ TEST_F(SearchTest, StalemateScoresTheDrawForTheSearchingSide) {
   // Black to move is the side the computer searches for.
   Start(stalemate);
   EXPECT_EQ(Root(2), 30);
-  EXPECT_EQ(BestMoveRet, NO_MOVE);
+  EXPECT_EQ(W.BestMoveRet, NO_MOVE);
   // The same stalemate met while searching for White.
   Start("k7/8/1Q6/8/8/8/8/7K w - - 0 1");
   Board b;
   SetBoard(&b, stalemate);
   GenerateHashKey(&b);
-  ::Root.GlobalDepth = Params.depth = 2;
-  EXPECT_EQ(Search(&b, -INFINITY_SCORE, INFINITY_SCORE, 16, 1, 0, 0, 1, NO_MOVE), -30);
+  W.Root.GlobalDepth = Params.depth = 2;
+  EXPECT_EQ(Search(W, &b, -INFINITY_SCORE, INFINITY_SCORE, 16, 1, 0, 0, 1, NO_MOVE), -30);
 }
 
 // ------------------------------------------------------------ table use
@@ -151,32 +156,32 @@ TEST_F(SearchTest, ShallowExactMateEntryCutsButAMateAgainstDoesNot) {
   } cases[] = {{CMSCORE - 5, true}, {-(CMSCORE - 5), false}};
   for (const auto &c : cases) {
     Start(START);
-    ::Root.GlobalDepth = Params.depth = 2;
+    W.Root.GlobalDepth = Params.depth = 2;
     HashUpdate(&Current_Board, c.score, NO_MOVE, 8, HASH_EXACT, 0, 0);
-    Stats.Nodecount = 0;
-    const int v = Search(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 16, 1, 0, 0, 1, NO_MOVE);
+    W.Stats.Nodecount = 0;
+    const int v = Search(W, &W.board, -INFINITY_SCORE, INFINITY_SCORE, 16, 1, 0, 0, 1, NO_MOVE);
     EXPECT_EQ(v == c.score, c.cut) << c.score;
-    EXPECT_EQ(Stats.Nodecount == 1, c.cut) << c.score;
+    EXPECT_EQ(W.Stats.Nodecount == 1, c.cut) << c.score;
   }
 }
 
 TEST_F(SearchTest, AbortedNodeStoresNothing) {
   Start(ITALIAN);
-  ::Root.GlobalDepth = Params.depth = 3;
-  AbortFlag = 1;
-  const int v = Search(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 24, 1, 0, 0, 1, NO_MOVE);
+  W.Root.GlobalDepth = Params.depth = 3;
+  W.AbortFlag = 1;
+  const int v = Search(W, &W.board, -INFINITY_SCORE, INFINITY_SCORE, 24, 1, 0, 0, 1, NO_MOVE);
   EXPECT_EQ(v, NO_SCORE);  // the first move's result is discarded
   EXPECT_FALSE(HashProbe(&Current_Board));
 }
 
 TEST_F(SearchTest, DeepestPlyIsScoredStatically) {
   Start(ITALIAN);
-  ::Root.GlobalDepth = Params.depth = 2;
-  const int v = Search(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 16, MAX_PLY - 1, 0, 0, 1,
+  W.Root.GlobalDepth = Params.depth = 2;
+  const int v = Search(W, &W.board, -INFINITY_SCORE, INFINITY_SCORE, 16, MAX_PLY - 1, 0, 0, 1,
                        NO_MOVE);
-  EXPECT_EQ(v, Eval(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE));
-  EXPECT_EQ(Stats.Nodecount, 1u);
-  EXPECT_EQ(Stats.Qnodes, 0u);
+  EXPECT_EQ(v, Eval(W.eval, &W.board, -INFINITY_SCORE, INFINITY_SCORE));
+  EXPECT_EQ(W.Stats.Nodecount, 1u);
+  EXPECT_EQ(W.Stats.Qnodes, 0u);
   EXPECT_FALSE(HashProbe(&Current_Board));
 }
 
@@ -223,16 +228,16 @@ TEST_F(SearchTest, NullMoveCutoffDependsOnPlyCheckAndSkill) {
   };
   for (const auto &c : cases) {
     Start(c.fen, c.skill);
-    ::Root.GlobalDepth = Params.depth = 3;
+    W.Root.GlobalDepth = Params.depth = 3;
     const int incheck = InCheck(&Current_Board, Current_Board.side);
-    const int v = Search(&Current_Board, -1001, -1000, 24, c.ply, incheck, 0, 1, NO_MOVE);
+    const int v = Search(W, &W.board, -1001, -1000, 24, c.ply, incheck, 0, 1, NO_MOVE);
     EXPECT_GE(v, -1000) << c.ply << " " << c.skill;
     const std::optional<HashEntry> e = HashProbe(&Current_Board);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->type, HASH_LOWER);
     EXPECT_EQ(e->depth, c.depth) << c.ply << " " << c.skill;
     EXPECT_EQ(e->move == NO_MOVE, c.nomove) << c.ply << " " << c.skill;
-    EXPECT_EQ(BestMoveRet, e->move);
+    EXPECT_EQ(W.BestMoveRet, e->move);
   }
 }
 
@@ -258,7 +263,7 @@ TEST_F(SearchTest, SkillLevelsSwitchOffNullMoveAndInternalDeepening) {
         person.*c.use = on;
         Start(c.fen, skill);
         Deepen(c.plies);
-        nodes[on] = Stats.Nodecount + Stats.Qnodes;
+        nodes[on] = W.Stats.Nodecount + W.Stats.Qnodes;
       }
       if (skill == c.without)
         EXPECT_EQ(nodes[0], nodes[1]) << "skill " << skill;
@@ -275,9 +280,9 @@ TEST_F(SearchTest, SkillLevelsSwitchOffExtensions) {
     const char *fen;
     int plies;
   } cases[] = {
-      {&Stats.CheckExtensions, 2, 3, ITALIAN, 3},
-      {&Stats.RecapExtensions, 4, 5, SCOTCH, 4},
-      {&Stats.PawnPushExtensions, 7, 8, "4k3/8/1P4p1/8/8/8/8/4K3 w - - 0 1", 3},
+      {&W.Stats.CheckExtensions, 2, 3, ITALIAN, 3},
+      {&W.Stats.RecapExtensions, 4, 5, SCOTCH, 4},
+      {&W.Stats.PawnPushExtensions, 7, 8, "4k3/8/1P4p1/8/8/8/8/4K3 w - - 0 1", 3},
   };
   for (const auto &c : cases) {
     Start(c.fen, c.without);
@@ -302,7 +307,7 @@ TEST_F(SearchTest, AddedPruningActsOnlyAtFullSkillAndSavesNodes) {
         person.*use = on;
         Start(ITALIAN, skill);
         Deepen(6);
-        nodes[on] = Stats.Nodecount + Stats.Qnodes;
+        nodes[on] = W.Stats.Nodecount + W.Stats.Qnodes;
       }
       if (skill == 9)
         EXPECT_EQ(nodes[0], nodes[1]);
@@ -332,7 +337,7 @@ TEST_F(SearchTest, AddedSwitchesActOnlyAtFullSkill) {
         person.*sw.field = on;
         Start(ITALIAN, skill);
         Deepen(7);
-        nodes[on] = Stats.Nodecount + Stats.Qnodes;
+        nodes[on] = W.Stats.Nodecount + W.Stats.Qnodes;
       }
       if (skill == 9) {
         EXPECT_EQ(nodes[0], nodes[1]) << sw.name;
@@ -352,7 +357,7 @@ TEST_F(SearchTest, QuietHistoryStaysBounded) {
   Start(ITALIAN);
   Deepen(7);
   int nonzero = 0;
-  for (const auto &side : QuietHistory)
+  for (const auto &side : W.QuietHistory)
     for (const auto &from : side)
       for (int h : from) {
         ASSERT_LE(std::abs(h), 16384);
@@ -388,12 +393,12 @@ TEST_F(SearchTest, MateThreatFoundByTheNullMoveOnlyAtFullSkill) {
   // Black is a queen up, but after a pass White mates with Rd8.
   for (int skill : {9, 10}) {
     Start("6k1/5ppp/8/8/8/8/q4PPP/3R2K1 b - - 0 1", skill);
-    ::Root.GlobalDepth = Params.depth = 4;
-    Search(&Current_Board, -1, 0, 32, 2, 0, 0, 1, NO_MOVE);
+    W.Root.GlobalDepth = Params.depth = 4;
+    Search(W, &W.board, -1, 0, 32, 2, 0, 0, 1, NO_MOVE);
     if (skill == 10)
-      EXPECT_GT(Stats.ThreatExtensions, 0);
+      EXPECT_GT(W.Stats.ThreatExtensions, 0);
     else
-      EXPECT_EQ(Stats.ThreatExtensions, 0);
+      EXPECT_EQ(W.Stats.ThreatExtensions, 0);
   }
 }
 
@@ -406,7 +411,7 @@ TEST_F(SearchTest, FullSkillIsDeterministic) {
     std::srand(run + 7);  // the random stream must not matter at full skill
     score[run] = Deepen(5);
     move[run] = RootMove();
-    nodes[run] = Stats.Nodecount + Stats.Qnodes;
+    nodes[run] = W.Stats.Nodecount + W.Stats.Qnodes;
   }
   EXPECT_NE(move[0], NO_MOVE);
   EXPECT_EQ(move[0], move[1]);
@@ -420,12 +425,12 @@ TEST_F(SearchTest, QuiescenceInCheckSearchesEvasionsOnlyAtItsFirstPly) {
   // White, checked by Bb6, cannot save the queen from Rd8 (or the bishop).
   Start("3r2k1/8/1b6/8/8/8/8/3Q2K1 w - - 0 1");
   QStore = QStoreAll = 0;  // each call must search, not find the other's result
-  ::Root.GlobalDepth = 1;
+  W.Root.GlobalDepth = 1;
   const int checker = InCheck(&Current_Board, WHITE);
   ASSERT_EQ(checker, BISHOP);
-  const int standpat = Eval(&Current_Board, NO_SCORE, INFINITY_SCORE);
-  const int evading = Quiesce(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 1, 0, checker);
-  const int deeper = Quiesce(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, 1, 0, 0);
+  const int standpat = Eval(W.eval, &W.board, NO_SCORE, INFINITY_SCORE);
+  const int evading = Quiesce(W, &W.board, -INFINITY_SCORE, INFINITY_SCORE, 1, 0, checker);
+  const int deeper = Quiesce(W, &W.board, -INFINITY_SCORE, INFINITY_SCORE, 1, 0, 0);
   EXPECT_LT(evading, standpat - 500);
   EXPECT_EQ(deeper, standpat);
 }
@@ -434,11 +439,11 @@ TEST_F(SearchTest, QuiescenceStopsBeyondItsPlyLimit) {
   // White can take a loose queen.
   Start("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
   QStore = QStoreAll = 0;
-  ::Root.GlobalDepth = 2;
-  const int standpat = Eval(&Current_Board, NO_SCORE, INFINITY_SCORE);
-  const int limit = ::Root.GlobalDepth + person.max_qui;
-  EXPECT_GT(Quiesce(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, limit, 0, 0), standpat + 500);
-  EXPECT_EQ(Quiesce(&Current_Board, -INFINITY_SCORE, INFINITY_SCORE, limit + 1, 0, 0), standpat);
+  W.Root.GlobalDepth = 2;
+  const int standpat = Eval(W.eval, &W.board, NO_SCORE, INFINITY_SCORE);
+  const int limit = W.Root.GlobalDepth + person.max_qui;
+  EXPECT_GT(Quiesce(W, &W.board, -INFINITY_SCORE, INFINITY_SCORE, limit, 0, 0), standpat + 500);
+  EXPECT_EQ(Quiesce(W, &W.board, -INFINITY_SCORE, INFINITY_SCORE, limit + 1, 0, 0), standpat);
 }
 
 // ------------------------------------------------------------ ordering
@@ -470,9 +475,9 @@ TEST_F(SearchTest, FilterMovelistScoresAndDrops) {
   const MOVE Kf1 = Mv(Sq("e1"), Sq("f1")), Rh2 = Mv(Sq("h1"), Sq("h2"));
   MOVE list[] = {OO, OOO, dxe3, Rxa3, Rh5, Rh4, Kf1, Rh2};
   const int ply = 3;
-  Order.Killer1[ply] = Rh5;
-  Order.Killer2[ply] = Rh4;
-  Order.History[Sq("h1")][Sq("h2")] = 7;
+  W.Order.Killer1[ply] = Rh5;
+  W.Order.Killer2[ply] = Rh4;
+  W.Order.History[Sq("h1")][Sq("h2")] = 7;
   MoveScore entries[MAX_MOVES];
 
   const struct {
@@ -499,7 +504,7 @@ TEST_F(SearchTest, FilterMovelistScoresAndDrops) {
     SCOPED_TRACE(c.skill);
     Skill = c.skill;
     person.use_see = c.use_see;
-    const int n = FilterMovelist(list, list + 8, &Current_Board, entries, ply, Kf1, 0);
+    const int n = FilterMovelist(W, list, list + 8, &Current_Board, entries, ply, Kf1, 0);
     ExpectEntries(entries, n, c.want, 8 * (10 - c.skill));
   }
 }
@@ -509,7 +514,7 @@ TEST_F(SearchTest, FilterMovelistInCheckKeepsOnlyLegalEvasions) {
   MOVE list[MAX_MOVES];
   MoveScore entries[MAX_MOVES];
   MOVE *end = GenerateCheckEvasions(&Current_Board, WHITE, list, BISHOP);
-  const int n = FilterMovelist(list, end, &Current_Board, entries, 1, NO_MOVE, BISHOP);
+  const int n = FilterMovelist(W, list, end, &Current_Board, entries, 1, NO_MOVE, BISHOP);
   ASSERT_EQ(n, 5);  // Kf1, Kg2, Kh1, Kh2, Qd4
   for (int i = 0; i < n; i++) {
     const MOVE m = entries[i].move;
@@ -545,11 +550,11 @@ TEST_F(SearchTest, FilterMovelistQuiGainsAndPruning) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.skill);
     Skill = c.skill;
-    Stats.DeltaCuts = Stats.SEECuts = 0;
-    const int n = FilterMovelistQui(list, end, &Current_Board, entries, 2, c.need, c.hashmove);
+    W.Stats.DeltaCuts = W.Stats.SEECuts = 0;
+    const int n = FilterMovelistQui(W, list, end, &Current_Board, entries, 2, c.need, c.hashmove);
     ExpectEntries(entries, n, c.want, 4 * (10 - c.skill));
-    EXPECT_EQ(Stats.DeltaCuts, c.deltacuts);
-    EXPECT_EQ(Stats.SEECuts, c.seecuts);
+    EXPECT_EQ(W.Stats.DeltaCuts, c.deltacuts);
+    EXPECT_EQ(W.Stats.SEECuts, c.seecuts);
   }
 }
 
@@ -567,16 +572,16 @@ TEST(MoveOrdering, SortFromTakesTheEarliestBest) {
 TEST(MoveOrdering, IncreaseCountsShiftsKillers) {
   const int ply = 7;
   const MOVE a = Mv(12, 28), b = Mv(6, 21);
-  Order.Killer1[ply] = Order.Killer2[ply] = NO_MOVE;
-  Order.History[12][28] = 0;
-  IncreaseCounts({a, 0}, ply);
-  IncreaseCounts({a, 0}, ply);  // the same move does not push itself out
-  EXPECT_EQ(Order.Killer1[ply], a);
-  EXPECT_EQ(Order.Killer2[ply], NO_MOVE);
-  IncreaseCounts({b, 0}, ply);
-  EXPECT_EQ(Order.Killer1[ply], b);
-  EXPECT_EQ(Order.Killer2[ply], a);
-  EXPECT_EQ(Order.History[12][28], 2);
+  const auto worker = std::make_unique<Worker>();
+  Worker &W = *worker;
+  IncreaseCounts(W, {a, 0}, ply);
+  IncreaseCounts(W, {a, 0}, ply);  // the same move does not push itself out
+  EXPECT_EQ(W.Order.Killer1[ply], a);
+  EXPECT_EQ(W.Order.Killer2[ply], NO_MOVE);
+  IncreaseCounts(W, {b, 0}, ply);
+  EXPECT_EQ(W.Order.Killer1[ply], b);
+  EXPECT_EQ(W.Order.Killer2[ply], a);
+  EXPECT_EQ(W.Order.History[12][28], 2);
 }
 
 }  // namespace

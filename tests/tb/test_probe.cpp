@@ -13,10 +13,13 @@
 #include "moves/moves.h"
 #include "pers/pers.h"
 #include "search/comp.h"
+#include "search/worker.h"
 #include "tb/egtb.h"
 #include "tb/probe.h"
 
 namespace {
+
+Worker &W = MainWorker;  // the main thread's worker: the tables count into it
 
 constexpr const char *kTables = "/usr/share/gaviotatb/gtb4";
 
@@ -32,12 +35,12 @@ class ProbeTest : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(StartTables(kTables),
               "Checking for Tablebase Files\nIncluding 3-man Endgame Table Bases\n");
-    Stats.TBProbes = Stats.TBHits = 0;
+    W.Stats.TBProbes = W.Stats.TBHits = 0;
   }
   void TearDown() override {
     snprintf(TB_PATH, NAME_SIZE, "TB");
     LargestTB = 0;
-    Stats.TBProbes = Stats.TBHits = 0;
+    W.Stats.TBProbes = W.Stats.TBHits = 0;
     TBON = 1;
   }
 
@@ -55,11 +58,11 @@ TEST(ProbeStartTest, NoTablesPrintsOnlyTheSearchAndNeverProbes) {
   EXPECT_EQ(LargestTB, 0);
   Board b;
   SetBoard(&b, "7k/Q7/6K1/8/8/8/8/8 w - -");
-  Stats.TBProbes = Stats.TBHits = 0;
+  W.Stats.TBProbes = W.Stats.TBHits = 0;
   int score = 123;
   EXPECT_EQ(ProbeEGTB(&b, &score, 1), 0);
   EXPECT_EQ(score, 123);
-  EXPECT_EQ(Stats.TBProbes, 0);
+  EXPECT_EQ(W.Stats.TBProbes, 0);
   snprintf(TB_PATH, NAME_SIZE, "TB");
 }
 
@@ -85,8 +88,8 @@ TEST_F(ProbeTest, ScoresOnTheSearchMateScale) {
     SCOPED_TRACE(c.fen);
     EXPECT_EQ(Probe(c.fen, c.ply), c.score);
   }
-  EXPECT_EQ(Stats.TBProbes, 7);
-  EXPECT_EQ(Stats.TBHits, 7);
+  EXPECT_EQ(W.Stats.TBProbes, 7);
+  EXPECT_EQ(W.Stats.TBHits, 7);
 }
 
 TEST_F(ProbeTest, LongerMatesKeepTheirDistance) {
@@ -112,7 +115,7 @@ TEST_F(ProbeTest, DrawsScoreZeroWhateverTheDrawScore) {
     EXPECT_EQ(Probe(fen, 2), 0);
   }
   person.draw_score = saved;
-  EXPECT_EQ(Stats.TBHits, 4);
+  EXPECT_EQ(W.Stats.TBHits, 4);
 }
 
 TEST_F(ProbeTest, MoreMenThanTheTablesIsNotCounted) {
@@ -123,13 +126,13 @@ TEST_F(ProbeTest, MoreMenThanTheTablesIsNotCounted) {
   EXPECT_EQ(score, 77);
   SetBoard(&b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   EXPECT_EQ(ProbeEGTB(&b, &score, 1), 0);
-  EXPECT_EQ(Stats.TBProbes, 0);
+  EXPECT_EQ(W.Stats.TBProbes, 0);
   // Bare kings have few enough men but no table: counted, no hit.
   SetBoard(&b, "8/8/8/4k3/8/8/8/K7 w - -");
   EXPECT_EQ(ProbeEGTB(&b, &score, 1), 0);
   EXPECT_EQ(score, 77);
-  EXPECT_EQ(Stats.TBProbes, 1);
-  EXPECT_EQ(Stats.TBHits, 0);
+  EXPECT_EQ(W.Stats.TBProbes, 1);
+  EXPECT_EQ(W.Stats.TBHits, 0);
 }
 
 TEST_F(ProbeTest, EnPassantFieldIsIgnored) {

@@ -49,7 +49,7 @@ std::vector<PackedPosition> GamePositions() {
 int EvalOf(const PackedPosition &p) {
   Board b;
   UnpackPosition(p, &b);
-  return EvalMain(&b, -WIDE, WIDE);
+  return EvalMain(GameEval, &b, -WIDE, WIDE);
 }
 
 int *Field(const char *name) {

@@ -84,7 +84,7 @@ TEST_F(Tuner, PackedPositionsEvaluateAsTheBoardsTheyCameFrom) {
       original.key = u.key = 0;
       original.gamestage = u.gamestage = 0;
       ASSERT_EQ(std::memcmp(&original, &u, sizeof u), 0) << "ply " << compared;
-      EXPECT_EQ(EvalMain(&u, -WIDE, WIDE), EvalMain(&b, -WIDE, WIDE));
+      EXPECT_EQ(EvalMain(GameEval, &u, -WIDE, WIDE), EvalMain(GameEval, &b, -WIDE, WIDE));
       ++compared;
       DoMove(&b, m);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "caldrix.h"
+#include "front/modes.h"
 #include "uci/options.h"
 #include "ui/proto2.h"
 

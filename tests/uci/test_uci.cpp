@@ -10,10 +10,13 @@
 #include "search/hash.h"
 #include "search/root.h"
 #include "search/time.h"
+#include "search/worker.h"
 #include "uci/output.h"
 #include "uci/uci.h"
 
 namespace {
+
+Worker &W = MainWorker;  // the root driver's worker, which the cases drive
 
 std::vector<std::string> Split(const std::string &text) {
   std::vector<std::string> words;
@@ -93,7 +96,7 @@ TEST(UciInfo, TheMoveBeingSearchedIsShownAfterTheFirstSecond) {
   MOVE list[MAX_MOVES];
   GenerateMoves(&Current_Board, Current_Board.side, list);
   const MOVE m = list[0];
-  Root.GlobalDepth = 7;
+  W.Root.GlobalDepth = 7;
   struct Case {
     int ago_ms;
     bool shown;
@@ -146,11 +149,11 @@ TEST(UciGo, AMoveTimeIsSpentWholeAndNeverExceeded) {
   SetLimits();
   EXPECT_EQ(ExactMoveTime, 1);
   EXPECT_FLOAT_EQ(Params.movetime, (1000 - MoveOverheadMs) / 1000.0f);
-  Stats.Nodecount = 5000;
-  Root.GlobalDepth = 5;
+  W.Stats.Nodecount = 5000;
+  W.Root.GlobalDepth = 5;
   Params.depth = 2;
   Params.test = 0;
-  AbortFlag = 0;
+  W.AbortFlag = 0;
   for (const Case &c : cases) {
     const TimeStamp now = ReadClock();
     const int64_t ms = now.time * 1000 + now.millitm - static_cast<int64_t>(c.elapsed * 1000.0f);
@@ -163,7 +166,7 @@ TEST(UciGo, AMoveTimeIsSpentWholeAndNeverExceeded) {
   Parsed("wtime 60000 btime 60000");
   SetLimits();
   EXPECT_EQ(ExactMoveTime, 0);
-  Stats.Nodecount = 0;
+  W.Stats.Nodecount = 0;
   Params = saved;
   UseClocks = 0;
 }
