@@ -33,7 +33,7 @@ constexpr long long CURRMOVE_AFTER_MS = 1000;
 // for -s, a and b cubic in x (coefficients of x^0 .. x^3, centipawns).
 // Fitted by scripts/fit-wdl to 124,618 positions of 2,000 self-play games.
 constexpr double WDL_FULL_MATERIAL = 78.0;
-constexpr double WDL_SCORE_CLIP = 2000.0;  // the fit's scores went no further
+constexpr double WDL_SCORE_CLIP = 2000.0;  // the fit clipped its scores here too
 constexpr double WDL_A[4] = {640.9, -2381.4, 3310.9, -1514.9};
 constexpr double WDL_B[4] = {322.3, -526.3, 697.8, -203.5};
 
