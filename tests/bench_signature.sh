@@ -9,7 +9,8 @@
 #
 # The bench runs in a directory whose configuration file, personality file
 # and environment would all change the search if it read them: the
-# signature must belong to the code alone.
+# signature must belong to the code alone. The same holds for "bench" in a
+# UCI session with other settings in force: its two numbers are checked too.
 #   tests/bench_signature.sh PROGRAM
 set -uo pipefail
 prog=$1
@@ -56,5 +57,18 @@ if [ "$shipped" != "$pinned_shipped" ]; then
        "(tests/bench_signature_shipped.txt)"
   status=1
 fi
-[ "$status" -eq 0 ] && echo "signatures $nodes and shipped $shipped as pinned"
+
+(cd "$work" && printf 'uci\nsetoption name MultiPV value 3\nsetoption name Threads value 2\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Chess960 value true\nbench\n' |
+   env -i PATH="$PATH" HOME="$work" PERSONALITYFILE=other.per \
+   ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+   timeout 300 "$prog" > uci.out 2> uci.err)
+uci_nodes=$(sed -n 's/^Bench: \([0-9][0-9]*\) nodes [0-9][0-9]* nps$/\1/p' "$work/uci.out")
+uci_shipped=$(sed -n 's/^Bench shipped: \([0-9][0-9]*\) nodes [0-9][0-9]* nps$/\1/p' "$work/uci.out")
+if [ "$uci_nodes" != "$pinned" ] || [ "$uci_shipped" != "$pinned_shipped" ]; then
+  echo "UCI bench: Bench: ${uci_nodes:-none}, Bench shipped: ${uci_shipped:-none};" \
+       "pinned $pinned and $pinned_shipped"
+  cat "$work/uci.out" "$work/uci.err"
+  status=1
+fi
+[ "$status" -eq 0 ] && echo "signatures $nodes and shipped $shipped as pinned, also under UCI"
 exit "$status"

@@ -16,10 +16,12 @@
 #include "moves/perft.h"
 #include "pers/pers.h"
 #include "pers/shipped.h"
+#include "pers/weights.h"
 #include "search/comp.h"
 #include "search/hash.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/threads.h"
 #include "search/worker.h"
 #include "tune/session.h"
@@ -171,4 +173,84 @@ int BenchCommand() {
   const BenchRun run = BenchWith(false);
   printf("Bench: %llu nodes %.0f nps\n", static_cast<unsigned long long>(run.nodes), Nps(run));
   return 0;
+}
+
+namespace {
+
+// What a bench changes of a session, as it was before.
+struct SessionSettings {
+  Personality person;
+  PhaseWeights weights;
+  char phase_file[NAME_SIZE];
+  SearchParams params;
+  int skill, book, tb, post, ponder, uci, xboard, analyse, automove, computer[2], computergo;
+  int limit, multipv, threads, chess960;
+  int64_t entries;     // entries per table; 0: none allocated
+  long long megabytes;
+};
+
+}  // namespace
+
+std::string BenchInSession() {
+  SessionSettings s;
+  s.person = person;
+  s.weights = PhaseFileWeights;
+  std::memcpy(s.phase_file, PHASE_FILE, sizeof s.phase_file);
+  s.params = Params;
+  s.skill = Skill;
+  s.book = BookON;
+  s.tb = TBON;
+  s.post = Post;
+  s.ponder = Ponder;
+  s.uci = UCI;
+  s.xboard = XBoard;
+  s.analyse = AnalyseMode;
+  s.automove = AutoMove;
+  s.computer[0] = Computer[0];
+  s.computer[1] = Computer[1];
+  s.computergo = ComputerGO;
+  s.limit = LimitStrength;
+  s.multipv = MultiPV;
+  s.threads = Threads;
+  s.chess960 = Chess960;
+  s.entries = NHash;
+  s.megabytes = HashMegabytes();
+
+  // `caldrix bench` starts from the defaults of what its set-up leaves alone.
+  LimitStrength = 0;
+  MultiPV = 1;
+  SetThreads(1);
+  Chess960 = 0;
+  BenchCommand();
+
+  person = s.person;
+  PhaseFileWeights = s.weights;
+  std::memcpy(PHASE_FILE, s.phase_file, sizeof s.phase_file);
+  ++PersonalityVersion;  // what the evaluation derived from the bench's personality goes
+  SetCaptureValues();
+  ClearPawnCache();
+  Params = s.params;
+  Skill = s.skill;
+  BookON = s.book;
+  TBON = s.tb;
+  Post = s.post;
+  Ponder = s.ponder;
+  UCI = s.uci;
+  XBoard = s.xboard;
+  AnalyseMode = s.analyse;
+  AutoMove = s.automove;
+  Computer[0] = s.computer[0];
+  Computer[1] = s.computer[1];
+  ComputerGO = s.computergo;
+  LimitStrength = s.limit;
+  MultiPV = s.multipv;
+  SetThreads(s.threads);
+  Chess960 = s.chess960;
+  // The next game's random choices (the book's) are not the bench's.
+  srand(static_cast<unsigned>(time(nullptr)));
+
+  // Tables sized by Params.hash come back at the next SetupHash as before;
+  // tables the Hash option sized in megabytes come back at that size now.
+  if (s.entries == 0 || s.entries == HashTableSize(Params.hash)) return "";
+  return ResizeHash(s.megabytes);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // ---------------------------------------------------------------- constants
 
@@ -46,3 +47,11 @@ BenchRun RunBench(bool report);
 // lines and "Bench shipped: N nodes M nps", then the same with the built-in
 // personality, and last the line "Bench: N nodes M nps".
 int BenchCommand();
+// `bench` inside a session (UCI): the same runs and lines as BenchCommand,
+// with the session's settings put back afterwards: the personality and its
+// weights, the search parameters, skill, book, tablebases, threads, lines,
+// strength limit, variant and the protocol flags, and the hash tables at the
+// size they had (the megabytes the Hash option gave them, else Params.hash);
+// their contents are gone. The game is the caller's to keep. Returns a
+// message when the old hash size could not be had again, else "".
+std::string BenchInSession();

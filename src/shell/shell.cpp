@@ -181,7 +181,10 @@ int MainLoop() {
       } else {
         if (pondered == PONDERED_NOT && !fgets(line, sizeof line, stdin)) break;
         Requested = ReadClock();  // a search this line asks for is on the clock from now
-        if (first && IsUciCommand(line)) return UciLoop();
+        if (first && IsUciCommand(line)) {
+          UciBench = BenchInSession;
+          return UciLoop();
+        }
         first = false;
         s = ParseInput(line);
       }

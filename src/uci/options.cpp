@@ -157,6 +157,10 @@ const EngineOption ENGINE_OPTIONS[] = {
        if (on) Current_Board.chess960 = 1;
      },
      nullptr, nullptr, nullptr, false, nullptr, {}},
+    // XBoard has no win/draw/loss figures.
+    {"UCI_ShowWDL", OPTION_CHECK, OFFER_UCI, nullptr, 0, nullptr, [] { return ShowWDL; },
+     [](long long on) { ShowWDL = static_cast<int>(on); }, nullptr, nullptr, nullptr, false,
+     nullptr, {}},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -32,7 +33,20 @@ constexpr int MAX_STRING = 200;  // characters of one info string, at most
 constexpr int MAX_PV = 64;       // moves of an info line's variation
 constexpr long long CURRMOVE_AFTER_MS = 1000;
 
+// The win/draw/loss model: with x the material of both sides over its
+// start value, p_win = 1 / (1 + exp((a(x) - s) / b(x))) and p_loss the same
+// for -s, a and b cubic in x (coefficients of x^0 .. x^3, centipawns).
+// Fitted by scripts/fit-wdl to 124,618 positions of 2,000 self-play games.
+constexpr double WDL_FULL_MATERIAL = 78.0;
+constexpr double WDL_SCORE_CLIP = 2000.0;  // the fit clipped its scores here too
+constexpr double WDL_A[4] = {640.9, -2381.4, 3310.9, -1514.9};
+constexpr double WDL_B[4] = {322.3, -526.3, 697.8, -203.5};
+
 }  // namespace
+
+// ---------------------------------------------------------------- globals
+
+int ShowWDL = 0;
 
 // ---------------------------------------------------------------- output
 
@@ -46,6 +60,29 @@ void UciString(const char *format, ...) {
   line += text;
   line += '\n';
   fputs(line.c_str(), stdout);
+}
+
+void WinDrawLoss(int score, int material, int wdl[3]) {
+  if (score > MATE_BOUND || score < -MATE_BOUND) {
+    wdl[0] = score > 0 ? 1000 : 0;
+    wdl[1] = 0;
+    wdl[2] = score > 0 ? 0 : 1000;
+    return;
+  }
+  const double x = std::clamp(material / WDL_FULL_MATERIAL, 0.0, 1.0);
+  const double s = std::clamp(static_cast<double>(score), -WDL_SCORE_CLIP, WDL_SCORE_CLIP);
+  const double a = WDL_A[0] + x * (WDL_A[1] + x * (WDL_A[2] + x * WDL_A[3]));
+  const double b = std::max(1.0, WDL_B[0] + x * (WDL_B[1] + x * (WDL_B[2] + x * WDL_B[3])));
+  const double win = 1 / (1 + std::exp((a - s) / b));
+  const double loss = 1 / (1 + std::exp((a + s) / b));
+  wdl[0] = static_cast<int>(std::lround(1000 * win));
+  wdl[2] = static_cast<int>(std::lround(1000 * loss));
+  // Rounding may push the two past 1000 where a draw is out of the question.
+  if (wdl[0] + wdl[2] > 1000) {
+    if (wdl[0] >= wdl[2]) wdl[0] = 1000 - wdl[2];
+    else wdl[2] = 1000 - wdl[0];
+  }
+  wdl[1] = 1000 - wdl[0] - wdl[2];
 }
 
 std::string UciMoveText(MOVE m) {
@@ -92,6 +129,13 @@ void InfoLine(int depth, int seldepth, int multipv, int score, bool bounds, cons
              !bounds ? "" : score >= Root.RootBeta ? " lowerbound" : score <= Root.RootAlpha ? " upperbound" : "");
   }
   line += text;
+  if (ShowWDL) {
+    // The search scores the root position: its material decides the model.
+    int wdl[3];
+    WinDrawLoss(score, Current_Board.WhiteMaterial + Current_Board.BlackMaterial, wdl);
+    snprintf(text, sizeof text, " wdl %d %d %d", wdl[0], wdl[1], wdl[2]);
+    line += text;
+  }
   snprintf(text, sizeof text, " nodes %llu nps %llu time %lld hashfull %d tbhits %d", nodes, nps,
            ms, HashFull(), Stats.TBHits);
   line += text;
@@ -129,7 +173,13 @@ void UciCurrentMove(MOVE m, int number) {
 }
 
 void UciNoMove(int incheck) {
-  fputs(incheck ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n", stdout);
+  // Mated, or stalemate: the result is known.
+  if (ShowWDL) {
+    fputs(incheck ? "info depth 0 score mate 0 wdl 0 0 1000\n" : "info depth 0 score cp 0 wdl 0 1000 0\n",
+          stdout);
+  } else {
+    fputs(incheck ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n", stdout);
+  }
 }
 
 void UciBookMove(MOVE m, int percent) {

@@ -4,6 +4,7 @@
 #include "uci/uci.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,8 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "eval/eval.h"
+#include "moves/attacks.h"
 #include "front/modes.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
@@ -41,9 +44,11 @@ constexpr int MAX_ECHO = 60;          // characters of a refused word shown back
 constexpr float NO_TIME_LIMIT = 1e9f; // seconds: a search bounded otherwise
 constexpr int UCI_MIN_DEPTH = 2;      // the first iteration always completes
 
+// The protocol's commands, then the ones users know from other engines.
 constexpr const char *COMMANDS[] = {"uci",        "debug",    "isready", "setoption",
                                     "register",   "ucinewgame", "position", "go",
-                                    "stop",       "ponderhit", "quit"};
+                                    "stop",       "ponderhit", "quit",     "d",
+                                    "eval",       "bench"};
 
 }  // namespace
 
@@ -51,6 +56,7 @@ constexpr const char *COMMANDS[] = {"uci",        "debug",    "isready", "setopt
 
 GoLimits Go;
 int UciDebug = 0;
+std::string (*UciBench)() = nullptr;
 
 namespace {
 
@@ -219,6 +225,47 @@ void Perft(int depth) {
     UndoMove(&b, m, u);
   }
   printf("\nNodes searched: %lld\n\n", total);
+}
+
+// ---------------------------------------------------------------- d, bench
+
+// "d": the board, its FEN, its hash key and the squares of the men giving
+// check, walked from a8 towards h1.
+void Display() {
+  PrintBoard(Current_Board);
+  char fen[FEN_SIZE];
+  BoardToFEN(&Current_Board, fen);
+  printf("Fen: %s\nKey: %016llX\nCheckers:", fen,
+         static_cast<unsigned long long>(Current_Board.key));
+  const bool white = Current_Board.side == WHITE;
+  const int king = white ? Current_Board.WhiteKingSquare : Current_Board.BlackKingSquare;
+  BITBOARD checkers =
+      AttacksTo(&Current_Board, king) & (white ? Current_Board.BlackPieces : Current_Board.WhitePieces);
+  while (checkers) {
+    const int sq = std::countr_zero(checkers);
+    checkers &= checkers - 1;
+    printf(" %c%c", 'a' + sq % 8, '8' - sq / 8);
+  }
+  printf("\n");
+}
+
+int LeaveInput() { return 0; }
+
+// "bench": the shell's bench; the game in progress comes back after it.
+// Lines sent meanwhile wait unread until it ends: a "stop" must not cut a
+// search short and change the signature.
+void Bench() {
+  if (!UciBench) {
+    UciString("bench: not available here");
+    return;
+  }
+  SaveGame();
+  const FrontEnd front = Front;
+  Front.input = LeaveInput;
+  const std::string refused = UciBench();
+  Front = front;
+  RestoreGame();
+  if (!refused.empty()) UciString("%s", refused.c_str());
 }
 
 }  // namespace
@@ -504,6 +551,13 @@ int UciCommand(const std::string &line) {
     }
     ParseGo(args);
     return UCI_SEARCH;
+  } else if (cmd == "d") {
+    Display();
+  } else if (cmd == "eval") {
+    // The console's report, as plain lines, as other engines answer "eval".
+    Analyse(Current_Board);
+  } else if (cmd == "bench") {
+    Bench();
   } else if (cmd == "quit") {
     return UCI_QUIT;
   }

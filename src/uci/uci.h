@@ -38,6 +38,9 @@ struct GoLimits {
 
 extern GoLimits Go;    // the last "go"
 extern int UciDebug;   // "debug on": report the position and the budget
+// What "bench" runs: the shell's bench, which puts the session's settings
+// back and returns a message when it could not; null: no bench here.
+extern std::string (*UciBench)();
 
 // ---------------------------------------------------------------- functions
 
