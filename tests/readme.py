@@ -26,6 +26,16 @@ import sys
 import tempfile
 import time
 
+
+def environment(home):
+    """A clean environment, with the sanitizers' settings of `make test`."""
+    env = {'PATH': os.environ['PATH'], 'HOME': home}
+    for name in ('ASAN_OPTIONS', 'UBSAN_OPTIONS'):
+        if name in os.environ:
+            env[name] = os.environ[name]
+    return env
+
+
 build, source = (os.path.abspath(a) for a in sys.argv[1:3])
 prog = os.path.join(build, 'caldrix')
 readme = open(os.path.join(source, 'README.md'), encoding='utf-8').read()
@@ -58,7 +68,7 @@ class Engine:
     def __init__(self, cwd, args=()):
         self.p = subprocess.Popen([prog, *args], cwd=cwd, stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                  env={'PATH': os.environ['PATH'], 'HOME': cwd})
+                                  env=environment(cwd))
         self.raw, self.out, self.pos = b'', '', 0
 
     def send(self, line):
@@ -99,7 +109,7 @@ class Engine:
 
 def run(args, cwd, text=''):
     r = subprocess.run([prog, *args], cwd=cwd, input=text.encode(), capture_output=True,
-                       timeout=60, env={'PATH': os.environ['PATH'], 'HOME': cwd})
+                       timeout=60, env=environment(cwd))
     return r.returncode, r.stdout.decode(errors='replace')
 
 
