@@ -127,7 +127,7 @@
 //     keyword "person.w_term"; the weights act together, at full skill only
 //     (UseEvalTerms), and their defaults are the evaluation's fixed weights.
 // Every S row comes before the W rows. A switch is off in its default, so
-// the defaults play as the 102 alone; tests/pers checks that README.md lists
+// the defaults play as the 102 alone; tests/pers checks that docs/personality.md lists
 // every row with its default and range.
 #define PERSON_ADDED_ROWS(S, W) \
   /* spend the increment, keep searching on a low clock */ \

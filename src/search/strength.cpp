@@ -20,7 +20,7 @@ struct PlanRow {
 
 // Each row: skill, nodes per move, deepest iteration, chance and margin of
 // the second-best move. The 1200, 1600 and 2000 rows are measured with
-// scripts/calibrate-elo (see the README's table); the others are guesses
+// scripts/calibrate-elo (see the table in docs/measurements.md); the others are guesses
 // that keep the plans weakening steadily. At 0:10 + 0.1 s the engine at
 // full strength measures about 2000 on the reference's scale, so the rows
 // from 2000 up play at full strength: no budget makes it stronger than it

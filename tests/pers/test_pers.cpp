@@ -317,10 +317,10 @@ TEST(PersonalityDefaultFile, ListsEveryParameterInOrder) {
   EXPECT_EQ(i, ALL);
 }
 
-// README.md lists every added row with its default and range, as a table
-// row "| `person.name` | default | min to max | meaning |".
-TEST(PersonalityReadme, ListsEveryAddedRow) {
-  FILE *f = std::fopen(CALDRIX_SOURCE_DIR "/README.md", "r");
+// docs/personality.md lists every added row with its default and range, as a
+// table row "| `person.name` | default | min to max | meaning |".
+TEST(PersonalityReference, ListsEveryAddedRow) {
+  FILE *f = std::fopen(CALDRIX_SOURCE_DIR "/docs/personality.md", "r");
   ASSERT_NE(f, nullptr);
   std::string text;
   char buffer[4096];
@@ -331,7 +331,7 @@ TEST(PersonalityReadme, ListsEveryAddedRow) {
     const std::string line = "\n| `" + std::string(row.name) + "` | " + std::to_string(row.def) +
                              " | " + std::to_string(row.min) + " to " + std::to_string(row.max) +
                              " | ";
-    EXPECT_NE(text.find(line), std::string::npos) << "README.md lacks" << line;
+    EXPECT_NE(text.find(line), std::string::npos) << "docs/personality.md lacks" << line;
   }
 }
 

@@ -2,6 +2,8 @@
 // range, one setting, whichever front end sets it.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -81,3 +83,50 @@ TEST(EngineOptions, EachProtocolSeesOnlyItsOwn) {
 }
 
 }  // namespace
+
+// The README's options table names, in its "At start-up" column, exactly the
+// configuration keys, environment variables and command-line switches of
+// each row of the engine's table: "`HASH`", "`BOOKFILE`", "`hash<n>`",
+// "`book=`". (tests/readme.py checks the other columns against "uci".)
+TEST(EngineOptions, TheReadmeNamesEachStartupKey) {
+  FILE *f = std::fopen(CALDRIX_SOURCE_DIR "/README.md", "r");
+  ASSERT_NE(f, nullptr);
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  std::fclose(f);
+  for (const EngineOption &o : EngineOptions()) {
+    std::string head = "\n| `";
+    head += o.name;
+    head += "` |";
+    const size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << "README.md has no row for " << o.name;
+    const std::string row = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    // The sixth cell: | name | type | default | range | XBoard | at start-up | ...
+    size_t cell = 0;
+    for (int bar = 0; bar < 5 && cell != std::string::npos; bar++) cell = row.find('|', cell + 1);
+    ASSERT_NE(cell, std::string::npos) << row;
+    const std::string startup = row.substr(cell + 1, row.find('|', cell + 1) - cell - 1);
+    std::vector<std::string> names;
+    const auto quoted_name = [&names](std::string name) {
+      name.insert(name.begin(), '`');
+      name.push_back('`');
+      names.push_back(name);
+    };
+    for (const StartupKey &k : o.keys) {
+      if (k.file) quoted_name(k.file);
+      if (k.env) quoted_name(k.env);
+      if (k.sw) {
+        std::string sw(k.sw);
+        for (char &c : sw) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        if (sw.back() != '=') sw += "<n>";
+        quoted_name(sw);
+      }
+    }
+    for (const std::string &name : names)
+      EXPECT_NE(startup.find(name), std::string::npos) << o.name << ": " << name << " missing";
+    size_t quoted = 0;
+    for (char c : startup) quoted += c == '`';
+    EXPECT_EQ(quoted, 2 * names.size()) << o.name << ": the README names other keys: " << startup;
+  }
+}
