@@ -33,6 +33,8 @@
 
 namespace {
 
+constexpr int MAX_MEN_SETTING = 7;
+
 void PrintLine(const char *line) {
   printf("%s\n", line);
   fflush(stdout);
@@ -42,6 +44,10 @@ void PrintLine(const char *line) {
 
 int SyzygyLargest = 0;
 void (*SyzygyMessage)(const char *line) = PrintLine;
+char SyzygyPath[NAME_SIZE] = "";
+int SyzygyProbeDepth = 1;
+int SyzygyRule50 = 1;
+int SyzygyProbeLimit = MAX_MEN_SETTING;
 
 namespace {
 
@@ -444,4 +450,20 @@ int SyzygyScore(int wdl, int ply, bool rule50) {
     case SYZYGY_BLESSED_LOSS: return rule50 ? -SYZYGY_CURSED_SCORE : -SYZYGY_WIN_SCORE + ply;
     default: return 0;
   }
+}
+
+void LoadSyzygyPath() {
+  const bool had = SyzygyLargest > 0;
+  InitSyzygy(SyzygyPath);
+  char line[NAME_SIZE + 80];
+  if (SyzygyLargest > 0)
+    snprintf(line, sizeof line, "Syzygy tables of up to %d men loaded from %s", SyzygyLargest,
+             SyzygyPath);
+  else if (SyzygyPath[0])
+    snprintf(line, sizeof line, "no usable Syzygy tables in %s", SyzygyPath);
+  else if (had)
+    snprintf(line, sizeof line, "Syzygy tables unloaded");
+  else
+    return;
+  SyzygyMessage(line);
 }
