@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr int MAX_MEN_SETTING = 7;
-
 void PrintLine(const char *line) {
   printf("%s\n", line);
   fflush(stdout);
@@ -44,10 +42,6 @@ void PrintLine(const char *line) {
 
 int SyzygyLargest = 0;
 void (*SyzygyMessage)(const char *line) = PrintLine;
-char SyzygyPath[NAME_SIZE] = "";
-int SyzygyProbeDepth = 1;
-int SyzygyRule50 = 1;
-int SyzygyProbeLimit = MAX_MEN_SETTING;
 
 namespace {
 
@@ -250,6 +244,11 @@ bool StartLibrary(const char *path) {
 constexpr int PromoteOf[5] = {0, 1, 2, 4, 3};
 
 }  // namespace
+
+char SyzygyPath[NAME_SIZE] = "";
+int SyzygyProbeDepth = 1;
+int SyzygyRule50 = 1;
+int SyzygyProbeLimit = MAX_MEN;
 
 int InitSyzygy(const char *path) {
   const std::lock_guard<std::mutex> hold(ProbeLock);

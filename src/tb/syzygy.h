@@ -48,7 +48,9 @@ extern void (*SyzygyMessage)(const char *line);
 // SyzygyProbeLimit; XBoard "egtpath syzygy"; the SYZYGY key and switch).
 // The built-in path is empty: no tables unless one is named.
 extern char SyzygyPath[NAME_SIZE];
-extern int SyzygyProbeDepth;  // the search probes at this depth (plies) and deeper
+// The search probes a position of the largest probed size only at this
+// remaining depth (plies) or more, a smaller one at any depth.
+extern int SyzygyProbeDepth;
 extern int SyzygyRule50;      // the fifty-move rule counts (cursed wins draw)
 extern int SyzygyProbeLimit;  // the search probes positions of at most this many men
 
