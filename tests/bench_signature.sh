@@ -58,7 +58,7 @@ if [ "$shipped" != "$pinned_shipped" ]; then
   status=1
 fi
 
-(cd "$work" && printf 'uci\nsetoption name MultiPV value 3\nsetoption name Threads value 2\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Chess960 value true\nbench\n' |
+(cd "$work" && printf 'uci\nsetoption name SyzygyPath value %s\nsetoption name MultiPV value 3\nsetoption name Threads value 2\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Chess960 value true\nbench\n' "$here/data/syzygy" |
    env -i PATH="$PATH" HOME="$work" PERSONALITYFILE=other.per \
    ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
    timeout 300 "$prog" > uci.out 2> uci.err)

@@ -3,6 +3,7 @@
 #include "search/comp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +29,7 @@
 #include "search/time.h"
 #include "search/worker.h"
 #include "tb/probe.h"
+#include "tb/syzygy.h"
 
 // ---------------------------------------------------------------- helpers
 
@@ -123,6 +125,58 @@ MOVE IterateLines(Worker &w, int depth, int incheck, int *score) {
   return Lines[0].move;
 }
 
+// Whether a position repeated since the last capture or pawn move on the
+// game's way to w's root (w.Prev up to the root's index).
+bool RepeatedSinceZeroing(const Worker &w) {
+  const int last = std::min(w.Root.InitFifty, MAX_REPEAT - 1);
+  for (int i = 0; i <= last; i++)
+    for (int j = i + 1; j <= last; j++)
+      if (w.Prev[i] == w.Prev[j]) return true;
+  return false;
+}
+
+// The Syzygy tables' say at the root for one search: the moves that keep
+// the table's result go into the front end's root-move restriction
+// (RootOnly, as "go searchmoves" sets it; within the moves it already
+// names, when they keep any), and the restriction the front end set comes
+// back when the search ends. The root's table score goes to w.Root.
+class SyzygyRootFilter {
+ public:
+  explicit SyzygyRootFilter(Worker &w) : savedCount_(RootOnlyCount) {
+    std::copy(RootOnly, RootOnly + RootOnlyCount, saved_);
+    if (SyzygyLargest == 0 || std::popcount(w.board.All) > SyzygyProbeLimit) return;
+    MOVE keep[MAX_MOVES];
+    int wdl = 0;
+    w.Stats.TBProbes++;
+    int n = SyzygyRootMoves(&w.board, w.Root.InitFifty, RepeatedSinceZeroing(w),
+                            SyzygyRule50 != 0, keep, &wdl);
+    if (n <= 0) return;
+    w.Stats.TBHits++;
+    w.Root.TableRoot = 1;
+    w.Root.TableScore = SyzygyScore(wdl, 0, SyzygyRule50 != 0);
+    if (savedCount_ > 0) {
+      const int all = n;
+      n = 0;
+      for (int i = 0; i < all; i++)
+        if (std::find(saved_, saved_ + savedCount_, keep[i]) != saved_ + savedCount_)
+          keep[n++] = keep[i];
+      if (n == 0) return;  // none of the front end's moves keeps the result
+    }
+    std::copy(keep, keep + n, RootOnly);
+    RootOnlyCount = n;
+  }
+  ~SyzygyRootFilter() {
+    std::copy(saved_, saved_ + savedCount_, RootOnly);
+    RootOnlyCount = savedCount_;
+  }
+  SyzygyRootFilter(const SyzygyRootFilter &) = delete;
+  SyzygyRootFilter &operator=(const SyzygyRootFilter &) = delete;
+
+ private:
+  MOVE saved_[MAX_MOVES];
+  int savedCount_;
+};
+
 // Plays m into the game when the engine plays on its own. The front end
 // hears of it first.
 void PlayComputerMove(MOVE m) {
@@ -160,6 +214,7 @@ MOVE Think(const SearchMode &mode) {
   Board *B = &w.board;
   const int incheck = InCheck(B, B->side);
   w.Root.TopPlyNMoves = static_cast<int>(CountMoves(B, 1, 1));
+  const SyzygyRootFilter tables(w);
   // A forced move needs no depth; a move the front end chose to look at does.
   const int forced = w.Root.TopPlyNMoves <= 1;
   if (RootOnlyCount > 0 && w.Root.TopPlyNMoves > 0) w.Root.TopPlyNMoves = RootOnlyCount;
@@ -220,6 +275,7 @@ MOVE Think(const SearchMode &mode) {
 
   StopHelpers();
   w.RootFilter = 0;
+  if (w.Root.TableRoot && !IsMateScore(score)) score = w.Root.TableScore;
   if (best != NO_MOVE) best = WeakenedChoice(best, mode.analysis);
 
   // A ponder search that ended by itself keeps its move for the hit.

@@ -53,6 +53,10 @@ struct RootState {
   int PrintedPV;           // a thinking line was printed in this search
   MOVE LastBest = NO_MOVE; // test suites: the last root move shown
   int TimeToSolution;      // test suites: when the root move last changed
+  // The Syzygy tables rated the root: the search plays only the moves that
+  // keep their result, and reports TableScore unless it finds a mate.
+  int TableRoot = 0;
+  int TableScore = 0;
 };
 
 // ---------------------------------------------------------------- globals

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "search/threads.h"
 #include "search/time.h"
 #include "tb/probe.h"
+#include "tb/syzygy.h"
 
 namespace {
 
@@ -177,6 +179,24 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
 
   // Draw test
   if (nullok && ply > 0 && IsDrawn(w, B, ply, fifty, 1)) return DrawScore(w, B);
+
+  // Syzygy tables: their win/draw/loss is exact right after a capture or a
+  // pawn move (a zero fifty-move count), and only there are they probed.
+  // A hit ends the node with a table score, as a Gaviota hit below does.
+  if (ply > 0 && fifty == 0 && SyzygyLargest > 0 && B->castle == 0) {
+    const int men = std::popcount(B->All);
+    const int limit = std::min(SyzygyProbeLimit, SyzygyLargest);
+    if (men <= limit && (depth >= 8 * SyzygyProbeDepth || men < limit)) {
+      w.Stats.TBProbes++;
+      int wdl = 0;
+      if (ProbeSyzygyWDL(B, &wdl)) {
+        w.Stats.TBHits++;
+        const int score = SyzygyScore(wdl, ply, SyzygyRule50);
+        HashUpdate(B, score, NO_MOVE, depth, HASH_EXACT, 0, ply);
+        return score;
+      }
+    }
+  }
 
   // Tablebases
   if (ply > 0) {

@@ -24,6 +24,7 @@
 #include "search/strength.h"
 #include "search/threads.h"
 #include "search/worker.h"
+#include "tb/syzygy.h"
 #include "tune/session.h"
 
 // ---------------------------------------------------------------- data
@@ -101,6 +102,7 @@ void SetupBench(bool shipped) {
 
   SetUpUnattendedSession();
   TBON = 0;
+  SyzygyProbeLimit = 0;  // loaded Syzygy tables answer neither in the search nor at the root
   Params.hash = BENCH_HASH;
   FreeHash();
   SetupHash();
@@ -184,7 +186,7 @@ struct SessionSettings {
   char phase_file[NAME_SIZE];
   SearchParams params;
   int skill, book, tb, post, ponder, uci, xboard, analyse, automove, computer[2], computergo;
-  int limit, multipv, threads, chess960;
+  int limit, multipv, threads, chess960, syzygy_limit;
   int64_t entries;     // entries per table; 0: none allocated
   long long megabytes;
 };
@@ -200,6 +202,7 @@ std::string BenchInSession() {
   s.skill = Skill;
   s.book = BookON;
   s.tb = TBON;
+  s.syzygy_limit = SyzygyProbeLimit;
   s.post = Post;
   s.ponder = Ponder;
   s.uci = UCI;
@@ -233,6 +236,7 @@ std::string BenchInSession() {
   Skill = s.skill;
   BookON = s.book;
   TBON = s.tb;
+  SyzygyProbeLimit = s.syzygy_limit;
   Post = s.post;
   Ponder = s.ponder;
   UCI = s.uci;

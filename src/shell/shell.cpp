@@ -26,6 +26,7 @@
 #include "shell/bench.h"
 #include "shell/config.h"
 #include "tb/probe.h"
+#include "tb/syzygy.h"
 #include "tune/nnuetool.h"
 #include "tune/run.h"
 #include "tune/selfplay.h"
@@ -83,6 +84,7 @@ int CaldrixMain(int argc, char **argv) {
   // needs no tablebases.
   if (TuneArgs.pgn[0]) return RunTuner(TuneArgs) ? 0 : 1;
   InitialiseTB();
+  LoadSyzygyPath();
 
   // Self-play named on the command line replaces the whole session; both
   // sides are the shipped engine unless a personality file was named.

@@ -245,6 +245,11 @@ constexpr int PromoteOf[5] = {0, 1, 2, 4, 3};
 
 }  // namespace
 
+char SyzygyPath[NAME_SIZE] = "";
+int SyzygyProbeDepth = 1;
+int SyzygyRule50 = 1;
+int SyzygyProbeLimit = MAX_MEN;
+
 int InitSyzygy(const char *path) {
   const std::lock_guard<std::mutex> hold(ProbeLock);
   Signatures.clear();
@@ -444,4 +449,20 @@ int SyzygyScore(int wdl, int ply, bool rule50) {
     case SYZYGY_BLESSED_LOSS: return rule50 ? -SYZYGY_CURSED_SCORE : -SYZYGY_WIN_SCORE + ply;
     default: return 0;
   }
+}
+
+void LoadSyzygyPath() {
+  const bool had = SyzygyLargest > 0;
+  InitSyzygy(SyzygyPath);
+  char line[NAME_SIZE + 80];
+  if (SyzygyLargest > 0)
+    snprintf(line, sizeof line, "Syzygy tables of up to %d men loaded from %s", SyzygyLargest,
+             SyzygyPath);
+  else if (SyzygyPath[0])
+    snprintf(line, sizeof line, "no usable Syzygy tables in %s", SyzygyPath);
+  else if (had)
+    snprintf(line, sizeof line, "Syzygy tables unloaded");
+  else
+    return;
+  SyzygyMessage(line);
 }

@@ -44,6 +44,16 @@ extern int SyzygyLargest;
 // comment line).
 extern void (*SyzygyMessage)(const char *line);
 
+// The settings (UCI SyzygyPath, SyzygyProbeDepth, Syzygy50MoveRule,
+// SyzygyProbeLimit; XBoard "egtpath syzygy"; the SYZYGY key and switch).
+// The built-in path is empty: no tables unless one is named.
+extern char SyzygyPath[NAME_SIZE];
+// The search probes a position of the largest probed size only at this
+// remaining depth (plies) or more, a smaller one at any depth.
+extern int SyzygyProbeDepth;
+extern int SyzygyRule50;      // the fifty-move rule counts (cursed wins draw)
+extern int SyzygyProbeLimit;  // the search probes positions of at most this many men
+
 // ---------------------------------------------------------------- functions
 
 // Finds the tables in `path` (directories separated by ':'), checks each
@@ -54,6 +64,9 @@ extern void (*SyzygyMessage)(const char *line);
 // Only while no search runs: the probes read the table list unlocked.
 int InitSyzygy(const char *path);
 void FreeSyzygy();
+// InitSyzygy(SyzygyPath), then tells through SyzygyMessage how many men the
+// largest table found has (nothing for an empty path that loaded nothing).
+void LoadSyzygyPath();
 
 // The position's table result from the side to move's view (SYZYGY_LOSS ..
 // SYZYGY_WIN) as if its fifty-move count were zero; false when b has

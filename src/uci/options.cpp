@@ -23,6 +23,7 @@
 #include "search/threads.h"
 #include "search/time.h"
 #include "tb/probe.h"
+#include "tb/syzygy.h"
 #include "uci/output.h"
 
 // ---------------------------------------------------------------- helpers
@@ -135,6 +136,22 @@ const EngineOption ENGINE_OPTIONS[] = {
     {"Tablebase Path", OPTION_PATH, OFFER_BOTH, nullptr, 0, nullptr, nullptr, nullptr, TB_PATH,
      InitialiseTB, nullptr, false, nullptr,
      {{"TBLOC", "EGTBPATH", "TBLOC=", nullptr, nullptr, TB_PATH, false, nullptr}}},
+    // Syzygy tables: the search's win/draw/loss probes and the root's
+    // filter (tb/syzygy.h). UCI only: XBoard names them with "egtpath".
+    {"SyzygyPath", OPTION_PATH, OFFER_UCI, "egtpath", 0, nullptr, nullptr, nullptr, SyzygyPath,
+     LoadSyzygyPath, nullptr, false, nullptr,
+     {{"SYZYGY", "SYZYGYPATH", "SYZYGY=", nullptr, nullptr, SyzygyPath, false, nullptr}}},
+    {"SyzygyProbeDepth", OPTION_SPIN, OFFER_UCI, nullptr, 1, [] { return 100; },
+     [] { return SyzygyProbeDepth; },
+     [](long long n) { SyzygyProbeDepth = static_cast<int>(n); }, nullptr, nullptr, nullptr,
+     false, nullptr, {}},
+    {"Syzygy50MoveRule", OPTION_CHECK, OFFER_UCI, nullptr, 0, nullptr, [] { return SyzygyRule50; },
+     [](long long on) { SyzygyRule50 = static_cast<int>(on); }, nullptr, nullptr, nullptr, false,
+     nullptr, {}},
+    {"SyzygyProbeLimit", OPTION_SPIN, OFFER_UCI, nullptr, 0, [] { return 7; },
+     [] { return SyzygyProbeLimit; },
+     [](long long n) { SyzygyProbeLimit = static_cast<int>(n); }, nullptr, nullptr, nullptr,
+     false, nullptr, {}},
     {"MultiPV", OPTION_SPIN, OFFER_BOTH, nullptr, 1, [] { return MAX_LINES; },
      [] { return MultiPV; }, [](long long n) { MultiPV = static_cast<int>(n); }, nullptr,
      nullptr, nullptr, false, nullptr, {}},

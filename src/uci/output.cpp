@@ -120,6 +120,8 @@ void InfoLine(int depth, int seldepth, int multipv, int score, bool bounds, cons
     line += text;
   }
   line += " score ";
+  // A table win or loss (tb/syzygy.h: within SYZYGY_WIN_BOUND..MATE_BOUND)
+  // is no mate: it prints in centipawns.
   if (score > MATE_BOUND) {
     snprintf(text, sizeof text, "mate %d", (INFINITY_SCORE - score + 1) / 2);
   } else if (score < -MATE_BOUND) {
@@ -154,7 +156,8 @@ void InfoLine(int depth, int seldepth, int multipv, int score, bool bounds, cons
 void UciThinking(int score, Board *B) {
   MOVE pv[MAX_PV];
   const int n = PrincipalVariation(B, pv, MAX_PV);
-  InfoLine(Root.GlobalDepth, MainWorker.SelDepth, 0, score, true, pv, n);
+  // The tables' root score (search/root.h TableScore) is exact: no bound.
+  InfoLine(Root.GlobalDepth, MainWorker.SelDepth, 0, score, !Root.TableRoot, pv, n);
 }
 
 void UciLine(const RootLine &line, int number, bool numbered) {
@@ -217,7 +220,9 @@ void AsInfoStrings(void (*action)()) {
   std::string line;
   while (ReadWholeLine(scratch, line)) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (!line.empty()) UciString("%s", line.c_str());
+    // A message already in the protocol's form (tb/syzygy's) passes as it is.
+    if (line.rfind("info string ", 0) == 0) printf("%s\n", line.c_str());
+    else if (!line.empty()) UciString("%s", line.c_str());
   }
   fclose(scratch);
 }

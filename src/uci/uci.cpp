@@ -31,6 +31,7 @@
 #include "search/thinking.h"
 #include "search/time.h"
 #include "search/worker.h"
+#include "tb/syzygy.h"
 #include "uci/options.h"
 #include "uci/output.h"
 #include "util/fenform.h"
@@ -487,6 +488,10 @@ bool IsUciCommand(const char *line) {
 int UciLoop() {
   UCI = 1;
   InstallUciFrontEnd();
+  SyzygyMessage = [](const char *text) {
+    UciString("%s", text);
+    fflush(stdout);
+  };
   Post = 1;  // the info lines are the front end's view of the search
   fputs("\n", stdout);  // ends the prompt's line: "id name" must start its own
   UciCommand("uci");

@@ -15,6 +15,7 @@
 #include "moves/moves.h"
 #include "moves/perft.h"
 #include "tb/probe.h"
+#include "tb/syzygy.h"
 #include "uci/options.h"
 
 int Protover = 0;
@@ -22,8 +23,10 @@ int PositionRefused = 0;
 
 namespace {
 
-// The one tablebase format the engine reads, as EGT and EGTPATH name it.
+// The tablebase formats, as EGT and EGTPATH name them: Gaviota tables and
+// Syzygy tables.
 constexpr const char *TABLEBASE_TYPE = "gaviota";
+constexpr const char *SYZYGY_TYPE = "syzygy";
 
 // sigint=0: the engine ignores interrupts and reads its input while it
 // thinks. draw=0: it never answers a draw offer. colors=1: WHITE and BLACK
@@ -49,7 +52,7 @@ void BadValue(const char *text) { printf("Error (bad value): option %s\n", text)
 bool Protocol2() { return XBoard && Protover >= 2; }
 
 void PrintFeatures() {
-  printf(FEATURES, VERSION, TABLEBASE_TYPE);
+  printf(FEATURES, VERSION, "gaviota,syzygy");
   // smp=1: "cores N" sets the searching threads; memory=1: "memory MB" the tables.
   printf("feature smp=1 memory=1\n");
   for (const EngineOption &o : EngineOptions()) {
@@ -131,6 +134,15 @@ void SetEngineOption(const char *text) {
 }
 
 void SetTablebasePath(const char *type, const char *path) {
+  if (strcmp(type, SYZYGY_TYPE) == 0) {
+    const std::string dirs = strcmp(path, "<empty>") == 0 ? "" : path;  // unloads
+    if (!SetName(SyzygyPath, dirs)) {
+      printf("Error (path too long): egtpath %s\n", type);
+      return;
+    }
+    LoadSyzygyPath();
+    return;
+  }
   if (strcmp(type, TABLEBASE_TYPE) != 0) {
     printf("Error (unsupported tablebase type): egtpath %s\n", type);
     return;
