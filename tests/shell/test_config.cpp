@@ -208,7 +208,7 @@ TEST_F(ConfigTest, HelpStopsAfterTheArgumentsBeforeIt) {
 
 // Words that hold no switch are named in one line after the echo, in their
 // own spelling, and the rest still act; the switches added since take a
-// "=" before their number, the specified ones keep reading it as 0.
+// "=" before their number, the original ones keep reading it as 0.
 TEST_F(ConfigTest, UnknownWordsAreNamedAndAddedSwitchesTakeEquals) {
   const int threads = Threads, elo = StrengthElo, limit = LimitStrength;
   std::string out;
