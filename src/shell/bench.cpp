@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <ctime>
 
 #include "board/board.h"
@@ -185,11 +186,17 @@ struct SessionSettings {
   PhaseWeights weights;
   char phase_file[NAME_SIZE];
   SearchParams params;
-  int skill, book, tb, post, ponder, uci, xboard, analyse, automove, computer[2], computergo;
-  int limit, multipv, threads, chess960, syzygy_limit;
+  int threads;
   int64_t entries;     // entries per table; 0: none allocated
   long long megabytes;
 };
+
+// The plain settings a bench in a session changes, saved and put back by
+// this one list.
+int *const KEPT_SETTINGS[] = {&Skill,      &BookON,      &TBON,     &SyzygyProbeLimit,
+                              &Post,       &Ponder,      &UCI,      &XBoard,
+                              &AnalyseMode, &AutoMove,   &Computer[0], &Computer[1],
+                              &ComputerGO, &LimitStrength, &MultiPV, &Chess960};
 
 }  // namespace
 
@@ -199,23 +206,9 @@ std::string BenchInSession() {
   s.weights = PhaseFileWeights;
   std::memcpy(s.phase_file, PHASE_FILE, sizeof s.phase_file);
   s.params = Params;
-  s.skill = Skill;
-  s.book = BookON;
-  s.tb = TBON;
-  s.syzygy_limit = SyzygyProbeLimit;
-  s.post = Post;
-  s.ponder = Ponder;
-  s.uci = UCI;
-  s.xboard = XBoard;
-  s.analyse = AnalyseMode;
-  s.automove = AutoMove;
-  s.computer[0] = Computer[0];
-  s.computer[1] = Computer[1];
-  s.computergo = ComputerGO;
-  s.limit = LimitStrength;
-  s.multipv = MultiPV;
   s.threads = Threads;
-  s.chess960 = Chess960;
+  int kept[std::size(KEPT_SETTINGS)];
+  for (size_t i = 0; i < std::size(KEPT_SETTINGS); i++) kept[i] = *KEPT_SETTINGS[i];
   s.entries = NHash;
   s.megabytes = HashMegabytes();
 
@@ -233,23 +226,8 @@ std::string BenchInSession() {
   SetCaptureValues();
   ClearPawnCache();
   Params = s.params;
-  Skill = s.skill;
-  BookON = s.book;
-  TBON = s.tb;
-  SyzygyProbeLimit = s.syzygy_limit;
-  Post = s.post;
-  Ponder = s.ponder;
-  UCI = s.uci;
-  XBoard = s.xboard;
-  AnalyseMode = s.analyse;
-  AutoMove = s.automove;
-  Computer[0] = s.computer[0];
-  Computer[1] = s.computer[1];
-  ComputerGO = s.computergo;
-  LimitStrength = s.limit;
-  MultiPV = s.multipv;
+  for (size_t i = 0; i < std::size(KEPT_SETTINGS); i++) *KEPT_SETTINGS[i] = kept[i];
   SetThreads(s.threads);
-  Chess960 = s.chess960;
   // The next game's random choices (the book's) are not the bench's.
   srand(static_cast<unsigned>(time(nullptr)));
 
