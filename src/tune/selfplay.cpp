@@ -87,14 +87,13 @@ void ReadPgnOpenings(FILE *f, SelfPlayOpenings *o) {
   int winner = 2, rating = 0;
   o->starts.assign(1, 0);
   for (;;) {
-    if (!ImportPGNGame(f, moves, &winner, &rating)) {
+    if (!ImportPGNGame(f, moves, &winner, &rating, SELFPLAY_PGN_LAST_PLY)) {
       // A refused game is read past; only the end of the input stops.
       if (feof(f) || ferror(f)) break;
       continue;
     }
     if (static_cast<int>(moves.size()) < SELFPLAY_PGN_FIRST_PLY) continue;
-    const size_t keep = std::min<size_t>(moves.size(), SELFPLAY_PGN_LAST_PLY);
-    o->moves.insert(o->moves.end(), moves.begin(), moves.begin() + static_cast<long>(keep));
+    o->moves.insert(o->moves.end(), moves.begin(), moves.end());
     o->starts.push_back(static_cast<uint32_t>(o->moves.size()));
   }
 }
@@ -234,6 +233,14 @@ void Quiet() {
   dup2(null, STDOUT_FILENO);
   dup2(null, STDIN_FILENO);
   close(null);
+}
+
+// Processor time of the children waited for so far.
+double ChildrenSeconds() {
+  rusage used{};
+  getrusage(RUSAGE_CHILDREN, &used);
+  return static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+         static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
 }
 
 struct Tally {
@@ -467,8 +474,13 @@ int RunSelfPlay(const SelfPlaySettings &s) {
   if (openings.games() > 0) printf(", openings from %d games", openings.games());
   else if (!openings.fens.empty()) printf(", %zu openings", openings.fens.size());
   printf("\n");
+  if (s.openings[0]) printf("Openings read in %.1f s\n", Seconds(began));
   fflush(stdout);
 
+  // The rate and the workers' processor time count from here: an xz
+  // process that unpacked the openings is already among the children.
+  const auto playing = std::chrono::steady_clock::now();
+  const double cpuBefore = ChildrenSeconds();
   int progress[2];
   if (pipe(progress) != 0) {
     printf("Error writing %s! Nothing written.\n", s.out);
@@ -496,7 +508,7 @@ int RunSelfPlay(const SelfPlaySettings &s) {
     workers.push_back(pid);
   }
   close(progress[1]);
-  FollowProgress(progress[0], s.games, began);
+  FollowProgress(progress[0], s.games, playing);
   close(progress[0]);
   bool ok = static_cast<int>(workers.size()) == processes;
   for (pid_t pid : workers) {
@@ -535,7 +547,7 @@ int RunSelfPlay(const SelfPlaySettings &s) {
     printf("Error writing %s! Nothing written.\n", s.out);
     return 0;
   }
-  const double seconds = Seconds(began);
+  const double seconds = Seconds(playing);
   printf("Games: %d (White won %d, drawn %d, Black won %d)\n", s.games, tally.results[2],
          tally.results[1], tally.results[0]);
   printf("Moves played: %lld, %.0f%% of them from a position written\n",
@@ -546,11 +558,8 @@ int RunSelfPlay(const SelfPlaySettings &s) {
     printf(" %s %d%s", END_NAMES[e], tally.ends[e], e + 1 < SELFPLAY_ENDS ? "," : "\n");
   // On a shared machine the wall time says little: the workers' own
   // processor time too.
-  rusage used{};
-  getrusage(RUSAGE_CHILDREN, &used);
-  const double cpu = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
-                     static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
-  printf("Positions written to %s: %lld in %.1f s (%.0f an hour)\n", s.out,
+  const double cpu = ChildrenSeconds() - cpuBefore;
+  printf("Positions written to %s: %lld in %.1f s of play (%.0f an hour)\n", s.out,
          static_cast<long long>(tally.positions), seconds,
          seconds > 0 ? static_cast<double>(tally.positions) * 3600.0 / seconds : 0.0);
   printf("Workers' processor time: %.1f s (%.0f positions an hour for each core)\n", cpu,

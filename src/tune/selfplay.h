@@ -40,7 +40,7 @@ constexpr int SELFPLAY_MAX_PLIES = 400;   // a longer game is a draw
 // Hash tables of 2^n kB for each worker: a search of a few thousand nodes
 // fills little of them, each game starts by emptying them, and a table
 // that fits the cache keeps the searches fast.
-constexpr int SELFPLAY_HASH = 12;
+constexpr int SELFPLAY_HASH = 10;
 
 // How a game ended.
 enum SelfPlayEnd {

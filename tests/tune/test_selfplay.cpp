@@ -266,6 +266,40 @@ TEST(SelfPlay, OpeningsFromFiles) {
   for (const std::string &name : {xz + ".xz", junk, damaged}) std::filesystem::remove(name);
 }
 
+// A limit on the plies read passes over the rest of a game unchecked, and
+// the next game is read as without it.
+TEST(SelfPlay, PgnReaderStopsAtThePlyLimit) {
+  const std::string pgn = Scratch("limit.pgn");
+  std::ofstream(pgn) << "[Result \"1-0\"]\n\n1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 4.Ba4 Nf6 5.Zz9 1-0\n\n"
+                     << "[Event \"?\"]\n[Result \"0-1\"]\n\n1.d4 d5 2.c4 e6 0-1\n";
+  struct Case {
+    int max_plies;
+    bool first_read;
+    size_t first_plies;
+  } cases[] = {{0, false, 0}, {6, true, 6}, {8, true, 8}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.max_plies);
+    FILE *f = fopen(pgn.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::vector<MOVE> moves;
+    int winner = 2, rating = 0;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool first = ImportPGNGame(f, moves, &winner, &rating, c.max_plies);
+    const size_t first_plies = moves.size();
+    const bool second = ImportPGNGame(f, moves, &winner, &rating, c.max_plies);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    fclose(f);
+    EXPECT_EQ(first, c.first_read);
+    EXPECT_EQ(first_plies, c.first_plies);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(moves.size(), 4u);
+    EXPECT_EQ(winner, 1);
+  }
+  std::filesystem::remove(pgn);
+}
+
 TEST(SelfPlay, CommandLineSwitches) {
   const SelfPlaySettings saved = SelfPlayArgs;
   const char *args[] = {"caldrix",    "selfplay=Out.txt", "games7",       "nodes=900",
