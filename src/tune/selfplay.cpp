@@ -395,6 +395,11 @@ SelfPlayGame PlaySelfPlayGame(const SelfPlaySettings &s, const SelfPlayOpenings 
     }
 
     // The move, and the position's label if it is quiet.
+    if (game.plies == 0) {
+      char fen[FEN_SIZE];
+      BoardToFEN(&Current_Board, fen);
+      game.opening = fen;
+    }
     int score = 0;
     const MOVE best = Search(s.nodes, &score);
     if (best == NO_MOVE) {
@@ -402,11 +407,6 @@ SelfPlayGame PlaySelfPlayGame(const SelfPlaySettings &s, const SelfPlayOpenings 
       break;
     }
     const int white = Current_Board.side == WHITE ? score : -score;
-    if (game.plies == 0) {
-      char fen[FEN_SIZE];
-      BoardToFEN(&Current_Board, fen);
-      game.opening = fen;
-    }
 
     // An opening that is already decided makes a poor game: another one.
     if (game.plies == 0 && std::abs(white) >= SELFPLAY_OPENING_DECIDED) {

@@ -17,6 +17,7 @@
 #include "moves/position.h"
 #include "pers/pers.h"
 #include "shell/config.h"
+#include "search/frontend.h"
 #include "tune/nnuedata.h"
 #include "tune/selfplay.h"
 #include "tune/tune.h"
@@ -163,6 +164,10 @@ TEST(SelfPlay, GamesStartFromUndecidedOpenings) {
   std::ofstream(epd) << "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n" << START_FEN
                      << "\n";
   const std::set<std::string> reachable = OpeningPositions(kGames);
+  // The worker's silent front end: another test may have left one that
+  // plays the searched move into the game.
+  const FrontEnd front = Front;
+  Front = SilentFrontEnd();
   ASSERT_GT(reachable.size(), 100u);
   struct Case {
     std::string openings;
@@ -191,6 +196,7 @@ TEST(SelfPlay, GamesStartFromUndecidedOpenings) {
       EXPECT_GT(seen.size(), 3u);
     }
   }
+  Front = front;
   std::filesystem::remove(epd);
 }
 
