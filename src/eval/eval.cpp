@@ -173,8 +173,7 @@ int Eval(EvalState &es, Board *b, int alpha, int beta) {
   return -EvalMain(es, b, -beta, -alpha);
 }
 
-// In the search's own evaluation it is inlined: no call more than before
-// the network came.
+// Inlined into EvalMain: the search's evaluation makes no extra call.
 static inline int HandWrittenScore(EvalState &es, Board *b, int alpha, int beta) {
   // A decided result only counts as a cut here; the score still gets built.
   const int won = IsWonGame(b);
@@ -200,7 +199,9 @@ static inline int HandWrittenScore(EvalState &es, Board *b, int alpha, int beta)
   return ClampUnwinnable(b, score);
 }
 
-int EvalMain(EvalState &es, Board *b, int alpha, int beta) {
+// Not inlined into Eval: so the compiler keeps the material score inline in
+// the hand-written path, 0.3% fewer instructions over the bench.
+__attribute__((noinline)) int EvalMain(EvalState &es, Board *b, int alpha, int beta) {
   if (Skill != TermsSkill || PersonalityVersion != TermsVersion) UseEvalTerms();
   int draw;
   if (DrawnMaterial(es, b, &draw)) return draw;
