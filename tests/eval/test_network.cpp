@@ -14,15 +14,18 @@
 #include "eval/eval.h"
 #include "eval/network.h"
 #include "eval/nnue.h"
+#include "front/modes.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
 #include "nnue_util.h"
 #include "pers/pers.h"
 #include "search/comp.h"
 #include "search/hash.h"
+#include "search/strength.h"
 #include "search/threads.h"
 #include "search/worker.h"
 #include "shell/bench.h"
+#include "tb/syzygy.h"
 #include "tune/tune.h"
 
 namespace {
@@ -48,20 +51,26 @@ std::string SetEvalFile(const std::string &file) {
   return testing::internal::GetCapturedStdout();
 }
 
-// The engine state a test changes, put back afterwards.
+// The engine state a test (and the bench's set-up) changes, put back
+// afterwards.
 struct SavedState {
   Personality person_ = person;
-  int skill = Skill, chess960 = Chess960;
   SearchParams params = Params;
+  int *const settings[15] = {&Skill,    &BookON,   &TBON,        &SyzygyProbeLimit, &Post,
+                             &Ponder,   &UCI,      &XBoard,      &AnalyseMode,      &AutoMove,
+                             &Computer[0], &Computer[1], &ComputerGO, &Chess960,   &LimitStrength};
+  int values[15];
+  SavedState() {
+    for (int i = 0; i < 15; i++) values[i] = *settings[i];
+  }
   ~SavedState() {
     SetEvalFile("none");
     MainWorker.eval.network.always_refresh = false;
     FreeHash();
     person = person_;
     ++PersonalityVersion;
-    Skill = skill;
-    Chess960 = chess960;
     Params = params;
+    for (int i = 0; i < 15; i++) *settings[i] = values[i];
   }
 };
 
