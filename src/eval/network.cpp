@@ -22,7 +22,11 @@ namespace {
 std::unique_ptr<NnueNetwork> FileNetwork;
 char FileNetworkName[NAME_SIZE] = "none";
 
-bool NamesNoFile(const char *name) { return name[0] == '\0' || strcasecmp(name, "none") == 0; }
+// "none" may come with the directory of Caldrix.cfg before it.
+bool NamesNoFile(const char *name) {
+  const char *slash = std::strrchr(name, '/');
+  return name[0] == '\0' || strcasecmp(slash ? slash + 1 : name, "none") == 0;
+}
 
 // The build's own network, read once; null when the build has none.
 const NnueNetwork *EmbeddedNetwork() {
