@@ -25,9 +25,9 @@ constexpr int SYZYGY_WIN = 2;
 // A table win found at ply p scores SYZYGY_WIN_SCORE - p, a loss the
 // negative: below every mate score (beyond +-MATE_BOUND) and above any
 // evaluation, so the search prefers a mate it sees, then the nearest table
-// win. A score beyond +-SYZYGY_WIN_BOUND (and within MATE_BOUND) is a table
-// result; the band is two search depths wide, so that a result carried from
-// one ply to another through the transposition table stays inside it.
+// win. A score beyond +-SYZYGY_WIN_BOUND, up to +-SYZYGY_WIN_SCORE, is a
+// table result; the band is two search depths wide, so that a result carried
+// from one ply to another through the transposition table stays inside it.
 constexpr int SYZYGY_WIN_SCORE = MATE_BOUND - 1000;
 constexpr int SYZYGY_WIN_BOUND = SYZYGY_WIN_SCORE - 2 * MAX_PLY;
 // What a user sees of a table win found at ply p: SYZYGY_SHOWN_WIN - p
@@ -102,8 +102,8 @@ int SyzygyScore(int wdl, int ply, bool rule50);
 
 // Whether a score is a table win or loss (not a mate).
 constexpr bool IsSyzygyScore(int score) {
-  return (score > SYZYGY_WIN_BOUND && score <= MATE_BOUND) ||
-         (score < -SYZYGY_WIN_BOUND && score >= -MATE_BOUND);
+  return (score > SYZYGY_WIN_BOUND && score <= SYZYGY_WIN_SCORE) ||
+         (score < -SYZYGY_WIN_BOUND && score >= -SYZYGY_WIN_SCORE);
 }
 
 // A table result counts its plies from the root. The transposition table
@@ -121,7 +121,6 @@ constexpr int SyzygyScoreFromHash(int score, int ply) {
 // SYZYGY_SHOWN_WIN band, anything else unchanged.
 constexpr int SyzygyShownScore(int score) {
   if (!IsSyzygyScore(score)) return score;
-  const int plies = SYZYGY_WIN_SCORE - (score > 0 ? score : -score);
-  const int shown = SYZYGY_SHOWN_WIN - (plies < 0 ? 0 : plies > 2 * MAX_PLY ? 2 * MAX_PLY : plies);
+  const int shown = SYZYGY_SHOWN_WIN - (SYZYGY_WIN_SCORE - (score > 0 ? score : -score));
   return score > 0 ? shown : -shown;
 }
