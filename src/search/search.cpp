@@ -212,7 +212,7 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
       if (ProbeSyzygyWDL(B, &wdl)) {
         w.Stats.TBHits++;
         const int score = SyzygyScore(wdl, ply, SyzygyRule50);
-        HashUpdate(B, score, NO_MOVE, depth, HASH_EXACT, 0, ply);
+        HashUpdate(B, SyzygyScoreToHash(score, ply), NO_MOVE, depth, HASH_EXACT, 0, ply);
         return score;
       }
     }
@@ -234,7 +234,7 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
     hashmove = entry->move;
     if (ply > 0 &&
         (entry->depth >= depth || (entry->type == HASH_EXACT && entry->score > MATE_BOUND))) {
-      const int score = entry->score;
+      const int score = SyzygyScoreFromHash(entry->score, ply);
       switch (entry->type) {
         case HASH_EXACT:
           return score;
@@ -302,7 +302,7 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
 
       if (v < -MATE_BOUND && Skill == SKILL_FULL) threat = 1;
       if (v >= beta) {
-        HashUpdate(B, v, refutation, depth - R, HASH_LOWER, 0, ply);
+        HashUpdate(B, SyzygyScoreToHash(v, ply), refutation, depth - R, HASH_LOWER, 0, ply);
         w.BestMoveRet = refutation;
         return v;
       }
@@ -485,18 +485,18 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
           CountCutoff(w, ply, legal);
           if (quietHistory && !w.IsCap[ply] && MovePromote(m) == 0)
             RewardQuietCutoff(w, side, m, depth, triedQuiet, ntriedQuiet);
-          HashUpdate(B, v, m, depth, HASH_LOWER, threat, ply);
+          HashUpdate(B, SyzygyScoreToHash(v, ply), m, depth, HASH_LOWER, threat, ply);
           return v;
         }
         if (topply && w.HelperThread == 0 && Front.mode().post) {
-          HashUpdate(B, v, m, depth, HASH_EXACT, threat, 0);
+          HashUpdate(B, SyzygyScoreToHash(v, ply), m, depth, HASH_EXACT, threat, 0);
           HashProbe(B);
           PrintThinking(w, v, B);
         }
         alpha = v;
         pv = true;
       } else if (topply && w.HelperThread == 0 && legal == 1 && Front.mode().post) {
-        HashUpdate(B, v, m, depth, HASH_UPPER, threat, 0);
+        HashUpdate(B, SyzygyScoreToHash(v, ply), m, depth, HASH_UPPER, threat, 0);
         HashProbe(B);
         PrintThinking(w, v, B);
       }
@@ -528,9 +528,9 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
   // Store. The root's entry names the move to play: only the main thread's.
   if (!w.AbortFlag && (ply > 0 || w.HelperThread == 0)) {
     if (pv)
-      HashUpdate(B, best, bestmove, depth, HASH_EXACT, threat, ply);
+      HashUpdate(B, SyzygyScoreToHash(best, ply), bestmove, depth, HASH_EXACT, threat, ply);
     else if (ply > 0)
-      HashUpdate(B, best, bestmove, depth, HASH_UPPER, threat, ply);
+      HashUpdate(B, SyzygyScoreToHash(best, ply), bestmove, depth, HASH_UPPER, threat, ply);
   }
 
   if (w.AbortFlag && topply && w.HelperThread == 0 && best > NO_BEST) PrintThinking(w, best, B);
@@ -562,7 +562,7 @@ int Quiesce(Worker &w, Board *B, int alpha, int beta, int ply, int fifty, int in
   const std::optional<HashEntry> entry = HashProbe(B);
   if (person.use_hash && entry) {
     hashmove = entry->move;
-    const int score = entry->score;
+    const int score = SyzygyScoreFromHash(entry->score, ply);
     switch (entry->type) {
       case HASH_EXACT:
         return score;
@@ -624,7 +624,7 @@ int Quiesce(Worker &w, Board *B, int alpha, int beta, int ply, int fifty, int in
       if (v > alpha) {
         IncreaseCounts(w, entries[i], ply);
         if (v >= beta) {
-          if (QStore) HashUpdate(B, best, m, 1, HASH_LOWER, 0, ply);
+          if (QStore) HashUpdate(B, SyzygyScoreToHash(best, ply), m, 1, HASH_LOWER, 0, ply);
           return best;
         }
         alpha = best;
@@ -633,7 +633,8 @@ int Quiesce(Worker &w, Board *B, int alpha, int beta, int ply, int fifty, int in
     }
   }
 
-  if (QStoreAll) HashUpdate(B, best, bestmove, 1, pv ? HASH_EXACT : HASH_UPPER, 0, ply);
+  if (QStoreAll)
+    HashUpdate(B, SyzygyScoreToHash(best, ply), bestmove, 1, pv ? HASH_EXACT : HASH_UPPER, 0, ply);
   return best;
 }
 
