@@ -21,6 +21,7 @@
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/worker.h"
+#include "tb/syzygy.h"
 #include "util/text.h"
 
 namespace {
@@ -366,6 +367,7 @@ int SameMove(MOVE move, const char *text) {
 }
 
 long EpdScore(int score) {
+  if (IsSyzygyScore(score)) return SyzygyShownScore(score);
   if (score > MATE_BOUND) return static_cast<long>(score) - EPD_MATE_SHIFT;
   if (score < -MATE_BOUND) return static_cast<long>(score) + EPD_MATE_SHIFT;
   return score;

@@ -39,5 +39,6 @@ int CorrectMove(MOVE move, EpdBest best);
 // 1 when text names move in Current_Board.
 int SameMove(MOVE move, const char *text);
 
-// An engine score on the EPD scale: a mate 5000000 - n becomes 32767 - n.
+// An engine score on the EPD scale: a mate 5000000 - n becomes 32767 - n; a
+// Syzygy table result shows as front ends show it (tb/syzygy.h).
 long EpdScore(int score);

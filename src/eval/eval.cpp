@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/tables.h"
 #include "eval/control.h"
+#include "eval/network.h"
 #include "eval/passed.h"
 #include "eval/pawns.h"
 #include "eval/shared.h"
@@ -137,9 +138,17 @@ int TaperedEval(EvalState &es, Board *b, int alpha, int beta, int won, int *uncl
   return ClampUnwinnable(b, score);
 }
 
+// The network's score in White's view, under the same rules for material
+// that cannot win or is decisive as the hand-written score.
+int NetworkEval(EvalState &es, const Board *b) {
+  const int mover = NetworkScore(es, *NetworkActive, *b);
+  return ClampUnwinnable(b, IsWonGame(b) + (b->side == WHITE ? mover : -mover));
+}
+
 }  // namespace
 
 void UseEvalTerms() {
+  UpdateNetworkInForce();
   // Until a personality is set, `person` holds no weights at all.
   const EvalTerms &want = Skill == SKILL_FULL && PersonalityVersion > 0 ? person.terms : FIXED_TERMS;
   TermsSkill = Skill;
@@ -164,11 +173,8 @@ int Eval(EvalState &es, Board *b, int alpha, int beta) {
   return -EvalMain(es, b, -beta, -alpha);
 }
 
-int EvalMain(EvalState &es, Board *b, int alpha, int beta) {
-  if (Skill != TermsSkill || PersonalityVersion != TermsVersion) UseEvalTerms();
-  int draw;
-  if (DrawnMaterial(es, b, &draw)) return draw;
-
+// Inlined into EvalMain: the search's evaluation makes no extra call.
+static inline int HandWrittenScore(EvalState &es, Board *b, int alpha, int beta) {
   // A decided result only counts as a cut here; the score still gets built.
   const int won = IsWonGame(b);
   if (person.use_eval_sc && won &&
@@ -191,6 +197,21 @@ int EvalMain(EvalState &es, Board *b, int alpha, int beta) {
   if (!b->BlackPawns) score += NO_PAWNS_PENALTY;
 
   return ClampUnwinnable(b, score);
+}
+
+// Not inlined into Eval: so the compiler keeps the material score inline in
+// the hand-written path, 0.3% fewer instructions over the bench.
+__attribute__((noinline)) int EvalMain(EvalState &es, Board *b, int alpha, int beta) {
+  if (Skill != TermsSkill || PersonalityVersion != TermsVersion) UseEvalTerms();
+  int draw;
+  if (DrawnMaterial(es, b, &draw)) return draw;
+  if (NetworkActive) [[unlikely]]
+    return NetworkEval(es, b);
+  return HandWrittenScore(es, b, alpha, beta);
+}
+
+int HandWrittenEval(EvalState &es, Board *b, int alpha, int beta) {
+  return HandWrittenScore(es, b, alpha, beta);
 }
 
 int IsWonGame(const Board *b) {
@@ -291,4 +312,11 @@ void Analyse(Board b) {
   }
   if (from_tablebase) printf("  <TB>");
   printf("\n\n");
+  if (NetworkActive && !from_tablebase) {
+    // The hand-written score beside the network's, in White's view.
+    int hand = 0;
+    if (!DrawnMaterial(GameEval, &b, &hand)) hand = HandWrittenEval(GameEval, &b, -WIDE_WINDOW, WIDE_WINDOW);
+    printf("Scored by the network: %s\nHand-written evaluation: %+.2f Pawns for White\n\n",
+           NetworkInForceName(), hand / 100.0);
+  }
 }

@@ -43,12 +43,17 @@ struct TracedEval {
 // Puts the weights for the current Skill and personality in force (and
 // forgets the pawn scores made with other weights). Called before each
 // search; EvalMain itself notices a change of Skill and a personality
-// loaded or reset, so only a direct change of a weight needs this call.
+// loaded or reset, so only a direct change of a weight or of
+// person.use_network needs this call. Also settles the network in force.
 void UseEvalTerms();
 // Score of `b` for its side to move; alpha and beta in that same view.
 int Eval(EvalState &es, Board *b, int alpha, int beta);
-// White's view, window in White's view.
+// White's view, window in White's view: the network's score while one is
+// in force (NetworkActive, eval/network.h), else HandWrittenEval's.
 int EvalMain(EvalState &es, Board *b, int alpha, int beta);
+// The hand-written evaluation, White's view, of a position that is not a
+// material draw.
+int HandWrittenEval(EvalState &es, Board *b, int alpha, int beta);
 // Material, trade-down term and passed pawns, White's view. Stores the
 // position's game stage in b->gamestage and rewrites es.PassedMask.
 int LazyEval(EvalState &es, Board *b);

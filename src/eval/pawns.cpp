@@ -11,6 +11,7 @@
 #include "board/bits.h"
 #include "board/tables.h"
 #include "eval/taper.h"
+#include "eval/network.h"
 #include "eval/shared.h"
 
 namespace {
@@ -269,6 +270,7 @@ struct Structure<EvalTrace> {
 EvalState::~EvalState() {
   delete[] classic_pawns;
   delete[] tapered_pawns;
+  NetworkFree(network);
 }
 
 void ClearPawnCache() { ++CacheGeneration; }

@@ -41,8 +41,16 @@ struct EvalInfo {
 };
 
 struct PhaseScore;
-// A thread's share of a network evaluation: none yet.
-struct NetworkState {};
+struct NetworkEntry;
+// A thread's accumulator stack (eval/network.h): NETWORK_STACK_SIZE entries
+// once the thread first uses a network, none before.
+struct NetworkState {
+  NetworkEntry *entries = nullptr;
+  int top = 0;            // the entry of the position on the board
+  int lost = 0;           // moves pushed beyond the stack's end, not yet popped
+  unsigned version = 0;   // the NetworkVersion the computed entries belong to
+  bool always_refresh = false;  // every evaluation sums the board afresh (tests)
+};
 // An entry of the pawn-structure cache of one kind of score (eval/pawns.cpp).
 template <class S>
 struct PawnEntry;
@@ -63,8 +71,7 @@ struct EvalState {
   PawnEntry<int> *classic_pawns = nullptr;
   PawnEntry<PhaseScore> *tapered_pawns = nullptr;
   unsigned seen = ~0u;           // the cache generation the cache holds
-  // The incremental state of a network evaluation (its accumulator stack,
-  // one entry per ply) lives here once there is one.
+  // The network evaluation's accumulators, one per ply.
   NetworkState network;
 
   constexpr EvalState(SearchStats *counts, const Board *drawside) : stats(counts), home(drawside) {}

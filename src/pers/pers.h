@@ -157,6 +157,9 @@
   /* every term by opening and endgame weights mixed by the material left, */ \
   /* and piece-square tables: the weights file the personality names */ \
   S(use_phase, 0, 0, 1, 10) \
+  /* the learnt network scores instead of the hand-written terms, at every */ \
+  /* skill: the build's own network, or the one EvalFile names */ \
+  S(use_network, 0, 0, 1, 1) \
   /* a queen against none when the armies are otherwise equal */ \
   W(lone_queen, 80, 0, 320) \
   /* a piece more than the other army */ \

@@ -125,18 +125,11 @@ MOVE IterateLines(Worker &w, int depth, int incheck, int *score) {
   return Lines[0].move;
 }
 
-// Whether a position repeated since the last capture or pawn move on the
-// game's way to w's root (w.Prev up to the root's index).
-bool RepeatedSinceZeroing(const Worker &w) {
-  const int last = std::min(w.Root.InitFifty, MAX_REPEAT - 1);
-  for (int i = 0; i <= last; i++)
-    for (int j = i + 1; j <= last; j++)
-      if (w.Prev[i] == w.Prev[j]) return true;
-  return false;
-}
-
 // The Syzygy tables' say at the root for one search: the moves that keep
-// the table's result go into the front end's root-move restriction
+// the table's result (for a win, those on the table's shortest way to the
+// next capture, pawn move or mate, as after a repetition: left a free choice
+// among all winning moves, a shallow search wanders until the fifty-move
+// count forces its hand) go into the front end's root-move restriction
 // (RootOnly, as "go searchmoves" sets it; within the moves it already
 // names, when they keep any), and the restriction the front end set comes
 // back when the search ends. The root's table score goes to w.Root.
@@ -148,22 +141,23 @@ class SyzygyRootFilter {
     MOVE keep[MAX_MOVES];
     int wdl = 0;
     w.Stats.TBProbes++;
-    int n = SyzygyRootMoves(&w.board, w.Root.InitFifty, RepeatedSinceZeroing(w),
-                            SyzygyRule50 != 0, keep, &wdl);
+    int n = SyzygyRootMoves(&w.board, w.Root.InitFifty, true, SyzygyRule50 != 0, keep, &wdl);
     if (n <= 0) return;
     w.Stats.TBHits++;
-    w.Root.TableRoot = 1;
-    w.Root.TableScore = SyzygyScore(wdl, 0, SyzygyRule50 != 0);
     if (savedCount_ > 0) {
       const int all = n;
       n = 0;
       for (int i = 0; i < all; i++)
         if (std::find(saved_, saved_ + savedCount_, keep[i]) != saved_ + savedCount_)
           keep[n++] = keep[i];
-      if (n == 0) return;  // none of the front end's moves keeps the result
+      // None of the front end's moves keeps the result: the search scores
+      // them itself, and the table's result is not theirs to show.
+      if (n == 0) return;
     }
     std::copy(keep, keep + n, RootOnly);
     RootOnlyCount = n;
+    w.Root.TableRoot = 1;
+    w.Root.TableScore = SyzygyScore(wdl, 0, SyzygyRule50 != 0);
   }
   ~SyzygyRootFilter() {
     std::copy(saved_, saved_ + savedCount_, RootOnly);
@@ -275,7 +269,7 @@ MOVE Think(const SearchMode &mode) {
 
   StopHelpers();
   w.RootFilter = 0;
-  if (w.Root.TableRoot && !IsMateScore(score)) score = w.Root.TableScore;
+  score = TableRootScore(w, score);
   if (best != NO_MOVE) best = WeakenedChoice(best, mode.analysis);
 
   // A ponder search that ended by itself keeps its move for the hit.

@@ -16,6 +16,7 @@
 #include "board/board.h"
 #include "board/tables.h"
 #include "eval/eval.h"
+#include "eval/network.h"
 #include "moves/attacks.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
@@ -132,6 +133,25 @@ bool InputDue(const Worker &w, int ply) {
   return true;
 }
 
+// DoMove and UndoMove for the moves below which a position may be
+// evaluated: with a network in force its accumulator stack follows them.
+// With none, a branch that always goes the same way.
+inline UNDO MakeMove(Worker &w, Board *B, MOVE m) {
+  if (!NetworkActive) [[likely]]
+    return DoMove(B, m);
+  const NnueChange change = NnueMoveChange(*B, m);
+  const uint64_t from = B->key;
+  const UNDO undo = DoMove(B, m);
+  NetworkPush(w.eval.network, change, from, B->key);
+  return undo;
+}
+
+inline void UnmakeMove(Worker &w, Board *B, MOVE m, const UNDO &undo) {
+  UndoMove(B, m, undo);
+  if (NetworkActive) [[unlikely]]
+    NetworkPop(w.eval.network);
+}
+
 inline void UpdateQuietHistory(int &entry, int bonus) {
   entry += bonus - entry * std::abs(bonus) / QUIET_HISTORY_MAX;
 }
@@ -192,7 +212,7 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
       if (ProbeSyzygyWDL(B, &wdl)) {
         w.Stats.TBHits++;
         const int score = SyzygyScore(wdl, ply, SyzygyRule50);
-        HashUpdate(B, score, NO_MOVE, depth, HASH_EXACT, 0, ply);
+        HashUpdate(B, SyzygyScoreToHash(score, ply), NO_MOVE, depth, HASH_EXACT, 0, ply);
         return score;
       }
     }
@@ -214,7 +234,7 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
     hashmove = entry->move;
     if (ply > 0 &&
         (entry->depth >= depth || (entry->type == HASH_EXACT && entry->score > MATE_BOUND))) {
-      const int score = entry->score;
+      const int score = SyzygyScoreFromHash(entry->score, ply);
       switch (entry->type) {
         case HASH_EXACT:
           return score;
@@ -254,6 +274,8 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
 
   // Null move: give the opponent a free move; if we still reach beta, the
   // node is not worth a full search. The key stays, the side picks the table.
+  // No man moves, so the network's accumulator of this position serves the
+  // child as it is (it holds both sides' views): nothing is pushed.
   // Without the verification search the null move lost -92.8 +/- 84.3 Elo
   // over 46 games.
   if (nullTry) {
@@ -280,7 +302,7 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
 
       if (v < -MATE_BOUND && Skill == SKILL_FULL) threat = 1;
       if (v >= beta) {
-        HashUpdate(B, v, refutation, depth - R, HASH_LOWER, 0, ply);
+        HashUpdate(B, SyzygyScoreToHash(v, ply), refutation, depth - R, HASH_LOWER, 0, ply);
         w.BestMoveRet = refutation;
         return v;
       }
@@ -348,9 +370,9 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
     const int mover = TypeOn(B, from);
     const int victim = TypeOn(B, to);
 
-    const UNDO undo = DoMove(B, m);
+    const UNDO undo = MakeMove(w, B, m);
     if (!incheck && InCheck(B, side)) {
-      UndoMove(B, m, undo);
+      UnmakeMove(w, B, m, undo);
       continue;
     }
     legal++;
@@ -360,7 +382,7 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
 
     // Mate: no need to look further.
     if (gc && InCM(B, gc)) {
-      UndoMove(B, m, undo);
+      UnmakeMove(w, B, m, undo);
       if (ply > 0 || w.HelperThread == 0) HashUpdate(B, CMSCORE - ply, m, depth, HASH_EXACT, 0, ply);
       w.BestMoveRet = m;
       CountCutoff(w, ply, legal);
@@ -413,7 +435,7 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
     // Shipped in the bundle of four steps (+67.8 +/- 43.7 Elo for the four, see
     // FUTILITY_MAX_DEPTH).
     if (futile && quiet && legal > 1) {
-      UndoMove(B, m, undo);
+      UnmakeMove(w, B, m, undo);
       best = std::max(best, staticEval + person.futility_margin * (depth / ONE_PLY));
       continue;
     }
@@ -450,7 +472,7 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
       if (v > alpha && v < beta && w.AbortFlag == 0)
         v = -Search(w, B, -beta, -v, newdepth, ply + 1, gc, newfifty, nullok, m);
     }
-    UndoMove(B, m, undo);
+    UnmakeMove(w, B, m, undo);
     if (w.AbortFlag) break;
 
     if (v > best) {
@@ -463,18 +485,18 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
           CountCutoff(w, ply, legal);
           if (quietHistory && !w.IsCap[ply] && MovePromote(m) == 0)
             RewardQuietCutoff(w, side, m, depth, triedQuiet, ntriedQuiet);
-          HashUpdate(B, v, m, depth, HASH_LOWER, threat, ply);
+          HashUpdate(B, SyzygyScoreToHash(v, ply), m, depth, HASH_LOWER, threat, ply);
           return v;
         }
         if (topply && w.HelperThread == 0 && Front.mode().post) {
-          HashUpdate(B, v, m, depth, HASH_EXACT, threat, 0);
+          HashUpdate(B, SyzygyScoreToHash(v, ply), m, depth, HASH_EXACT, threat, 0);
           HashProbe(B);
           PrintThinking(w, v, B);
         }
         alpha = v;
         pv = true;
       } else if (topply && w.HelperThread == 0 && legal == 1 && Front.mode().post) {
-        HashUpdate(B, v, m, depth, HASH_UPPER, threat, 0);
+        HashUpdate(B, SyzygyScoreToHash(v, ply), m, depth, HASH_UPPER, threat, 0);
         HashProbe(B);
         PrintThinking(w, v, B);
       }
@@ -506,9 +528,9 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
   // Store. The root's entry names the move to play: only the main thread's.
   if (!w.AbortFlag && (ply > 0 || w.HelperThread == 0)) {
     if (pv)
-      HashUpdate(B, best, bestmove, depth, HASH_EXACT, threat, ply);
+      HashUpdate(B, SyzygyScoreToHash(best, ply), bestmove, depth, HASH_EXACT, threat, ply);
     else if (ply > 0)
-      HashUpdate(B, best, bestmove, depth, HASH_UPPER, threat, ply);
+      HashUpdate(B, SyzygyScoreToHash(best, ply), bestmove, depth, HASH_UPPER, threat, ply);
   }
 
   if (w.AbortFlag && topply && w.HelperThread == 0 && best > NO_BEST) PrintThinking(w, best, B);
@@ -540,7 +562,7 @@ int Quiesce(Worker &w, Board *B, int alpha, int beta, int ply, int fifty, int in
   const std::optional<HashEntry> entry = HashProbe(B);
   if (person.use_hash && entry) {
     hashmove = entry->move;
-    const int score = entry->score;
+    const int score = SyzygyScoreFromHash(entry->score, ply);
     switch (entry->type) {
       case HASH_EXACT:
         return score;
@@ -580,21 +602,21 @@ int Quiesce(Worker &w, Board *B, int alpha, int beta, int ply, int fifty, int in
             ? 0
             : fifty + 1;
 
-    const UNDO undo = DoMove(B, m);
+    const UNDO undo = MakeMove(w, B, m);
     if (!incheck && InCheck(B, side)) {
-      UndoMove(B, m, undo);
+      UnmakeMove(w, B, m, undo);
       continue;
     }
     HashPrefetch(B);
     const int gc = GivesCheck(B, m);
     if (gc && InCM(B, gc)) {
-      UndoMove(B, m, undo);
+      UnmakeMove(w, B, m, undo);
       if (QStore) HashUpdate(B, CMSCORE - ply, m, 1, HASH_EXACT, 0, ply);
       return CMSCORE - ply;
     }
     // Deeper quiescence plies stand pat even when in check.
     const int v = -Quiesce(w, B, -beta, -alpha, ply + 1, newfifty, 0);
-    UndoMove(B, m, undo);
+    UnmakeMove(w, B, m, undo);
 
     if (v > best) {
       best = v;
@@ -602,7 +624,7 @@ int Quiesce(Worker &w, Board *B, int alpha, int beta, int ply, int fifty, int in
       if (v > alpha) {
         IncreaseCounts(w, entries[i], ply);
         if (v >= beta) {
-          if (QStore) HashUpdate(B, best, m, 1, HASH_LOWER, 0, ply);
+          if (QStore) HashUpdate(B, SyzygyScoreToHash(best, ply), m, 1, HASH_LOWER, 0, ply);
           return best;
         }
         alpha = best;
@@ -611,7 +633,8 @@ int Quiesce(Worker &w, Board *B, int alpha, int beta, int ply, int fifty, int in
     }
   }
 
-  if (QStoreAll) HashUpdate(B, best, bestmove, 1, pv ? HASH_EXACT : HASH_UPPER, 0, ply);
+  if (QStoreAll)
+    HashUpdate(B, SyzygyScoreToHash(best, ply), bestmove, 1, pv ? HASH_EXACT : HASH_UPPER, 0, ply);
   return best;
 }
 

@@ -83,9 +83,12 @@ void PrintThinking(Worker &w, int score, Board *B) {
   }
   // A search of several lines reports them together once per iteration.
   if (LinesSearched > 1) return;
-  // The tables' result at the root stands unless the search sees a mate.
-  if (w.Root.TableRoot && score <= MATE_BOUND && score >= -MATE_BOUND) score = w.Root.TableScore;
-  Front.thinking(score, B);
+  Front.thinking(TableRootScore(w, score), B);
+}
+
+int TableRootScore(const Worker &w, int score) {
+  if (w.Root.TableRoot && score <= MATE_BOUND && score >= -MATE_BOUND) return w.Root.TableScore;
+  return score;
 }
 
 int PrincipalVariation(Board *B, MOVE *pv, int max, bool *repeated) {

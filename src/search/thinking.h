@@ -18,6 +18,10 @@ extern char PV_text[PV_TEXT_SIZE];  // principal variation of the last search
 // root move, then the front end shows the line its own way.
 struct Worker;
 void PrintThinking(Worker &w, int score, Board *B);
+// The score a root line of w's search shows for `score`: where the Syzygy
+// tables rated the root, every root move searched keeps their result, which
+// stands for each line unless the search sees a mate.
+int TableRootScore(const Worker &w, int score);
 void WritePVToText(Board *B, MOVE first);
 
 // The principal variation from B as the table holds it: at most `max` moves

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "eval/network.h"
+
 
 // ---------------------------------------------------------------- globals
 
@@ -20,6 +22,7 @@ void Worker::clear() {
     for (auto &from : side)
       for (int &h : from) h /= 2;
   AbortFlag = 0;
+  NetworkReset(eval.network);
 }
 
 void Worker::StartFrom(const Worker &main) {
@@ -32,6 +35,7 @@ void Worker::StartFrom(const Worker &main) {
   Stats = {};
   Order = {};
   AbortFlag = 0;
+  NetworkReset(eval.network);
 }
 
 int RootMoveAllowed(const Worker &w, MOVE m) {

@@ -70,12 +70,14 @@ struct Worker {
   Worker(const Worker &) = delete;
   Worker &operator=(const Worker &) = delete;
 
-  // A new search of the root driver: statistics, ordering tables and root
-  // state start afresh, the quiet-move record carries over at half weight.
+  // A new search of the root driver: statistics, ordering tables, root
+  // state and the network's accumulator stack start afresh, the quiet-move
+  // record carries over at half weight.
   void clear();
   // A helper's start: the main worker's board, repetition keys, root state,
-  // root filter and quiet-move record, with statistics and ordering tables
-  // afresh. (The root driver's start from the game is StartFromGame.)
+  // root filter and quiet-move record, with statistics, ordering tables and
+  // the accumulator stack afresh. (The root driver's start from the game is
+  // StartFromGame.)
   void StartFrom(const Worker &main);
 };
 

@@ -12,6 +12,7 @@
 
 #include "board/board.h"
 #include "board/tables.h"
+#include "eval/network.h"
 #include "eval/pawns.h"
 #include "front/modes.h"
 #include "moves/perft.h"
@@ -104,6 +105,7 @@ void SetupBench(bool shipped) {
   SetUpUnattendedSession();
   TBON = 0;
   SyzygyProbeLimit = 0;  // loaded Syzygy tables answer neither in the search nor at the root
+  EvalFileInUse = 0;     // a network file is the user's, not the code's: the personality decides
   Params.hash = BENCH_HASH;
   FreeHash();
   SetupHash();
@@ -196,7 +198,8 @@ struct SessionSettings {
 int *const KEPT_SETTINGS[] = {&Skill,      &BookON,      &TBON,     &SyzygyProbeLimit,
                               &Post,       &Ponder,      &UCI,      &XBoard,
                               &AnalyseMode, &AutoMove,   &Computer[0], &Computer[1],
-                              &ComputerGO, &LimitStrength, &MultiPV, &Chess960};
+                              &ComputerGO, &LimitStrength, &MultiPV, &Chess960,
+                              &EvalFileInUse};
 
 }  // namespace
 

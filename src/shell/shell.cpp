@@ -11,6 +11,7 @@
 #include "board/tables.h"
 #include "book/book.h"
 #include "epd/epd.h"
+#include "eval/network.h"
 #include "front/modes.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
@@ -85,6 +86,8 @@ int CaldrixMain(int argc, char **argv) {
   if (TuneArgs.pgn[0]) return RunTuner(TuneArgs) ? 0 : 1;
   InitialiseTB();
   LoadSyzygyPath();
+  // Quiet for "none": a session without a network file prints as before.
+  LoadEvalFile();
 
   // Self-play named on the command line replaces the whole session; both
   // sides are the shipped engine unless a personality file was named.

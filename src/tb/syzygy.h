@@ -25,10 +25,15 @@ constexpr int SYZYGY_WIN = 2;
 // A table win found at ply p scores SYZYGY_WIN_SCORE - p, a loss the
 // negative: below every mate score (beyond +-MATE_BOUND) and above any
 // evaluation, so the search prefers a mate it sees, then the nearest table
-// win. A score beyond +-SYZYGY_WIN_BOUND (and within MATE_BOUND) is a table
-// result.
+// win. A score beyond +-SYZYGY_WIN_BOUND, up to +-SYZYGY_WIN_SCORE, is a
+// table result; the band is two search depths wide, so that a result carried
+// from one ply to another through the transposition table stays inside it.
 constexpr int SYZYGY_WIN_SCORE = MATE_BOUND - 1000;
-constexpr int SYZYGY_WIN_BOUND = SYZYGY_WIN_SCORE - MAX_PLY;
+constexpr int SYZYGY_WIN_BOUND = SYZYGY_WIN_SCORE - 2 * MAX_PLY;
+// What a user sees of a table win found at ply p: SYZYGY_SHOWN_WIN - p
+// centipawns, 200 pawns less the plies, the band GUIs read as a table win;
+// a loss the negative. Beyond any evaluation shown, far below the mates.
+constexpr int SYZYGY_SHOWN_WIN = 20000;
 // A cursed win or blessed loss, counted as a draw under the fifty-move rule,
 // keeps its sign so that the search still prefers the better side of it.
 constexpr int SYZYGY_CURSED_SCORE = 1;
@@ -94,3 +99,28 @@ int SyzygyRootMoves(const Board *b, int fifty, bool repeated, bool rule50, MOVE 
 // The search score of table result wdl at ply `ply`; with rule50 a cursed
 // win or blessed loss scores as a near draw.
 int SyzygyScore(int wdl, int ply, bool rule50);
+
+// Whether a score is a table win or loss (not a mate).
+constexpr bool IsSyzygyScore(int score) {
+  return (score > SYZYGY_WIN_BOUND && score <= SYZYGY_WIN_SCORE) ||
+         (score < -SYZYGY_WIN_BOUND && score >= -SYZYGY_WIN_SCORE);
+}
+
+// A table result counts its plies from the root. The transposition table
+// keeps it counted from the node that stores it, so that a transposition
+// reached at another ply reads its own distance to the table hit; every
+// other score passes unchanged.
+constexpr int SyzygyScoreToHash(int score, int ply) {
+  return !IsSyzygyScore(score) ? score : score > 0 ? score + ply : score - ply;
+}
+constexpr int SyzygyScoreFromHash(int score, int ply) {
+  return !IsSyzygyScore(score) ? score : score > 0 ? score - ply : score + ply;
+}
+
+// The score a front end shows for a search score: a table result in the
+// SYZYGY_SHOWN_WIN band, anything else unchanged.
+constexpr int SyzygyShownScore(int score) {
+  if (!IsSyzygyScore(score)) return score;
+  const int shown = SYZYGY_SHOWN_WIN - (SYZYGY_WIN_SCORE - (score > 0 ? score : -score));
+  return score > 0 ? shown : -shown;
+}

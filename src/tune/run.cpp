@@ -3,10 +3,18 @@
 
 #include <cstdio>
 
+#include "eval/eval.h"
 #include "pers/pers.h"
 #include "tune/fit.h"
 
 int RunTuner(const TuneSettings &s) {
+  // The fit moves hand-written weights: a network would hide them all.
+  if (person.use_network) {
+    printf("tune= fits the hand-written evaluation; the network (person.use_network) is off "
+           "for this run.\n");
+    person.use_network = 0;
+    UseEvalTerms();
+  }
   // The tapered weights replace the piece values and the terms the descent
   // moves, so a descent over them would change nothing the engine scores.
   const bool tapered = person.use_phase != 0;

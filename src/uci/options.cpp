@@ -15,6 +15,7 @@
 #include "board/tables.h"
 #include "book/book.h"
 #include "caldrix.h"
+#include "eval/network.h"
 #include "front/modes.h"
 #include "pers/pers.h"
 #include "search/hash.h"
@@ -130,6 +131,12 @@ const EngineOption ENGINE_OPTIONS[] = {
     {"Personality File", OPTION_FILE, OFFER_BOTH, nullptr, 0, nullptr, nullptr, nullptr,
      PERSON_FILE, ReloadPersonality, nullptr, false, nullptr,
      {{"PERSON", "PERSONALITYFILE", "PERSON=", nullptr, nullptr, PERSON_FILE, false, nullptr}}},
+    // A network file evaluates as soon as it loads (a user who names one
+    // means it to play); "none" leaves the choice to the personality's
+    // use_network and the build's own network. A refused file keeps all.
+    {"EvalFile", OPTION_FILE, OFFER_BOTH, nullptr, 0, nullptr, nullptr, nullptr, EVAL_FILE,
+     LoadEvalFile, nullptr, false, nullptr,
+     {{"EVALFILE", "EVALFILE", "EVALFILE=", nullptr, nullptr, EVAL_FILE, false, nullptr}}},
     {"Tablebases", OPTION_CHECK, OFFER_BOTH, nullptr, 0, nullptr, [] { return TBON; },
      [](long long on) { TBON = static_cast<int>(on); }, nullptr, nullptr, nullptr, false,
      nullptr, {}},

@@ -19,6 +19,7 @@
 #include "search/time.h"
 #include "search/worker.h"
 #include "tb/probe.h"
+#include "tb/syzygy.h"
 #include "util/text.h"
 
 // ---------------------------------------------------------------- constants
@@ -63,7 +64,8 @@ void UciString(const char *format, ...) {
 }
 
 void WinDrawLoss(int score, int material, int wdl[3]) {
-  if (score > MATE_BOUND || score < -MATE_BOUND) {
+  // A mate or a table result is decided, whatever the material.
+  if (score > SYZYGY_WIN_BOUND || score < -SYZYGY_WIN_BOUND) {
     wdl[0] = score > 0 ? 1000 : 0;
     wdl[1] = 0;
     wdl[2] = score > 0 ? 0 : 1000;
@@ -120,14 +122,14 @@ void InfoLine(int depth, int seldepth, int multipv, int score, bool bounds, cons
     line += text;
   }
   line += " score ";
-  // A table win or loss (tb/syzygy.h: within SYZYGY_WIN_BOUND..MATE_BOUND)
-  // is no mate: it prints in centipawns.
+  // A table win or loss is no mate: it prints in centipawns, in the band
+  // GUIs read as a table result (tb/syzygy.h SyzygyShownScore).
   if (score > MATE_BOUND) {
     snprintf(text, sizeof text, "mate %d", (INFINITY_SCORE - score + 1) / 2);
   } else if (score < -MATE_BOUND) {
     snprintf(text, sizeof text, "mate -%d", (INFINITY_SCORE + score + 1) / 2);
   } else {
-    snprintf(text, sizeof text, "cp %d%s", score,
+    snprintf(text, sizeof text, "cp %d%s", SyzygyShownScore(score),
              !bounds ? "" : score >= Root.RootBeta ? " lowerbound" : score <= Root.RootAlpha ? " upperbound" : "");
   }
   line += text;
@@ -161,7 +163,8 @@ void UciThinking(int score, Board *B) {
 }
 
 void UciLine(const RootLine &line, int number, bool numbered) {
-  InfoLine(line.depth, line.seldepth, numbered ? number : 0, line.score, false, line.pv, line.npv);
+  InfoLine(line.depth, line.seldepth, numbered ? number : 0, TableRootScore(MainWorker, line.score),
+           false, line.pv, line.npv);
 }
 
 // Front ends show the move being searched; in short searches it would only

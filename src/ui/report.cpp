@@ -19,6 +19,7 @@
 #include "search/time.h"
 #include "search/worker.h"
 #include "tb/probe.h"
+#include "tb/syzygy.h"
 #include "ui/proto2.h"
 #include "ui/searchinput.h"
 
@@ -65,8 +66,11 @@ void PadTo(FILE *out, long long n, int width) {
 }
 
 // The score XBoard shows for `score`: a mate as a number of moves under
-// protocol 2; protocol 1 keeps the search's own number.
+// protocol 2; protocol 1 keeps the search's own number. A table result
+// shows in centipawns under both, in the band below the mates that GUIs
+// read as a table win or loss.
 int XBoardScore(int score) {
+  if (IsSyzygyScore(score)) return SyzygyShownScore(score);
   if (!Protocol2()) return score;
   if (score > MATE_BOUND) return XBOARD_MATE + (INFINITY_SCORE - score + 1) / 2;
   if (score < -MATE_BOUND) return -XBOARD_MATE - (INFINITY_SCORE + score) / 2;
@@ -290,7 +294,7 @@ void ConsoleLines() {
   const int shown = std::min(MultiPV, NLines);
   for (int k = 0; k < shown; k++) {
     FILE *out = Line();
-    PrintColumns(out, Lines[k].depth, Lines[k].score);
+    PrintColumns(out, Lines[k].depth, TableRootScore(MainWorker, Lines[k].score));
     for (int i = 0; i < Lines[k].npv; i++) PrintMove(Lines[k].pv[i], 1, out);
     fprintf(out, "\n");
     EndLine();

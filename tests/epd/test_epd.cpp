@@ -17,6 +17,7 @@
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/worker.h"
+#include "tb/syzygy.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ TEST(EpdScore, MateScoresMoveToTheEpdScale) {
   EXPECT_EQ(EpdScore(-(INFINITY_SCORE - 2)), -32765);
   EXPECT_EQ(EpdScore(MATE_BOUND + 1), MATE_BOUND + 1 - EPD_MATE_SHIFT);
   EXPECT_EQ(EpdScore(MATE_BOUND), MATE_BOUND);
+  EXPECT_EQ(EpdScore(SyzygyScore(SYZYGY_LOSS, 4, true)), -(SYZYGY_SHOWN_WIN - 4));
   EXPECT_EQ(EpdScore(-MATE_BOUND), -MATE_BOUND);
   EXPECT_EQ(EpdScore(-37), -37);
 }

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
 #include "board/record.h"
+#include "moves/checks.h"
 #include "moves/moveparse.h"
 #include "moves/moves.h"
+#include "moves/perft.h"
 #include "pers/pers.h"
 #include "search/comp.h"
 #include "search/root.h"
@@ -45,10 +48,13 @@ class SyzygySearch : public testing::Test {
     SetBoard(&Current_Board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   }
 
-  // The engine's move in fen after the game's `moves`, at a shallow depth.
+  // The engine's move in fen after the game's `moves`, at a shallow depth;
+  // without a fen, in the game as it stands.
   static MOVE Play(const char *fen, int depth, std::vector<const char *> moves) {
-    SetBoard(&Current_Board, fen);
-    ClearRecord(Current_Board);
+    if (fen) {
+      SetBoard(&Current_Board, fen);
+      ClearRecord(Current_Board);
+    }
     for (const char *text : moves) {
       const MOVE m = ParseMove(text, Current_Board, 0);
       EXPECT_NE(m, NO_MOVE) << text;
@@ -118,6 +124,43 @@ TEST_F(SyzygySearch, RootFilterKeepsTheWinAndMakesProgressAfterARepetition) {
   Rate(b, &wdl, &dtz);
   const MOVE m = Play(fen, 2, {"e1f1", "e5d5", "f1e1", "d5e5"});
   EXPECT_LT(CheckKeepsWin(m, fen), dtz);
+}
+
+// Won KQvKR and KRvK endings, the stronger side White or Black, to move or
+// not (the positions scripts/tb-conversion plays), each played out by the
+// engine against itself with the tables on both sides at a fixed shallow
+// depth: the stronger side mates within 60 moves. A search that may pick
+// any winning move wanders at this depth until the fifty-move count forces
+// it on (KQvKR took 50 moves to win the rook); a filter that lets a win
+// slip, or a table score that loses its distance, stalls the game too.
+TEST_F(SyzygySearch, WonEndingsAreMatedAgainstItsOwnBestDefence) {
+  constexpr int MAX_MOVES_EACH = 60;
+  std::ifstream in(CALDRIX_DATA_DIR "/syzygy-conversion.epd");
+  std::vector<std::string> fens;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) fens.push_back(line);
+  ASSERT_EQ(fens.size(), 10u);
+  for (const std::string &fen : fens) {
+    Board b;
+    SetBoard(&b, fen.c_str());
+    int wdl = 0, dtz = 0;
+    Rate(b, &wdl, &dtz);
+    ASSERT_TRUE(wdl == SYZYGY_WIN || wdl == SYZYGY_LOSS) << fen;
+    const int loser = wdl == SYZYGY_WIN ? 1 - b.side : b.side;
+
+    SetBoard(&Current_Board, fen.c_str());
+    ClearRecord(Current_Board);
+    int plies = 0;
+    while (plies < 2 * MAX_MOVES_EACH && CountMoves(&Current_Board, 1, 1) > 0) {
+      const MOVE m = Play(nullptr, 3, {});
+      ASSERT_NE(m, NO_MOVE) << fen << " after " << plies << " plies";
+      AppendMove(m);
+      plies++;
+    }
+    EXPECT_EQ(CountMoves(&Current_Board, 1, 1), 0) << fen << ": no mate in " << plies << " plies";
+    EXPECT_TRUE(InCheck(&Current_Board, Current_Board.side)) << fen << ": stalemate";
+    EXPECT_EQ(Current_Board.side, loser) << fen;
+  }
 }
 
 }  // namespace

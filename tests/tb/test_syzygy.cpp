@@ -232,6 +232,39 @@ TEST_F(Syzygy, ScoresLieBetweenEvaluationsAndMates) {
   }
 }
 
+// A table result stored at one ply and read at another is the same hit
+// seen from there: its plies count from the reader's root. Mates, draws and
+// evaluations pass the table unchanged. Shown to a user, a table result
+// lies in the 200-pawn band (the nearer hit the higher), below every mate
+// a front end shows (XBoard's 100000 + N) and beyond any evaluation.
+TEST_F(Syzygy, TableScoresKeepTheirDistanceThroughTheHashAndShowInTheirOwnBand) {
+  for (const int wdl : {SYZYGY_WIN, SYZYGY_LOSS}) {
+    for (const int hit : {1, 7, MAX_PLY - 1}) {
+      for (const int store : {0, 1, hit}) {
+        if (store > hit) continue;
+        const int kept = SyzygyScoreToHash(SyzygyScore(wdl, hit, true), store);
+        for (const int read : {0, 3, MAX_PLY - 1}) {
+          // The reader is `read` plies from its root; the hit lies as far
+          // beyond it as it lay beyond the storing node.
+          EXPECT_EQ(SyzygyScoreFromHash(kept, read),
+                    SyzygyScore(wdl, read + hit - store, true))
+              << wdl << " " << hit << " " << store << " " << read;
+        }
+      }
+      const int shown = SyzygyShownScore(SyzygyScore(wdl, hit, true));
+      EXPECT_EQ(shown, (wdl > 0 ? 1 : -1) * (SYZYGY_SHOWN_WIN - hit)) << wdl << " " << hit;
+    }
+  }
+  for (const int other : {0, 1, -1, 310, -2500, 30000, CMSCORE - 1, -(CMSCORE - 5),
+                          CMSCORE - MAX_PLY, MATE_BOUND + 1}) {
+    EXPECT_EQ(SyzygyScoreToHash(other, 9), other) << other;
+    EXPECT_EQ(SyzygyScoreFromHash(other, 9), other) << other;
+    EXPECT_EQ(SyzygyShownScore(other), other) << other;
+  }
+  EXPECT_GT(SyzygyShownScore(SyzygyScore(SYZYGY_WIN, MAX_PLY - 1, true)), 10000);
+  EXPECT_LT(SyzygyShownScore(SyzygyScore(SYZYGY_WIN, 0, true)), 100000);
+}
+
 // A damaged file is reported when the tables are loaded, and its table is
 // never handed to a probe; the others go on answering.
 TEST_F(Syzygy, DamagedOrMissingFileIsReportedOnceAndNotProbed) {
