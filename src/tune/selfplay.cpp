@@ -136,8 +136,8 @@ int LegalMoves(MOVE legal[MAX_MOVES]) {
 }
 
 // The opening of game `index`: a line of the openings (or the start
-// position), or the position after a drawn ply of a drawn game, then
-// random legal moves; again while that ends the game.
+// position), or the position after a randomly chosen ply of a randomly
+// chosen game, then random legal moves; again while that ends the game.
 int SetUpOpening(const SelfPlaySettings &s, const SelfPlayOpenings &o, uint64_t *random) {
   const bool pgn = o.games() > 0;
   const int plies = s.random_plies >= 0 ? s.random_plies
