@@ -23,7 +23,7 @@ int TagNumber(const std::string &line) {
 
 }  // namespace
 
-bool ImportPGNGame(FILE *f, std::vector<MOVE> &moves, int *winner, int *rating) {
+bool ImportPGNGame(FILE *f, std::vector<MOVE> &moves, int *winner, int *rating, int max_plies) {
   moves.clear();
   *winner = 2;
   *rating = 0;
@@ -94,6 +94,7 @@ bool ImportPGNGame(FILE *f, std::vector<MOVE> &moves, int *winner, int *rating) 
         i++;
       const std::string token = line.substr(start, i - start);
       if (i < n && line[i] == '.') i++;
+      if (max_plies > 0 && static_cast<int>(moves.size()) >= max_plies) continue;
 
       const MOVE m = ParseMove(token.c_str(), b, 0, READ_PGN);
       if (m == NO_MOVE) {

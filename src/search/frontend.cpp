@@ -16,19 +16,29 @@ SearchMode Plain() {
 
 }  // namespace
 
-FrontEnd Front = {.mode = Plain,
-                  .search_start = Quiet,
-                  .thinking = QuietLine,
-                  .root_move = QuietRootMove,
-                  .lines = Quiet,
-                  .book_move = QuietBook,
-                  .no_move = QuietInt,
-                  .no_root_entry = Quiet,
-                  .statistics = QuietMove,
-                  .played = QuietMove,
-                  .resign = Quiet,
-                  .input = NoStop,
-                  .wait_ponder = Quiet,
-                  .analysis_next = NoStop,
-                  .search_end = Quiet,
-                  .leave = Quiet};
+int NoInput() { return 0; }
+
+namespace {
+
+constexpr FrontEnd SILENT = {.mode = Plain,
+                             .search_start = Quiet,
+                             .thinking = QuietLine,
+                             .root_move = QuietRootMove,
+                             .lines = Quiet,
+                             .book_move = QuietBook,
+                             .no_move = QuietInt,
+                             .no_root_entry = Quiet,
+                             .statistics = QuietMove,
+                             .played = QuietMove,
+                             .resign = Quiet,
+                             .input = NoInput,
+                             .wait_ponder = Quiet,
+                             .analysis_next = NoStop,
+                             .search_end = Quiet,
+                             .leave = Quiet};
+
+}  // namespace
+
+FrontEnd Front = SILENT;
+
+FrontEnd SilentFrontEnd() { return SILENT; }

@@ -52,3 +52,12 @@ struct FrontEnd {
 // is read during a search, and an analysis search ends at once. (Only the
 // XBoard front end ponders.)
 extern FrontEnd Front;
+
+// ---------------------------------------------------------------- functions
+
+// The silent table's input: it reads nothing, so a search that finds it
+// installed has no input to poll.
+int NoInput();
+// The silent table, for a run that puts it back after another front end
+// was installed.
+FrontEnd SilentFrontEnd();

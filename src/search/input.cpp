@@ -26,6 +26,9 @@ int Bioskey() {
 }
 
 int CheckUserInput() {
+  // The silent front end reads nothing: no system call for a line no one
+  // will read (a self-play worker polls hundreds of times a move).
+  if (Front.input == NoInput) return 0;
   if (!Bioskey()) return 0;
   if (!Bioskey()) return 0;
   return Front.input();

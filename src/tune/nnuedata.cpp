@@ -35,12 +35,6 @@ uint32_t Get32(const uint8_t *p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-void Header(uint8_t out[TRAINING_HEADER_BYTES]) {
-  std::memcpy(out, TRAINING_MAGIC, sizeof TRAINING_MAGIC);
-  Put32(out + 8, TRAINING_VERSION);
-  Put32(out + 12, TRAINING_RECORD_BYTES);
-}
-
 bool Fail(std::string *error, const std::string &why) {
   if (error) *error = why;
   return false;
@@ -71,6 +65,12 @@ void Progress(int64_t done, double seconds, double share) {
 }
 
 }  // namespace
+
+void TrainingFileHeader(uint8_t out[TRAINING_HEADER_BYTES]) {
+  std::memcpy(out, TRAINING_MAGIC, sizeof TRAINING_MAGIC);
+  Put32(out + 8, TRAINING_VERSION);
+  Put32(out + 12, TRAINING_RECORD_BYTES);
+}
 
 void EncodeTrainingPosition(const TrainingPosition &t, uint8_t out[TRAINING_RECORD_BYTES]) {
   std::memset(out, 0, TRAINING_RECORD_BYTES);
@@ -154,7 +154,7 @@ bool ConvertSelfPlayText(const char *in, const char *out, ConvertCounts *counts,
     return Fail(error, temp + ": cannot create: " + std::strerror(errno));
   }
   uint8_t header[TRAINING_HEADER_BYTES];
-  Header(header);
+  TrainingFileHeader(header);
   bool ok = std::fwrite(header, 1, sizeof header, dst) == sizeof header;
 
   const auto began = std::chrono::steady_clock::now();
@@ -206,7 +206,7 @@ bool ReadTrainingFile(const char *path, std::vector<TrainingPosition> &out, std:
   FILE *f = std::fopen(path, "rb");
   if (!f) return Fail(error, name + ": cannot open: " + std::strerror(errno));
   uint8_t header[TRAINING_HEADER_BYTES], expected[TRAINING_HEADER_BYTES];
-  Header(expected);
+  TrainingFileHeader(expected);
   if (std::fread(header, 1, sizeof header, f) != sizeof header ||
       std::memcmp(header, expected, sizeof header) != 0) {
     std::fclose(f);
@@ -237,7 +237,7 @@ bool WriteTrainingFile(const char *path, const std::vector<TrainingPosition> &po
   FILE *f = std::fopen(temp.c_str(), "wb");
   if (!f) return Fail(error, temp + ": cannot create: " + std::strerror(errno));
   uint8_t header[TRAINING_HEADER_BYTES];
-  Header(header);
+  TrainingFileHeader(header);
   bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
   for (const TrainingPosition &t : positions) {
     uint8_t record[TRAINING_RECORD_BYTES];

@@ -45,6 +45,8 @@ struct ConvertCounts {
 
 // ---------------------------------------------------------------- functions
 
+// The 16 bytes a training file starts with.
+void TrainingFileHeader(uint8_t out[TRAINING_HEADER_BYTES]);
 void EncodeTrainingPosition(const TrainingPosition &t, uint8_t out[TRAINING_RECORD_BYTES]);
 // False for a record no position can have written (a man code out of range,
 // more than 32 men, a result above 2, castling bits beyond 15, a bad
