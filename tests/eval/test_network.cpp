@@ -255,7 +255,7 @@ TEST(EvalFile, RefusedFileLeavesTheEvaluation) {
       if (r.flip != SIZE_MAX) bad[r.flip] ^= 0xff;
       FILE *f = std::fopen(damaged.c_str(), "wb");
       ASSERT_NE(f, nullptr);
-      std::fwrite(bad.data(), 1, bad.size(), f);
+      if (!bad.empty()) std::fwrite(bad.data(), 1, bad.size(), f);  // an empty file is a case
       std::fclose(f);
       const std::string said = SetEvalFile(damaged);
       EXPECT_EQ(said.rfind("EvalFile refused: " + damaged, 0), 0u) << r.what << ": " << said;
