@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "eval/nnue.h"
+#include "moves/moves.h"
 #include "tune/tune.h"
 
 // A network of random weights from a seed; `spread` bounds the first layer's
@@ -28,4 +30,14 @@ inline std::unique_ptr<NnueNetwork> RandomNetwork(int hidden, int activation, ui
     for (int i = 0; i < hidden; i++) row[i] = draw(outBound);
   net->outBias = draw(20000);
   return net;
+}
+
+// The legal moves of b, in the generator's order.
+inline std::vector<MOVE> LegalMoves(Board b) {
+  MOVE list[MAX_MOVES];
+  MOVE *end = GenerateMoves(&b, b.side, list);
+  std::vector<MOVE> legal;
+  for (MOVE *m = list; m < end; m++)
+    if (IsLegalMove(&b, *m)) legal.push_back(*m);
+  return legal;
 }

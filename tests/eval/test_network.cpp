@@ -104,15 +104,6 @@ int RefreshedScore(const NnueNetwork &net, const Board &b) {
   return NnueEvaluate(net, *acc, b.side, NnueBestPath());
 }
 
-std::vector<MOVE> LegalMoves(Board b) {
-  MOVE list[MAX_MOVES];
-  MOVE *end = GenerateMoves(&b, b.side, list);
-  std::vector<MOVE> legal;
-  for (MOVE *m = list; m < end; m++)
-    if (IsLegalMove(&b, *m)) legal.push_back(*m);
-  return legal;
-}
-
 }  // namespace
 
 // With the shipped search (null move, its verification, reductions,

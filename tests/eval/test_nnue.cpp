@@ -26,15 +26,6 @@ Board PositionFromFen(const char *fen, int chess960) {
   return b;
 }
 
-std::vector<MOVE> LegalMoves(Board b) {
-  MOVE list[MAX_MOVES];
-  MOVE *end = GenerateMoves(&b, b.side, list);
-  std::vector<MOVE> legal;
-  for (MOVE *m = list; m < end; m++)
-    if (IsLegalMove(&b, *m)) legal.push_back(*m);
-  return legal;
-}
-
 bool SameAccumulator(const NnueAccumulator &a, const NnueAccumulator &b, int hidden) {
   for (int p = 0; p < 2; p++)
     if (std::memcmp(a.v[p], b.v[p], hidden * sizeof(int16_t)) != 0) return false;
