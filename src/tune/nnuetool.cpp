@@ -29,6 +29,7 @@ void Usage() {
          "  caldrix net train <training file> <network file> [key=value ...]\n"
          "      hidden=%d activation=crelu|screlu epochs=%d batch=%d rate=%g lambda=%d\n"
          "      validation=%d scale=%d threads=%d k=<fitted> seed=1 csv=<file> warm=<network>\n"
+         "      drop=<epoch from which the rate is a tenth>\n"
          "  caldrix net relabel <PGN file> <training file> [positions=%d] [nodes=%d]\n"
          "  caldrix net eval <network file> <FEN>\n",
          TRAIN_HIDDEN, TRAIN_EPOCHS, TRAIN_BATCH, TRAIN_RATE, TRAIN_LAMBDA, TRAIN_VALIDATION,
@@ -62,6 +63,7 @@ bool TrainOption(const std::string &arg, TrainSettings *s) {
       double *real;
     } numbers[] = {{"hidden", 16, NNUE_MAX_HIDDEN, &s->hidden, nullptr},
                    {"epochs", 1, 100000, &s->epochs, nullptr},
+                   {"drop", 0, 100000, &s->drop, nullptr},
                    {"batch", 1, 1 << 24, &s->batch, nullptr},
                    {"lambda", 0, 100, &s->lambda, nullptr},
                    {"validation", 0, 90, &s->validation, nullptr},

@@ -336,6 +336,9 @@ std::vector<EpochLoss> TrainNetwork(const TrainSettings &s, const std::vector<Tr
   const size_t batch = static_cast<size_t>(std::max(1, s.batch));
   for (int epoch = 1; epoch <= s.epochs; epoch++) {
     shuffle(held, order.size());
+    // Adam at one rate settles in a band around the minimum; a smaller step
+    // for the last epochs lets it go further down.
+    const double rate = s.drop > 0 && epoch >= s.drop ? s.rate / 10.0 : s.rate;
     double lossSum = 0.0;
     for (size_t begin = held; begin < order.size(); begin += batch) {
       const size_t end = std::min(order.size(), begin + batch);
@@ -361,10 +364,10 @@ std::vector<EpochLoss> TrainNetwork(const TrainSettings &s, const std::vector<Tr
       const double mean = 1.0 / static_cast<double>(end - begin);
       step++;
       const float gOutBias = static_cast<float>(g.gOutBias);
-      aFt.Step(f->ft.data(), g.gFt.data(), g.gFt.size(), mean, s.rate, step, kFtBound);
-      aFtBias.Step(f->ftBias.data(), g.gFtBias.data(), H, mean, s.rate, step, kFtBound);
-      aOut.Step(f->out.data(), g.gOut.data(), 2 * H, mean, s.rate, step, outBound);
-      aOutBias.Step(&f->outBias, &gOutBias, 1, mean, s.rate, step, kFtBound * kOutBound);
+      aFt.Step(f->ft.data(), g.gFt.data(), g.gFt.size(), mean, rate, step, kFtBound);
+      aFtBias.Step(f->ftBias.data(), g.gFtBias.data(), H, mean, rate, step, kFtBound);
+      aOut.Step(f->out.data(), g.gOut.data(), 2 * H, mean, rate, step, outBound);
+      aOutBias.Step(&f->outBias, &gOutBias, 1, mean, rate, step, kFtBound * kOutBound);
       for (Work &w : work) w.Reset(H, true);
     }
     EpochLoss e;

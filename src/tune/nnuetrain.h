@@ -41,6 +41,7 @@ struct TrainSettings {
   int hidden = TRAIN_HIDDEN;
   int activation = NNUE_CRELU;
   int epochs = TRAIN_EPOCHS;
+  int drop = 0;        // from this epoch on, a tenth of the rate; 0: never
   int batch = TRAIN_BATCH;
   double rate = TRAIN_RATE;
   int lambda = TRAIN_LAMBDA;
