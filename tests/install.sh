@@ -29,7 +29,9 @@ search() {  # DIR PROGRAM OUT
       (cd "$1" && env -i PATH="$PATH" HOME="$work" "$2" 2>&1)
   done > "$3"
 }
-nodes() { awk '/^info depth/ {n=$0} /^bestmove/ {print n; print}' "$1" | sed -E 's/ (time|nps) [0-9]+//g'; }
+# The last full report line: on a loaded machine a search past a second also
+# reports its current move ("info depth 7 currmove ...").
+nodes() { awk '/^info depth .* nodes / {n=$0} /^bestmove/ {print n; print}' "$1" | sed -E 's/ (time|nps) [0-9]+//g'; }
 
 search / "$work/prefix/bin/caldrix" "$work/installed.out"
 search "$work/run" "$prog" "$work/run.out"
