@@ -58,12 +58,15 @@ std::string Flip(const char *fen) {
   return at == std::string::npos ? s : s.replace(at, 3, " b ");
 }
 
-// The shipped personality's classic rows, without the weights file it names:
-// the tapered weights in force are then the neutral set of those rows.
+// The shipped personality's classic rows, without the weights file it names
+// and without its network: the hand-written evaluation scores, with the
+// neutral tapered weights of those rows.
 void LoadShippedRowsOnly() {
   LoadShippedPersonality();
   PHASE_FILE[0] = '\0';
+  person.use_network = 0;
   ++PersonalityVersion;
+  UseEvalTerms();
 }
 
 std::vector<Board> AllPositions() {
