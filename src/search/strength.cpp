@@ -22,9 +22,9 @@ struct PlanRow {
 // the second-best move. The 1200, 1600 and 2000 rows are measured with
 // scripts/calibrate-elo (see the table in docs/measurements.md); the others are guesses
 // that keep the plans weakening steadily. At 0:10 + 0.1 s the engine at
-// full strength measures about 2000 to 2120 on the reference's scale (by
-// evaluation), so the rows from 2000 up play at full strength: no budget
-// makes it stronger than it is.
+// full strength measures about 2000 on the reference's scale with the
+// hand-written evaluation and about 2120 with the network, so the rows from
+// 2000 up play at full strength: no budget makes it stronger than it is.
 constexpr PlanRow PLANS[] = {
     {1000, {2, 500, 2, 60, 300}},        {1200, {3, 600, 3, 55, 250}},
     {1400, {4, 2500, 5, 25, 120}},       {1600, {6, 6000, 6, 20, 90}},
