@@ -7,7 +7,8 @@
   "uci" and to "xboard"/"protover 2", started in an empty directory (the
   built-in defaults): every option with its type, default and range, and no
   row for an option the engine lacks; the options marked "dialog" are the ones
-  XBoard's settings dialog gets.
+  XBoard's settings dialog gets; "What each option does" explains each option
+  once and no other.
 - The console game: each line typed after a prompt is typed into the engine
   (with the shipped files of run/), one at a time after its prompt. The
   prompts must follow as the README shows them, no line may be refused, and
@@ -149,6 +150,13 @@ def check_options(empty):
     for name in rows:
         if name not in engine:
             fail(f'options table: {name} is no option of the engine')
+    # Each option is explained once for the user, and only the engine's options.
+    explained = re.findall(r'(?m)^- \*\*`([^`]+)`\*\*: ', section('### What each option does'))
+    for name in engine:
+        if explained.count(name) != 1:
+            fail(f'"What each option does" explains {name} {explained.count(name)} times')
+    for name in sorted(set(explained) - set(engine)):
+        fail(f'"What each option does" explains {name}, no option of the engine')
     status, out = run([], empty, 'xboard\nprotover 2\nquit\n')
     dialog = set(re.findall(r'feature option="(.+?) -\w+', out))
     marked = {name for name, row in rows.items() if row[3] == 'dialog'}
