@@ -68,6 +68,7 @@ class PlayTest : public testing::Test {
   }
   void TearDown() override {
     FreeHash();
+    QuitRequested = 0;
     Params = saved_params;
     person = saved_person;
     XBoard = 0;
@@ -1112,9 +1113,12 @@ TEST_F(PlayTest, CheckUserInputStopsOnQuitForceAndExit) {
   EXPECT_EQ(PendingRequest, REQUEST_NONE);
   EXPECT_EQ(Output([] { AnswerKeptPings(); }), "pong 3\npong 4\n");
   EXPECT_EQ(Output([] { AnswerKeptPings(); }), "");
-  // At the end of input nothing is read and the search goes on.
+  // At the end of input no one is left to stop the search: it stops now,
+  // and the program is to end once it has returned.
   in.Close();
-  EXPECT_EQ(CheckUserInput(), 0);
+  EXPECT_EQ(CheckUserInput(), 1);
+  EXPECT_EQ(QuitRequested, 1);
+  EXPECT_EQ(PendingRequest, REQUEST_NONE);  // the move of a game still goes out
 }
 
 TEST_F(PlayTest, ForceAndQuitWithdrawTheMoveOnlyInAnXBoardGame) {
