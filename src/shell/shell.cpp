@@ -35,6 +35,7 @@
 #include "uci/options.h"
 #include "uci/uci.h"
 #include "ui/parser.h"
+#include "ui/proto2.h"
 #include "ui/report.h"
 #include "util/text.h"
 

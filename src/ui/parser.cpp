@@ -85,14 +85,6 @@ void Error(int code) {
   if (code >= 0 && code < 5) printf("%s", messages[code]);
 }
 
-void RefuseLongLine() {
-  if (Protocol2()) {
-    printf("Error (line too long): longer than %d characters\n", LINE_SIZE - 1);
-  } else {
-    Error(0);
-  }
-}
-
 namespace {
 
 // INT_MIN from a group means "not a command of this group".

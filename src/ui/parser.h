@@ -20,7 +20,3 @@ int ParseInput(const char *line);
 int CountWords(const char *line);
 void GetWords(const char *line, int n);
 void Error(int code);
-// The refusal of a typed line too long to be taken whole: the dispatcher's
-// "Illegal Input" at the console and under protocol 1, the protocol's own
-// error form after "protover 2".
-void RefuseLongLine();

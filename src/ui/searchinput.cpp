@@ -19,6 +19,7 @@
 #include "search/time.h"
 #include "search/worker.h"
 #include "ui/parser.h"
+#include "ui/proto2.h"
 #include "util/text.h"
 
 // ---------------------------------------------------------------- globals
