@@ -1146,6 +1146,42 @@ TEST_F(PlayTest, ForceAndQuitWithdrawTheMoveOnlyInAnXBoardGame) {
   PendingRequest = REQUEST_NONE;
 }
 
+// A line too long to be taken whole is refused as one line, in the words
+// of the dialogue: no tail of it stops the search or is carried out.
+TEST_F(PlayTest, ALongLineDuringASearchIsRefusedWhole) {
+  StdinPipe in;
+  const std::string filler(300, 'x');
+  struct Case {
+    int protover, analyse;
+    const char *message;
+  };
+  const Case cases[] = {
+      {0, 0, "Error - Illegal Input!\n"},
+      {0, 1, "Error - Illegal Input!\n"},
+      {1, 1, "Error - Illegal Input!\n"},
+      {2, 1, "Error (line too long): longer than 258 characters\n"},
+  };
+  for (const Case &c : cases) {
+    XBoard = c.protover > 0;
+    Protover = c.protover;
+    AnalyseMode = c.analyse;
+    PendingRequest = REQUEST_NONE;
+    in.Write((filler + "quit\n").c_str());
+    int stop = -1;
+    EXPECT_EQ(Output([&] { stop = CheckUserInput(); }), c.message);
+    EXPECT_EQ(stop, 0);
+    EXPECT_EQ(PendingRequest, REQUEST_NONE);
+    EXPECT_EQ(Bioskey(), 0);  // the whole line was read
+  }
+  XBoard = 0;
+  Protover = 0;
+  // The end of the input ends an analysis, which has no end of its own.
+  in.Close();
+  EXPECT_EQ(CheckUserInput(), 1);
+  EXPECT_EQ(PendingRequest, REQUEST_QUIT);
+  PendingRequest = REQUEST_NONE;
+}
+
 // Spacing the looks at the input must not starve it: a line that arrives
 // during a search still stops it, also after a long search has left the
 // node count of its last look far above the next search's count.
