@@ -45,8 +45,9 @@ constexpr int MAX_ECHO = 60;          // characters of a refused word shown back
 constexpr float NO_TIME_LIMIT = 1e9f; // seconds: a search bounded otherwise
 constexpr int UCI_MIN_DEPTH = 2;      // the first iteration always completes
 // Perft subtrees of this depth are counted without a look at the input: a
-// few million leaves at most, a blink even in a busy middle game.
-constexpr int PERFT_POLL_DEPTH = 4;
+// hundred thousand leaves at most in a busy middle game, so that a count
+// answers within a fraction of a second even in the sanitizer build.
+constexpr int PERFT_POLL_DEPTH = 3;
 
 // The protocol's commands, then the ones users know from other engines.
 constexpr const char *COMMANDS[] = {"uci",        "debug",    "isready", "setoption",
@@ -70,6 +71,7 @@ bool Pondering = false;          // "go ponder" until "ponderhit" or "stop"
 bool StopAsked = false;
 bool InputClosed = false;        // the front end's input has ended
 bool QuitWaiting = false;        // a "quit" waits in the queue: nothing after it is read
+bool Counting = false;           // "go perft" counts
 
 // The game before a "position" line, restored when the line is refused.
 struct GameSnapshot {
@@ -251,10 +253,7 @@ void Perft(int depth) {
   MOVE *end = GenerateMoves(&b, b.side, list);
   long long total = 0;
   bool stopped = false;
-  StopAsked = false;
-  // A deep count has no end in practice: "stop" and "quit" end it at once,
-  // whatever waits in the queue.
-  Infinite = true;
+  Counting = true;
   for (MOVE *p = list; p != end && !stopped; ++p) {
     const MOVE m = *p;
     if (IsCastle(m) && !IsLegalCastle(&b, m)) continue;
@@ -267,7 +266,7 @@ void Perft(int depth) {
     }
     UndoMove(&b, m, u);
   }
-  Infinite = false;
+  Counting = false;
   printf(stopped ? "\nNodes searched: %lld (partial)\n\n" : "\nNodes searched: %lld\n\n", total);
 }
 
@@ -639,11 +638,12 @@ namespace {
 
 // Whether "stop", "quit", "ponderhit", "debug" or the end of the input,
 // read during a search, acts on it now: when nothing waits before it, or
-// when the search has no end of its own, so that nothing queued could run
-// before it anyway. Otherwise it waits its turn, as every line does: the
-// front end's commands are carried out in the order it sent them, and a
-// "quit" sent after "position" and "go" ends the search that "go" starts.
-bool ActsNow() { return Queued.empty() || Infinite; }
+// when the search has no end of its own (a deep count has none in
+// practice), so that nothing queued could run before it anyway. Otherwise
+// it waits its turn, as every line does: the front end's commands are
+// carried out in the order it sent them, and a "quit" sent after
+// "position" and "go" ends the search that "go" starts.
+bool ActsNow() { return Queued.empty() || Infinite || Counting; }
 
 // A line of one of those commands, acting on the running search: 1 when it
 // stops it.
@@ -691,8 +691,9 @@ int UciSearchInput() {
   }
   // The end of the input has come to its turn: an endless search would
   // never end, and no one waits for a bounded one beyond its move, which
-  // goes out now.
-  if (InputClosed && Queued.empty()) {
+  // goes out now. A count is the answer a script piped in asks for, as
+  // other engines give it: only "stop" and "quit" end it.
+  if (InputClosed && Queued.empty() && !Counting) {
     QuitRequested = 1;
     return 1;
   }
@@ -703,7 +704,7 @@ int UciSearchInput() {
   bool toolong = false;
   if (!UciReadLine(line, &toolong)) {
     InputClosed = true;
-    if (!ActsNow()) return 0;
+    if (!ActsNow() || Counting) return 0;
     QuitRequested = 1;
     return 1;
   }

@@ -149,6 +149,14 @@ def perft_answers(program, workdir):
     check(e.p.poll() is not None, "perft: still counting after quit")
     check(len(re.findall(r"\(partial\)", e.text())) == 2, "perft: quit did not end the count with its total")
     e.close_and_wait()
+    # A count piped in at once is the answer the script asks for: the end
+    # of the input does not cut it short.
+    e = Engine(program, workdir)
+    e.send("uci\nposition fen 8/8/8/3k4/8/8/8/4K1Q1 w - - 0 1\ngo perft 5\n")
+    check(e.close_and_wait() is not None, "piped perft: still running")
+    total = re.search(r"^Nodes searched: (\d+)$", e.text(), re.M)
+    lines = sum(int(n) for n in re.findall(r"^[a-h][1-8][a-h][1-8][qrbn]?: (\d+)$", e.text(), re.M))
+    check(total and int(total.group(1)) == lines > 0, "piped perft: the count was cut short")
 
 
 def main():
