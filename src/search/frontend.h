@@ -31,8 +31,9 @@ struct FrontEnd {
   void (*statistics)(MOVE best);           // the search has ended with `best`
   void (*played)(MOVE m);                  // the engine plays m into the game
   void (*resign)();                        // the engine gives the game up
-  // A line waits on standard input during a search: reads and judges it;
-  // 1 when the search must stop (PendingRequest tells why).
+  // A look at the input during a search: polls standard input (Bioskey)
+  // and the lines the front end keeps, reads and judges what waits; 1 when
+  // the search must stop (PendingRequest tells why).
   int (*input)();
   // A ponder search ended by itself: lines until it is hit or stopped.
   void (*wait_ponder)();

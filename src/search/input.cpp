@@ -1,5 +1,5 @@
-// Input during a search: a zero-timeout poll of standard input; the line
-// found is the front end's to read and judge.
+// Input during a search: the front end looks at what it keeps and polls
+// standard input with a zero timeout; the line found is its to judge.
 #include "search/input.h"
 
 #include <sys/select.h>
@@ -29,7 +29,8 @@ int CheckUserInput() {
   // The silent front end reads nothing: no system call for a line no one
   // will read (a self-play worker polls hundreds of times a move).
   if (Front.input == NoInput) return 0;
-  if (!Bioskey()) return 0;
-  if (!Bioskey()) return 0;
+  // Once the program is to end, a search that the commands still waiting
+  // start stops at its first look: no one waits for more than its move.
+  if (QuitRequested) return 1;
   return Front.input();
 }

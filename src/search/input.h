@@ -24,14 +24,16 @@ constexpr int REQUEST_PONDER_STOP = 6;  // a line that ends a ponder search with
 extern int PendingRequest;
 extern char PendingLine[INPUT_LINE];
 
-// Set when the user asked to end the program while the engine searched;
-// the main loop ends once the search has returned.
+// Set when the user asked to end the program while the engine searched,
+// or when the input ended; the main loop ends once the search has returned
+// (under UCI, once the commands read before it have been carried out).
 extern int QuitRequested;
 
 // ---------------------------------------------------------------- functions
 
 // 1 when a line waits on standard input (a zero-timeout poll).
 int Bioskey();
-// A line waiting is read and judged by the front end: 1 when the search
-// must stop.
+// The front end looks at the lines it keeps and at standard input, and
+// judges what it finds: 1 when the search must stop. Once the program is to
+// end, every search stops at its first look.
 int CheckUserInput();

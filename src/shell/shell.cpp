@@ -35,7 +35,9 @@
 #include "uci/options.h"
 #include "uci/uci.h"
 #include "ui/parser.h"
+#include "ui/proto2.h"
 #include "ui/report.h"
+#include "util/text.h"
 
 int CaldrixMain(int argc, char **argv) {
   // Front ends depend on every line reaching them at once, and the search's
@@ -184,14 +186,20 @@ int MainLoop() {
         moved = pondered == PONDERED_MOVED && mvno == before + 2;
         s = QuitRequested ? -1 : 2;
       } else {
-        if (pondered == PONDERED_NOT && !fgets(line, sizeof line, stdin)) break;
+        const int got = pondered == PONDERED_NOT ? ReadTypedLine(stdin, line, sizeof line) : TYPED_LINE;
+        if (got == TYPED_END) break;
         Requested = ReadClock();  // a search this line asks for is on the clock from now
-        if (first && IsUciCommand(line)) {
+        if (got == TYPED_LINE && first && IsUciCommand(line)) {
           UciBench = BenchInSession;
           return UciLoop();
         }
         first = false;
-        s = ParseInput(line);
+        if (got == TYPED_TOO_LONG) {
+          RefuseLongLine();
+          s = 0;
+        } else {
+          s = ParseInput(line);
+        }
       }
     }
 
@@ -217,6 +225,7 @@ int MainLoop() {
       } else if (--automoves <= 0) {
         s = 0;
       }
+      if (QuitRequested) s = -1;  // the input ended during the search
     }
 
     // A move was made: look for the end of the game.

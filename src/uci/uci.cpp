@@ -44,6 +44,10 @@ constexpr size_t MAX_QUEUED = 64;     // lines kept while a search runs
 constexpr int MAX_ECHO = 60;          // characters of a refused word shown back
 constexpr float NO_TIME_LIMIT = 1e9f; // seconds: a search bounded otherwise
 constexpr int UCI_MIN_DEPTH = 2;      // the first iteration always completes
+// Perft subtrees of this depth are counted without a look at the input: a
+// hundred thousand leaves at most in a busy middle game, so that a count
+// answers within a fraction of a second even in the sanitizer build.
+constexpr int PERFT_POLL_DEPTH = 3;
 
 // The protocol's commands, then the ones users know from other engines.
 constexpr const char *COMMANDS[] = {"uci",        "debug",    "isready", "setoption",
@@ -65,6 +69,9 @@ std::deque<std::string> Queued;  // read during a search, carried out after it
 bool Infinite = false;           // the running search ends only on "stop"
 bool Pondering = false;          // "go ponder" until "ponderhit" or "stop"
 bool StopAsked = false;
+bool InputClosed = false;        // the front end's input has ended
+bool QuitWaiting = false;        // a "quit" waits in the queue: nothing after it is read
+bool Counting = false;           // "go perft" counts
 
 // The game before a "position" line, restored when the line is refused.
 struct GameSnapshot {
@@ -96,14 +103,20 @@ size_t CommandAt(const std::vector<std::string> &words) {
 }
 
 // The next line to carry out: a queued one first, then standard input.
+// Once QUIT has come, or the input has ended, the queued lines are the
+// last: what the front end sent before it is carried out, nothing after.
 bool NextLine(std::string &line) {
   if (!Queued.empty()) {
     line = Queued.front();
     Queued.pop_front();
     return true;
   }
+  if (QuitRequested || InputClosed) return false;
   bool toolong = false;
-  if (!UciReadLine(line, &toolong)) return false;
+  if (!UciReadLine(line, &toolong)) {
+    InputClosed = true;
+    return false;
+  }
   if (toolong) {
     UciString("line longer than %zu bytes ignored", UCI_LINE_MAX);
     line.clear();
@@ -206,26 +219,55 @@ void Position(const std::vector<std::string> &w) {
 
 // ---------------------------------------------------------------- go
 
+// The leaves `depth` plies below b. Between the subtrees of the plies above
+// PERFT_POLL_DEPTH the input is looked at, as a search looks at it, so that
+// a long count answers "isready" and ends on "stop" or "quit"; *stopped is
+// then set and the count is what was counted so far.
+long long PolledCount(Board &b, int depth, bool *stopped) {
+  if (depth <= PERFT_POLL_DEPTH) return CountMoves(&b, depth, 1);
+  MOVE list[MAX_MOVES];
+  MOVE *end = GenerateMoves(&b, b.side, list);
+  long long total = 0;
+  for (MOVE *p = list; p != end && !*stopped; ++p) {
+    const MOVE m = *p;
+    if (IsCastle(m) && !IsLegalCastle(&b, m)) continue;
+    if (CheckUserInput()) {
+      *stopped = true;
+      break;
+    }
+    const int mover = b.side;
+    const UNDO u = DoMove(&b, m);
+    if (!InCheck(&b, mover)) total += PolledCount(b, depth - 1, stopped);
+    UndoMove(&b, m, u);
+  }
+  return total;
+}
+
 // "go perft N": each legal root move with the count of its subtree, then
-// the total, in the form test scripts compare against other engines.
+// the total, in the form test scripts compare against other engines. A
+// count cut short says so after its total, and shows no line for the root
+// move it was counting.
 void Perft(int depth) {
   Board b = Current_Board;
   MOVE list[MAX_MOVES];
   MOVE *end = GenerateMoves(&b, b.side, list);
   long long total = 0;
-  for (MOVE *p = list; p != end; ++p) {
+  bool stopped = false;
+  Counting = true;
+  for (MOVE *p = list; p != end && !stopped; ++p) {
     const MOVE m = *p;
     if (IsCastle(m) && !IsLegalCastle(&b, m)) continue;
     const int mover = b.side;
     const UNDO u = DoMove(&b, m);
     if (!InCheck(&b, mover)) {
-      const long long count = depth > 1 ? CountMoves(&b, depth - 1, 1) : 1;
-      printf("%s: %lld\n", UciMoveText(m).c_str(), count);
+      const long long count = depth > 1 ? PolledCount(b, depth - 1, &stopped) : 1;
+      if (!stopped) printf("%s: %lld\n", UciMoveText(m).c_str(), count);
       total += count;
     }
     UndoMove(&b, m, u);
   }
-  printf("\nNodes searched: %lld\n\n", total);
+  Counting = false;
+  printf(stopped ? "\nNodes searched: %lld (partial)\n\n" : "\nNodes searched: %lld\n\n", total);
 }
 
 // ---------------------------------------------------------------- d, bench
@@ -496,7 +538,7 @@ int UciLoop() {
   fputs("\n", stdout);  // ends the prompt's line: "id name" must start its own
   UciCommand("uci");
   std::string line;
-  while (!QuitRequested && NextLine(line)) {
+  while (NextLine(line)) {
     // A search this line asks for is on the clock from now.
     Requested = ReadClock();
     const int r = UciCommand(line);
@@ -592,12 +634,77 @@ void UciSearch() {
   ClearLimits();
 }
 
+namespace {
+
+// Whether "stop", "quit", "ponderhit", "debug" or the end of the input,
+// read during a search, acts on it now: when nothing waits before it, or
+// when the search has no end of its own (a deep count has none in
+// practice), so that nothing queued could run before it anyway. Otherwise
+// it waits its turn, as every line does: the front end's commands are
+// carried out in the order it sent them, and a "quit" sent after
+// "position" and "go" ends the search that "go" starts.
+bool ActsNow() { return Queued.empty() || Infinite || Counting; }
+
+// A line of one of those commands, acting on the running search: 1 when it
+// stops it.
+int ActOnSearch(const std::string &cmd, const std::string &line) {
+  if (cmd == "stop") {
+    StopAsked = true;
+    return 1;
+  }
+  if (cmd == "quit") {
+    QuitRequested = 1;
+    return 1;
+  }
+  // A hit ends only the pondering; a normal search has nothing to do with it.
+  if (cmd == "ponderhit") {
+    if (Pondering) PonderHit();
+    return 0;
+  }
+  UciCommand(line);  // debug
+  return 0;
+}
+
+bool ActsOnSearch(const std::string &cmd) {
+  return cmd == "stop" || cmd == "quit" || cmd == "ponderhit" || cmd == "debug";
+}
+
+// The command word of a queued line (queued lines always have one).
+std::string QueuedCommand(const std::string &line) {
+  const std::vector<std::string> w = Words(line);
+  const size_t k = CommandAt(w);
+  return k < w.size() ? w[k] : std::string();
+}
+
+}  // namespace
+
 int UciSearchInput() {
+  // The lines that waited for this search: a "stop" or "quit" sent after
+  // the "go" that started it.
+  while (!Queued.empty()) {
+    const std::string line = Queued.front();
+    const std::string cmd = QueuedCommand(line);
+    if (!ActsOnSearch(cmd)) break;
+    Queued.pop_front();
+    if (cmd == "quit") QuitWaiting = false;
+    if (ActOnSearch(cmd, line)) return 1;
+  }
+  // The end of the input has come to its turn: an endless search would
+  // never end, and no one waits for a bounded one beyond its move, which
+  // goes out now. A count is the answer a script piped in asks for, as
+  // other engines give it: only "stop" and "quit" end it.
+  if (InputClosed && Queued.empty() && !Counting) {
+    QuitRequested = 1;
+    return 1;
+  }
+  if (InputClosed || QuitWaiting) return 0;
+  if (!Bioskey() || !Bioskey()) return 0;
+
   std::string line;
   bool toolong = false;
   if (!UciReadLine(line, &toolong)) {
-    // The front end has gone: an endless search would never end.
-    if (!Infinite) return 0;
+    InputClosed = true;
+    if (!ActsNow() || Counting) return 0;
     QuitRequested = 1;
     return 1;
   }
@@ -612,34 +719,21 @@ int UciSearchInput() {
     return 0;
   }
   // "isready" is answered at once, even past queued lines: the front end
-  // uses it to see that the engine is alive. "debug" keeps its place.
-  if (w[k] == "isready" || (w[k] == "debug" && Queued.empty())) {
+  // uses it to see that the engine is alive.
+  if (w[k] == "isready") {
     UciCommand(line);
     return 0;
   }
-  if (w[k] == "ponderhit") {
-    // A hit ends only the pondering. Outside it, after queued lines it
-    // belongs to a later "go ponder"; a normal search has nothing to do with it.
-    if (Pondering) {
-      PonderHit();
-    } else if (!Queued.empty() && Queued.size() < MAX_QUEUED) {
-      Queued.push_back(line);
-    }
-    return 0;
-  }
-  if (w[k] == "stop") {
-    StopAsked = true;
-    return 1;
-  }
-  if (w[k] == "quit") {
-    QuitRequested = 1;
-    return 1;
-  }
+  if (ActsOnSearch(w[k]) && ActsNow()) return ActOnSearch(w[k], line);
+  // Without a ponder search and with nothing queued, a hit is for nothing.
+  if (w[k] == "ponderhit" && Queued.empty()) return 0;
   // A front end that floods a running search loses the excess, not "stop".
   if (Queued.size() >= MAX_QUEUED) {
+    if (w[k] == "stop" || w[k] == "quit") return ActOnSearch(w[k], line);
     UciString("too many commands during the search: %s dropped", w[k].c_str());
     return 0;
   }
+  if (w[k] == "quit") QuitWaiting = true;
   Queued.push_back(line);
   return 0;
 }

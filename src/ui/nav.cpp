@@ -89,7 +89,12 @@ void EditMode() {
   int colour = 1;
   bool cleared = false;
   char line[LINE_SIZE];
-  while (fgets(line, sizeof line, stdin)) {
+  int got;
+  while ((got = ReadTypedLine(stdin, line, sizeof line)) != TYPED_END) {
+    if (got == TYPED_TOO_LONG) {
+      RefuseLongLine();
+      continue;
+    }
     line[strcspn(line, "\r\n")] = '\0';
     if (strcmp(line, "#") == 0) {
       memset(edit.Squares, 0, sizeof edit.Squares);

@@ -172,3 +172,11 @@ void ReportIllegalMove(const char *text, int fault) {
     printf("Illegal move: %s\n", text);
   }
 }
+
+void RefuseLongLine() {
+  if (Protocol2()) {
+    printf("Error (line too long): longer than %d characters\n", LINE_SIZE - 1);
+  } else {
+    printf("Error - Illegal Input!\n");
+  }
+}

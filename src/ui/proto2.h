@@ -34,3 +34,7 @@ void ReportRefusedPosition(const char *why);
 // "Illegal move: TEXT", with the reason in brackets where there is one
 // (`fault` is a ParseFault code).
 void ReportIllegalMove(const char *text, int fault);
+// The refusal of a typed line too long to be taken whole: the dispatcher's
+// "Illegal Input" at the console and under protocol 1, the protocol's own
+// error form after "protover 2".
+void RefuseLongLine();

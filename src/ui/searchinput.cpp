@@ -19,6 +19,7 @@
 #include "search/time.h"
 #include "search/worker.h"
 #include "ui/parser.h"
+#include "ui/proto2.h"
 #include "util/text.h"
 
 // ---------------------------------------------------------------- globals
@@ -92,20 +93,41 @@ void KeepPing(const char *line) {
 // console, automatic play and test suites keep the move of a stopped search.
 bool FrontEndWantsNoMove() { return XBoard && !AutoMove && !Params.test; }
 
+// The input has ended: no one is left to stop the search or to read a
+// later move. Analysis, which has no end of its own, ends the program at
+// once; a search with a move to make stops now, makes it, and the program
+// ends after it. A test suite is a batch run that needs no input (its
+// standard input may well be empty): its searches keep their time.
+int InputEnded() {
+  if (Params.test) return 0;
+  QuitRequested = 1;
+  if (AnalyseMode) {
+    PendingRequest = REQUEST_QUIT;
+    PendingLine[0] = 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- polling
 
 int ConsoleSearchInput() {
+  if (!Bioskey() || !Bioskey()) return 0;
   char line[INPUT_LINE];
+  const int got = ReadTypedLine(stdin, line, sizeof line);
+  if (got == TYPED_TOO_LONG) {
+    RefuseLongLine();
+    return 0;
+  }
   if (PonderState == PONDER_ON) {
-    if (!fgets(line, sizeof line, stdin)) {
+    if (got == TYPED_END) {
       StopPondering(nullptr);
       return 1;
     }
     return PonderLine(line);
   }
-  if (!fgets(line, sizeof line, stdin)) return 0;
+  if (got == TYPED_END) return InputEnded();
 
   // Analysis keeps in step with the front end: what changes the position
   // stops the search and is carried out once it has returned.
@@ -283,11 +305,16 @@ void AnswerKeptPings() {
 void WaitForPonderLine() {
   while (PonderState == PONDER_ON) {
     char line[INPUT_LINE];
-    if (!fgets(line, sizeof line, stdin)) {
+    const int got = ReadTypedLine(stdin, line, sizeof line);
+    if (got == TYPED_END) {
       StopPondering(nullptr);
       return;
     }
-    PonderLine(line);
+    if (got == TYPED_TOO_LONG) {
+      RefuseLongLine();
+    } else {
+      PonderLine(line);
+    }
   }
 }
 
@@ -299,9 +326,14 @@ int AnalysisNext() {
   char line[INPUT_LINE];
   snprintf(line, sizeof line, "%s", PendingLine);
   while (request == REQUEST_NONE || request == REQUEST_PROGRESS || request == REQUEST_PING) {
-    if (!fgets(line, sizeof line, stdin)) {
+    const int got = ReadTypedLine(stdin, line, sizeof line);
+    if (got == TYPED_END) {
       request = REQUEST_QUIT;  // the end of input ends the program
       break;
+    }
+    if (got == TYPED_TOO_LONG) {
+      RefuseLongLine();
+      continue;
     }
     request = AnalysisRequest(line, Current_Board);
     if (request == REQUEST_PROGRESS) PrintProgress(TimeTaken / 100.0f, 0);

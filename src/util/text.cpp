@@ -21,6 +21,36 @@ bool ReadWholeLine(FILE *file, std::string &line) {
   return true;
 }
 
+int ReadTypedLine(FILE *file, char *line, int size) {
+  int len = 0;
+  int over = 0;          // characters beyond the room
+  bool cr_over = false;  // the one character beyond the room is a CR
+  bool any = false;
+  int ch;
+  while ((ch = std::fgetc(file)) != EOF) {
+    any = true;
+    if (ch == '\n') break;
+    if (len < size - 1) {
+      line[len++] = static_cast<char>(ch);
+    } else {
+      over++;
+      cr_over = over == 1 && ch == '\r';
+    }
+  }
+  line[len] = 0;
+  if (!any) return TYPED_END;
+  // A CR that ends a CRLF line is the line end, not a character of it.
+  if (over > 1 || (over == 1 && !cr_over)) {
+    line[0] = 0;
+    return TYPED_TOO_LONG;
+  }
+  if (ch == '\n' && over == 0 && len < size - 1) {
+    line[len++] = '\n';
+    line[len] = 0;
+  }
+  return TYPED_LINE;
+}
+
 int WordAt(const char *line, int index, char *word, int size) {
   int words = 0;
   int len = 0;

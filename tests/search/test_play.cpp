@@ -68,6 +68,7 @@ class PlayTest : public testing::Test {
   }
   void TearDown() override {
     FreeHash();
+    QuitRequested = 0;
     Params = saved_params;
     person = saved_person;
     XBoard = 0;
@@ -1112,9 +1113,12 @@ TEST_F(PlayTest, CheckUserInputStopsOnQuitForceAndExit) {
   EXPECT_EQ(PendingRequest, REQUEST_NONE);
   EXPECT_EQ(Output([] { AnswerKeptPings(); }), "pong 3\npong 4\n");
   EXPECT_EQ(Output([] { AnswerKeptPings(); }), "");
-  // At the end of input nothing is read and the search goes on.
+  // At the end of input no one is left to stop the search: it stops now,
+  // and the program is to end once it has returned.
   in.Close();
-  EXPECT_EQ(CheckUserInput(), 0);
+  EXPECT_EQ(CheckUserInput(), 1);
+  EXPECT_EQ(QuitRequested, 1);
+  EXPECT_EQ(PendingRequest, REQUEST_NONE);  // the move of a game still goes out
 }
 
 TEST_F(PlayTest, ForceAndQuitWithdrawTheMoveOnlyInAnXBoardGame) {
@@ -1139,6 +1143,42 @@ TEST_F(PlayTest, ForceAndQuitWithdrawTheMoveOnlyInAnXBoardGame) {
     EXPECT_EQ(CheckUserInput(), 1) << c.line;
     EXPECT_EQ(PendingRequest, c.request) << c.line << c.xboard << c.automove << c.test;
   }
+  PendingRequest = REQUEST_NONE;
+}
+
+// A line too long to be taken whole is refused as one line, in the words
+// of the dialogue: no tail of it stops the search or is carried out.
+TEST_F(PlayTest, ALongLineDuringASearchIsRefusedWhole) {
+  StdinPipe in;
+  const std::string filler(300, 'x');
+  struct Case {
+    int protover, analyse;
+    const char *message;
+  };
+  const Case cases[] = {
+      {0, 0, "Error - Illegal Input!\n"},
+      {0, 1, "Error - Illegal Input!\n"},
+      {1, 1, "Error - Illegal Input!\n"},
+      {2, 1, "Error (line too long): longer than 258 characters\n"},
+  };
+  for (const Case &c : cases) {
+    XBoard = c.protover > 0;
+    Protover = c.protover;
+    AnalyseMode = c.analyse;
+    PendingRequest = REQUEST_NONE;
+    in.Write((filler + "quit\n").c_str());
+    int stop = -1;
+    EXPECT_EQ(Output([&] { stop = CheckUserInput(); }), c.message);
+    EXPECT_EQ(stop, 0);
+    EXPECT_EQ(PendingRequest, REQUEST_NONE);
+    EXPECT_EQ(Bioskey(), 0);  // the whole line was read
+  }
+  XBoard = 0;
+  Protover = 0;
+  // The end of the input ends an analysis, which has no end of its own.
+  in.Close();
+  EXPECT_EQ(CheckUserInput(), 1);
+  EXPECT_EQ(PendingRequest, REQUEST_QUIT);
   PendingRequest = REQUEST_NONE;
 }
 
