@@ -2,6 +2,7 @@
 // BK, EGTPATH and the protocol's refusals.
 #include "ui/proto2.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,9 +15,11 @@
 #include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "moves/perft.h"
+#include "search/root.h"
 #include "tb/probe.h"
 #include "tb/syzygy.h"
 #include "uci/options.h"
+#include "util/text.h"
 
 int Protover = 0;
 int PositionRefused = 0;
@@ -27,6 +30,9 @@ namespace {
 // Syzygy tables.
 constexpr const char *TABLEBASE_TYPE = "gaviota";
 constexpr const char *SYZYGY_TYPE = "syzygy";
+
+// The iteration every search completes before its clock may stop it.
+constexpr int FIRST_ITERATION = 2;
 
 // sigint=0: the engine ignores interrupts and reads its input while it
 // thinks. draw=0: it never answers a draw offer. colors=1: WHITE and BLACK
@@ -153,6 +159,20 @@ void SetTablebasePath(const char *type, const char *path) {
   }
   InitialiseTB();
 }
+
+void SetDepthLimit(const char *text) {
+  const long depth = ReadNumber(text);
+  if (depth <= 0) {
+    printf("Error (bad depth): sd %s\n", text);
+    return;
+  }
+  MaxSearchDepth = static_cast<int>(std::min(depth, static_cast<long>(MAX_ITERATION_DEPTH)));
+  Params.depth = FIRST_ITERATION;
+}
+
+void ClearDepthLimit() { MaxSearchDepth = MAX_ITERATION_DEPTH; }
+
+void PrintNote(const char *line) { printf(Protocol2() ? "# %s\n" : "%s\n", line); }
 
 void ReportRefusedPosition(const char *why) {
   if (Protocol2()) {

@@ -887,16 +887,22 @@ TEST_F(PlayTest, ThinkingLineLayout) {
     int xboard;  // 0 the console, 1 XBoard, 2 XBoard under protocol 2
     int score;
     const char *score_text;  // the 7 columns of score and marker
+    const char *end = "\n";  // after the (empty) variation
   };
-  // XBoard under protocol 2 (xboard 2) is told a mate as 100000 + moves.
+  // XBoard under protocol 2 (xboard 2) is told a mate as 100000 + moves,
+  // a bound as the variation's last character, and a win the evaluation
+  // decided on the tables' scale.
   const Case cases[] = {
       {0, 12, "    12 "},       {0, 50, "    50!"},        {0, -50, "   -50?"},
       {0, 4999997, " Mate3 "},  {0, 4999989, "Mate11 "},   {0, -4999996, " Lost4 "},
       {0, 10000, "   Won "},    {0, 9999, "  9999!"},      {0, -10000, "  Lost "},
       {0, -9999, " -9999?"},    {1, 4999997, "4999997!"},  {1, -4999996, "-4999996?"},
-      {1, 12, "    12 "},       {2, 4999999, "100001!"},   {2, 4999997, "100002!"},
-      {2, 4999989, "100006!"},  {2, -4999998, "-100001?"}, {2, -4999996, "-100002?"},
-      {2, 9999, "  9999!"},     {2, -12, "   -12 "},
+      {1, 12, "    12 "},       {1, 10643, " 10643!"},     {1, -50, "   -50?"},
+      {2, 4999999, "100001 ", "!\n"},   {2, 4999997, "100002 ", "!\n"},
+      {2, 4999989, "100006 ", "!\n"},   {2, -4999998, "-100001 ", "?\n"},
+      {2, -4999996, "-100002 ", "?\n"}, {2, 9999, "  9999 ", "!\n"},
+      {2, -50, "   -50 ", "?\n"},       {2, 10643, " 18243 ", "!\n"},
+      {2, -12, "   -12 "},
   };
   for (const Case &c : cases) {
     XBoard = c.xboard > 0;
@@ -906,12 +912,13 @@ TEST_F(PlayTest, ThinkingLineLayout) {
     const std::string out = Output([&] { PrintThinking(W, c.score, &Current_Board); });
     // Depth and score, then the time right-aligned in 7 columns, the nodes in 11.
     const std::string head = std::string("  3 ") + c.score_text;
-    ASSERT_EQ(out.size(), head.size() + 7 + 14 + 1) << out;
+    const std::string tail = std::string("        123   ") + c.end;
+    ASSERT_EQ(out.size(), head.size() + 7 + tail.size()) << out;
     EXPECT_EQ(out.substr(0, head.size()), head) << c.score;
     int t = -1;
     EXPECT_EQ(sscanf(out.substr(head.size(), 7).c_str(), "%d", &t), 1);
     EXPECT_GE(t, 0);
-    EXPECT_EQ(out.substr(head.size() + 7), "        123   \n");
+    EXPECT_EQ(out.substr(head.size() + 7), tail) << c.xboard << " " << c.score;
   }
   Protover = 0;
 }
