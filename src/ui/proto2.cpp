@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "board/board.h"
 #include "board/record.h"
 #include "board/tables.h"
@@ -52,6 +54,46 @@ bool SetName(char *setting, const std::string &value) {
 }
 
 void BadValue(const char *text) { printf("Error (bad value): option %s\n", text); }
+
+// Whether a line is already one of the protocol's: a comment, an error, a
+// message for the user.
+bool ProtocolLine(const std::string &line) {
+  for (const char *start : {"#", "Error", "tellusererror", "telluser", "askuser"})
+    if (line.compare(0, strlen(start), start) == 0) return true;
+  return false;
+}
+
+// Runs `change` (the loaders speak to the console), and sends what it
+// printed on as comment lines, except the lines the protocol defines.
+// Without a scratch file the text goes out as it is.
+template <typename F>
+void WithNotes(F change) {
+  fflush(stdout);
+  FILE *scratch = tmpfile();
+  const int saved = scratch ? dup(STDOUT_FILENO) : -1;
+  if (saved < 0 || dup2(fileno(scratch), STDOUT_FILENO) < 0) {
+    if (saved >= 0) close(saved);
+    if (scratch) fclose(scratch);
+    change();
+    return;
+  }
+  change();
+  fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  rewind(scratch);
+  std::string line;
+  for (int c = fgetc(scratch); c != EOF; c = fgetc(scratch)) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    if (!line.empty()) printf(ProtocolLine(line) ? "%s\n" : "# %s\n", line.c_str());
+    line.clear();
+  }
+  if (!line.empty()) printf(ProtocolLine(line) ? "%s\n" : "# %s\n", line.c_str());
+  fclose(scratch);
+}
 
 }  // namespace
 
@@ -114,7 +156,7 @@ void SetEngineOption(const char *text) {
   if (!eq) {
     // A button is sent by its name alone.
     const EngineOption *button = FindOption(text, false);
-    if (button && button->kind == OPTION_BUTTON && (button->offered & OFFER_XBOARD)) button->load();
+    if (button && button->kind == OPTION_BUTTON && (button->offered & OFFER_XBOARD)) WithNotes(button->load);
     else BadValue(text);
     return;
   }
@@ -133,10 +175,10 @@ void SetEngineOption(const char *text) {
     if (!ReadInteger(value, &number) || number < o->min ||
         number > (o->kind == OPTION_CHECK ? 1 : o->max()))
       return BadValue(text);
-    o->apply(number);
+    WithNotes([&] { o->apply(number); });
     return;
   }
-  o->load();
+  WithNotes(o->load);
 }
 
 void SetTablebasePath(const char *type, const char *path) {
@@ -146,7 +188,7 @@ void SetTablebasePath(const char *type, const char *path) {
       printf("Error (path too long): egtpath %s\n", type);
       return;
     }
-    LoadSyzygyPath();
+    WithNotes(LoadSyzygyPath);
     return;
   }
   if (strcmp(type, TABLEBASE_TYPE) != 0) {
@@ -157,7 +199,7 @@ void SetTablebasePath(const char *type, const char *path) {
     printf("Error (path too long): egtpath %s\n", type);
     return;
   }
-  InitialiseTB();
+  WithNotes(InitialiseTB);
 }
 
 void SetDepthLimit(const char *text) {

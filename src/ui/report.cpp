@@ -267,9 +267,7 @@ void SearchStart() {
   if (!XBoard) printf("Number of Possible Moves = %d\n\n", Root.TopPlyNMoves);
 }
 
-void NoMove(int incheck) {
-  printf(incheck ? "You are in Checkmate!\n" : "You are in Stalemate!\n");
-}
+void NoMove(int incheck) { PrintNote(incheck ? "You are in Checkmate!" : "You are in Stalemate!"); }
 
 void BookMove(MOVE m, int percent) {
   FILE *out = Line();
@@ -282,7 +280,7 @@ void BookMove(MOVE m, int percent) {
   EndLine();
 }
 
-void NoRootEntry() { printf("Could Not Find First Ply Hash Entry!\n"); }
+void NoRootEntry() { PrintNote("Could Not Find First Ply Hash Entry!"); }
 
 void Statistics(MOVE best) {
   if (!XBoard) PrintInfo(best);

@@ -30,6 +30,7 @@
 #include "search/time.h"
 #include "search/worker.h"
 #include "tb/probe.h"
+#include "tb/syzygy.h"
 #include "ui/parser.h"
 #include "ui/proto2.h"
 #include "ui/report.h"
@@ -610,6 +611,48 @@ TEST_F(PlayTest, XBoardStIsTheExactTimeOfEveryMove) {
   Protover = 0;
 }
 
+// XBoard's "sd": under protocol 2 the deepest iteration, with the clock
+// ruling once the first iteration is done; under protocol 1 the least
+// depth, whatever the clock. NEW under protocol 2 lifts the limit.
+TEST_F(PlayTest, XBoardDepthIsAMaximumUnderProtocol2Only) {
+  struct Case {
+    int protover;
+    const char *sd;
+    int mytime;  // centiseconds on the engine's clock, sudden death
+    int least, most;  // the last iteration started
+  };
+  const Case cases[] = {
+      {2, "sd 4", 30000, 4, 4},  // five minutes would have gone deeper
+      {2, "sd 40", 150, 2, 3},   // a second and a half: the clock stops it
+      {1, "sd 4", 150, 4, 4},    // the least depth, then the clock
+  };
+  for (const Case &c : cases) {
+    Output([&] {
+      ParseInput("xboard");
+      Protover = c.protover;
+      ParseInput("new");
+      ParseInput("force");
+      ParseInput("setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8");
+      ParseInput("level 0 1 0");
+      ParseInput(c.sd);
+      Params.mytime = c.mytime;
+      Params.otime = 6000;
+    });
+    MOVE m = NO_MOVE;
+    Output([&] { m = Comp(); });
+    EXPECT_NE(m, NO_MOVE) << c.sd << " " << c.mytime;
+    EXPECT_GE(W.Root.GlobalDepth, c.least) << c.protover << " " << c.sd << " " << c.mytime;
+    EXPECT_LE(W.Root.GlobalDepth, c.most) << c.protover << " " << c.sd << " " << c.mytime;
+    if (c.protover == 2) {
+      EXPECT_EQ(Output([] { ParseInput("sd 0"); }), "Error (bad depth): sd 0\n");
+      Output([] { ParseInput("new"); });
+      EXPECT_EQ(MaxSearchDepth, MAX_ITERATION_DEPTH) << c.sd;
+    }
+  }
+  MaxSearchDepth = MAX_ITERATION_DEPTH;
+  Protover = 0;
+}
+
 TEST_F(PlayTest, SetTimeControlReadsMovesAndIncrement) {
   struct Case {
     const char *moves, *time, *inc;
@@ -874,6 +917,23 @@ TEST_F(PlayTest, PadRightAlignsNumbers) {
   for (const Case &c : cases) {
     EXPECT_EQ(Output([&] { Pad(c.n, c.width); }), c.pad) << c.n << " " << c.width;
   }
+}
+
+// What a GUI sees of a score: a won ending on the tables' scale, the
+// evaluation's decided wins just below the table wins, the rest as it is.
+TEST(ShownScore, WonEndingsReadOnTheTablesScale) {
+  struct Case {
+    int score, shown;
+  };
+  const int lowest_table = SyzygyShownScore(SyzygyScore(SYZYGY_WIN, 2 * MAX_PLY - 1, false));
+  const Case cases[] = {
+      {0, 0},          {643, 643},       {-9999, -9999},   {9999, 9999},
+      {10000, 17600},  {10643, 18243},   {-11124, -18724}, {10000 + 40000, lowest_table - 1},
+      {SyzygyScore(SYZYGY_WIN, 3, false), 19997},          {SyzygyScore(SYZYGY_LOSS, 0, false), -20000},
+      {4999997, 4999997}, {-4999996, -4999996},
+  };
+  for (const Case &c : cases) EXPECT_EQ(ShownScore(c.score), c.shown) << c.score;
+  EXPECT_GT(lowest_table, 19000);
 }
 
 TEST_F(PlayTest, ThinkingLineLayout) {
