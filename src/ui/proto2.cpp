@@ -156,8 +156,10 @@ void SetEngineOption(const char *text) {
   if (!eq) {
     // A button is sent by its name alone.
     const EngineOption *button = FindOption(text, false);
-    if (button && button->kind == OPTION_BUTTON && (button->offered & OFFER_XBOARD)) WithNotes(button->load);
-    else BadValue(text);
+    if (button && button->kind == OPTION_BUTTON && (button->offered & OFFER_XBOARD))
+      WithNotes(button->load);
+    else
+      BadValue(text);
     return;
   }
   const std::string name(text, static_cast<size_t>(eq - text));
