@@ -925,15 +925,15 @@ TEST(ShownScore, WonEndingsReadOnTheTablesScale) {
   struct Case {
     int score, shown;
   };
-  const int lowest_table = SyzygyShownScore(SyzygyScore(SYZYGY_WIN, 2 * MAX_PLY - 1, false));
   const Case cases[] = {
-      {0, 0},          {643, 643},       {-9999, -9999},   {9999, 9999},
-      {10000, 17600},  {10643, 18243},   {-11124, -18724}, {10000 + 40000, lowest_table - 1},
-      {SyzygyScore(SYZYGY_WIN, 3, false), 19997},          {SyzygyScore(SYZYGY_LOSS, 0, false), -20000},
+      {0, 0},          {643, 643},         {-9999, -9999},   {9999, 9999},
+      {10000, 17600},  {10643, 18243},     {-11124, -18724}, {50000, 19600},  // below every table win
+      {SyzygyScore(SYZYGY_WIN, 3, false), 19997},
+      {SyzygyScore(SYZYGY_WIN, 2 * MAX_PLY - 1, false), 19601},
+      {SyzygyScore(SYZYGY_LOSS, 0, false), -20000},
       {4999997, 4999997}, {-4999996, -4999996},
   };
   for (const Case &c : cases) EXPECT_EQ(ShownScore(c.score), c.shown) << c.score;
-  EXPECT_GT(lowest_table, 19000);
 }
 
 TEST_F(PlayTest, ThinkingLineLayout) {
