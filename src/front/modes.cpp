@@ -16,7 +16,8 @@ SearchMode FlagsMode() {
           .post = Post != 0,
           .plays = XBoard != 0 || AutoMove != 0,
           .clocks = XBoard != 0,
-          .may_resign = UCI == 0};  // UCI's front ends adjudicate lost games themselves
+          .may_resign = UCI == 0,  // UCI's front ends adjudicate lost games themselves
+          .endless = false};
 }
 
 void StopPlaying() { Computer[WHITE] = Computer[BLACK] = 0; }

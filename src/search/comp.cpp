@@ -257,10 +257,12 @@ MOVE Think(const SearchMode &mode) {
     }
 
     depth++;
-    if (IsMateScore(score) || forced || w.Root.TBHit) break;
+    // Asked anew: a ponder hit gives the search an end of its own.
+    const bool endless = Front.mode().endless;
+    if (!endless && (IsMateScore(score) || forced || w.Root.TBHit)) break;
     if (depth > MAX_ITERATION_DEPTH || depth > MaxSearchDepth) break;
     // A ponder search has no clock: it runs until a line arrives.
-    if (mode.analysis || PonderState == PONDER_ON) {
+    if (endless || mode.analysis || PonderState == PONDER_ON) {
       if (w.AbortFlag == 1) break;
     } else if (!ContinueSearch(score, depth)) {
       break;

@@ -11,7 +11,12 @@ void QuietMove(MOVE) {}
 void QuietRootMove(MOVE, int) {}
 int NoStop() { return 0; }
 SearchMode Plain() {
-  return {.analysis = false, .post = false, .plays = false, .clocks = false, .may_resign = true};
+  return {.analysis = false,
+          .post = false,
+          .plays = false,
+          .clocks = false,
+          .may_resign = true,
+          .endless = false};
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ struct SearchMode {
   bool plays;       // the engine plays its move into the game (XBoard, automatic play)
   bool clocks;      // the protocol's clocks set every search's budget (XBoard)
   bool may_resign;  // the protocol knows resignation (UCI does not)
+  // The search has no end of its own (UCI "go infinite", "go ponder"): it
+  // deepens until the front end stops it, past a mate, a forced move or a
+  // table result, since the front end expects lines until then.
+  bool endless;
 };
 
 struct FrontEnd {

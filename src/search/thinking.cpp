@@ -1,15 +1,18 @@
 // Principal-variation walks, and the root lines handed to the front end.
 #include "search/thinking.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/board.h"
+#include "eval/eval.h"
 #include "moves/moves.h"
 #include "search/frontend.h"
 #include "search/hash.h"
 #include "search/root.h"
 #include "search/time.h"
 #include "search/worker.h"
+#include "tb/syzygy.h"
 
 // ---------------------------------------------------------------- constants
 
@@ -89,6 +92,17 @@ void PrintThinking(Worker &w, int score, Board *B) {
 int TableRootScore(const Worker &w, int score) {
   if (w.Root.TableRoot && score <= MATE_BOUND && score >= -MATE_BOUND) return w.Root.TableScore;
   return score;
+}
+
+int ShownScore(int score) {
+  if (IsSyzygyScore(score)) return SyzygyShownScore(score);
+  const int v = score > 0 ? score : -score;
+  if (v <= WON_SHOWN_FROM || v > MATE_BOUND) return score;
+  // The lowest table win shows 200 pawns less the deepest ply a table
+  // result can carry (SYZYGY_WIN_BOUND).
+  const int table_low = SyzygyShownScore(SYZYGY_WIN_BOUND + 1);
+  const int shown = std::min(DECIDED_SHOWN_LOW + std::max(0, v - WON_GAME_SCORE), table_low - 1);
+  return score > 0 ? shown : -shown;
 }
 
 int PrincipalVariation(Board *B, MOVE *pv, int max, bool *repeated) {

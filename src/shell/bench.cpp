@@ -24,6 +24,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/thinking.h"
 #include "search/threads.h"
 #include "search/worker.h"
 #include "tb/syzygy.h"
@@ -141,7 +142,8 @@ BenchRun RunBench(bool report) {
     run.cpu += cpu;
     if (report) {
       printf("position %2d: depth %2d  nodes %9llu  score %6d  move ", i + 1,
-             BENCH_POSITIONS[i].depth, static_cast<unsigned long long>(nodes), MainWorker.Root.PreviousScore);
+             BENCH_POSITIONS[i].depth, static_cast<unsigned long long>(nodes),
+             ShownScore(MainWorker.Root.PreviousScore));
       if (best == NO_MOVE) printf("none");
       PrintMove(best, 0, stdout);
       printf("\n");

@@ -122,14 +122,14 @@ void InfoLine(int depth, int seldepth, int multipv, int score, bool bounds, cons
     line += text;
   }
   line += " score ";
-  // A table win or loss is no mate: it prints in centipawns, in the band
-  // GUIs read as a table result (tb/syzygy.h SyzygyShownScore).
+  // A won ending is no mate: it prints in centipawns, in the band GUIs read
+  // as a table result (search/thinking.h ShownScore).
   if (score > MATE_BOUND) {
     snprintf(text, sizeof text, "mate %d", (INFINITY_SCORE - score + 1) / 2);
   } else if (score < -MATE_BOUND) {
     snprintf(text, sizeof text, "mate -%d", (INFINITY_SCORE + score + 1) / 2);
   } else {
-    snprintf(text, sizeof text, "cp %d%s", SyzygyShownScore(score),
+    snprintf(text, sizeof text, "cp %d%s", ShownScore(score),
              !bounds ? "" : score >= Root.RootBeta ? " lowerbound" : score <= Root.RootAlpha ? " upperbound" : "");
   }
   line += text;

@@ -759,6 +759,12 @@ void UciLines() {
 void Silent() {}
 void SilentMove(MOVE) {}
 
+SearchMode UciMode() {
+  SearchMode mode = FlagsMode();
+  mode.endless = Infinite;
+  return mode;
+}
+
 // UCI ponders through "go ponder", never through the XBoard ponder search,
 // and has no analysis session to go on with.
 int LeaveAnalysis() {
@@ -769,7 +775,7 @@ int LeaveAnalysis() {
 }  // namespace
 
 void InstallUciFrontEnd() {
-  Front = {.mode = FlagsMode,
+  Front = {.mode = UciMode,
            .search_start = Silent,
            .thinking = UciThinkingLine,
            .root_move = UciCurrentMove,

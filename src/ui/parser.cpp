@@ -27,6 +27,7 @@
 #include "search/hash.h"
 #include "search/threads.h"
 #include "search/time.h"
+#include "tb/syzygy.h"
 #include "uci/options.h"
 #include "ui/nav.h"
 #include "ui/proto2.h"
@@ -162,6 +163,7 @@ int FirstGroup(const std::string &cmd, int side) {
     Chess960 = 0;  // a variant, if any, follows the new game
     SetBoard(&Current_Board, START_FEN);
     PositionRefused = 0;
+    if (Protocol2()) ClearDepthLimit();
     if (XBoard) {
       Computer[0] = 0;
       Computer[1] = 1;
@@ -250,7 +252,7 @@ int FirstGroup(const std::string &cmd, int side) {
     }
     mvno--;
     UndoRecordedMove(&Current_Board, MoveHistory[mvno], UndoHistory[mvno]);
-    PrintBoard(Current_Board);
+    if (!Protocol2()) PrintBoard(Current_Board);
     return 0;
   }
   if (cmd == "REMOVE" && Protocol2()) {
@@ -263,7 +265,7 @@ int FirstGroup(const std::string &cmd, int side) {
       return 0;
     }
     UndoHistory[mvno] = DoRecordedMove(&Current_Board, MoveHistory[mvno]);
-    PrintBoard(Current_Board);
+    if (!Protocol2()) PrintBoard(Current_Board);
     mvno++;
     return 0;
   }
@@ -295,7 +297,7 @@ int FirstGroup(const std::string &cmd, int side) {
   }
   if (cmd == "ANALYZE") {
     AnalyseMode = 1;
-    printf("Analyse mode: 'exit' to stop\n");
+    if (!Protocol2()) printf("Analyse mode: 'exit' to stop\n");
     return 1;
   }
   if (cmd == "EASY") {
@@ -342,6 +344,10 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
     printf("\nTotal: %lld Moves\n%.2f Seconds\n\n", static_cast<long long>(count), seconds);
     return 0;
   }
+  if (cmd == "SD" && Protocol2()) {
+    SetDepthLimit(n == 2 ? words[1] : "");
+    return 0;
+  }
   if (cmd == "DEPTH" || cmd == "SD") {
     if (n != 2) {
       printf("Usage : %s <ply>\n", name);
@@ -363,7 +369,7 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
     }
     const long t = ReadNumber(words[1]);
     Params.movetime = static_cast<float>(t);
-    printf("Default Search Time set to %ld seconds\n", t);
+    if (!Protocol2()) printf("Default Search Time set to %ld seconds\n", t);
     // XBoard's exact time per move: each move takes it, less a margin for
     // the line to reach the front end, whatever the clocks say.
     if (XBoard) {
@@ -552,6 +558,7 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
     }
     const long version = ReadNumber(words[1]);
     Protover = static_cast<int>(std::clamp(version, 0L, 1000L));
+    SyzygyMessage = PrintNote;
     if (version >= 2) PrintFeatures();
     return 0;
   }

@@ -2,9 +2,12 @@
 // BK, EGTPATH and the protocol's refusals.
 #include "ui/proto2.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include "board/board.h"
 #include "board/record.h"
@@ -14,9 +17,11 @@
 #include "moves/moveparse.h"
 #include "moves/moves.h"
 #include "moves/perft.h"
+#include "search/root.h"
 #include "tb/probe.h"
 #include "tb/syzygy.h"
 #include "uci/options.h"
+#include "util/text.h"
 
 int Protover = 0;
 int PositionRefused = 0;
@@ -27,6 +32,9 @@ namespace {
 // Syzygy tables.
 constexpr const char *TABLEBASE_TYPE = "gaviota";
 constexpr const char *SYZYGY_TYPE = "syzygy";
+
+// The iteration every search completes before its clock may stop it.
+constexpr int FIRST_ITERATION = 2;
 
 // sigint=0: the engine ignores interrupts and reads its input while it
 // thinks. draw=0: it never answers a draw offer. colors=1: WHITE and BLACK
@@ -46,6 +54,46 @@ bool SetName(char *setting, const std::string &value) {
 }
 
 void BadValue(const char *text) { printf("Error (bad value): option %s\n", text); }
+
+// Whether a line is already one of the protocol's: a comment, an error, a
+// message for the user.
+bool ProtocolLine(const std::string &line) {
+  for (const char *start : {"#", "Error", "tellusererror", "telluser", "askuser"})
+    if (line.compare(0, strlen(start), start) == 0) return true;
+  return false;
+}
+
+// Runs `change` (the loaders speak to the console), and sends what it
+// printed on as comment lines, except the lines the protocol defines.
+// Without a scratch file the text goes out as it is.
+template <typename F>
+void WithNotes(F change) {
+  fflush(stdout);
+  FILE *scratch = tmpfile();
+  const int saved = scratch ? dup(STDOUT_FILENO) : -1;
+  if (saved < 0 || dup2(fileno(scratch), STDOUT_FILENO) < 0) {
+    if (saved >= 0) close(saved);
+    if (scratch) fclose(scratch);
+    change();
+    return;
+  }
+  change();
+  fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  rewind(scratch);
+  std::string line;
+  for (int c = fgetc(scratch); c != EOF; c = fgetc(scratch)) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    if (!line.empty()) printf(ProtocolLine(line) ? "%s\n" : "# %s\n", line.c_str());
+    line.clear();
+  }
+  if (!line.empty()) printf(ProtocolLine(line) ? "%s\n" : "# %s\n", line.c_str());
+  fclose(scratch);
+}
 
 }  // namespace
 
@@ -108,8 +156,10 @@ void SetEngineOption(const char *text) {
   if (!eq) {
     // A button is sent by its name alone.
     const EngineOption *button = FindOption(text, false);
-    if (button && button->kind == OPTION_BUTTON && (button->offered & OFFER_XBOARD)) button->load();
-    else BadValue(text);
+    if (button && button->kind == OPTION_BUTTON && (button->offered & OFFER_XBOARD))
+      WithNotes(button->load);
+    else
+      BadValue(text);
     return;
   }
   const std::string name(text, static_cast<size_t>(eq - text));
@@ -127,10 +177,10 @@ void SetEngineOption(const char *text) {
     if (!ReadInteger(value, &number) || number < o->min ||
         number > (o->kind == OPTION_CHECK ? 1 : o->max()))
       return BadValue(text);
-    o->apply(number);
+    WithNotes([&] { o->apply(number); });
     return;
   }
-  o->load();
+  WithNotes(o->load);
 }
 
 void SetTablebasePath(const char *type, const char *path) {
@@ -140,7 +190,7 @@ void SetTablebasePath(const char *type, const char *path) {
       printf("Error (path too long): egtpath %s\n", type);
       return;
     }
-    LoadSyzygyPath();
+    WithNotes(LoadSyzygyPath);
     return;
   }
   if (strcmp(type, TABLEBASE_TYPE) != 0) {
@@ -151,8 +201,22 @@ void SetTablebasePath(const char *type, const char *path) {
     printf("Error (path too long): egtpath %s\n", type);
     return;
   }
-  InitialiseTB();
+  WithNotes(InitialiseTB);
 }
+
+void SetDepthLimit(const char *text) {
+  const long depth = ReadNumber(text);
+  if (depth <= 0) {
+    printf("Error (bad depth): sd %s\n", text);
+    return;
+  }
+  MaxSearchDepth = static_cast<int>(std::min(depth, static_cast<long>(MAX_ITERATION_DEPTH)));
+  Params.depth = FIRST_ITERATION;
+}
+
+void ClearDepthLimit() { MaxSearchDepth = MAX_ITERATION_DEPTH; }
+
+void PrintNote(const char *line) { printf(Protocol2() ? "# %s\n" : "%s\n", line); }
 
 void ReportRefusedPosition(const char *why) {
   if (Protocol2()) {

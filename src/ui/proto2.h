@@ -29,6 +29,15 @@ void PrintBookMoves();
 void SetEngineOption(const char *text);
 // EGTPATH TYPE PATH.
 void SetTablebasePath(const char *type, const char *path);
+// SD under protocol 2: the deepest iteration of every search from now on.
+// The clock stops a search once its first iteration is done, whatever the
+// depth (a front end that sends a depth and a clock means both as limits).
+void SetDepthLimit(const char *text);
+// NEW under protocol 2 lifts the limit SD set.
+void ClearDepthLimit();
+// A line of text the protocol does not define: under protocol 2 a comment
+// line ("# "), which the front end keeps in its log; else the line itself.
+void PrintNote(const char *line);
 // The one message for a position that SETBOARD, SET or EDIT refused.
 void ReportRefusedPosition(const char *why);
 // "Illegal move: TEXT", with the reason in brackets where there is one

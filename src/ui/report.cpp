@@ -68,13 +68,13 @@ void PadTo(FILE *out, long long n, int width) {
 // The score XBoard shows for `score`: a mate as a number of moves under
 // protocol 2; protocol 1 keeps the search's own number. A table result
 // shows in centipawns under both, in the band below the mates that GUIs
-// read as a table win or loss.
+// read as a table win or loss; under protocol 2 a win the evaluation
+// decided reads just below it (ShownScore).
 int XBoardScore(int score) {
-  if (IsSyzygyScore(score)) return SyzygyShownScore(score);
-  if (!Protocol2()) return score;
+  if (!Protocol2()) return IsSyzygyScore(score) ? SyzygyShownScore(score) : score;
   if (score > MATE_BOUND) return XBOARD_MATE + (INFINITY_SCORE - score + 1) / 2;
   if (score < -MATE_BOUND) return -XBOARD_MATE - (INFINITY_SCORE + score) / 2;
-  return score;
+  return ShownScore(score);
 }
 
 }  // namespace
@@ -93,14 +93,15 @@ void ConsoleThinking(int score, Board *B) {
   Root.PrintedPV = 1;
 
   FILE *out = Line();
-  PrintColumns(out, Root.GlobalDepth, score);
-  WritePV(out, B);
+  const char mark = PrintColumns(out, Root.GlobalDepth, score);
+  WritePV(out, B, mark);
   EndLine();
 }
 
-void PrintColumns(FILE *out, int depth, int score) {
+char PrintColumns(FILE *out, int depth, int score) {
   const int t = ElapsedCentis();
   const double nodes = static_cast<double>(SearchNodes());
+  char mark = 0;
   PadTo(out, depth, 2);
   fprintf(out, "%d ", depth);
 
@@ -120,26 +121,37 @@ void PrintColumns(FILE *out, int depth, int score) {
     const int shown = XBoard ? XBoardScore(score) : score;
     PadTo(out, shown, 5);
     fprintf(out, "%d", shown);
-    fprintf(out, score >= Root.RootBeta ? "!" : score <= Root.RootAlpha ? "?" : " ");
+    mark = score >= Root.RootBeta ? '!' : score <= Root.RootAlpha ? '?' : 0;
+    // Protocol 2 reads a bound from the last character of the variation
+    // and drops a line whose score is not a plain number.
+    fputc(mark && !Protocol2() ? mark : ' ', out);
+    if (!Protocol2()) mark = 0;
   }
 
   PadTo(out, t, 6);
   fprintf(out, "%d", t);
   PadTo(out, static_cast<long long>(nodes), 10);
   fprintf(out, "%.0f   ", nodes);
+  return mark;
 }
 
-void WritePV(FILE *out, Board *B) {
-  MOVE pv[PV_MAX_KEYS];
-  bool repeated = false;
-  const int n = PrincipalVariation(B, pv, PV_MAX_KEYS, &repeated);
-  for (int i = 0; i < n; i++) PrintMove(pv[i], 1, out);
+void WriteMoves(FILE *out, const MOVE *pv, int n, bool repeated, char mark) {
+  // A mark takes the place of the blank after the last move.
+  for (int i = 0; i < n; i++) PrintMove(pv[i], !mark || repeated || i + 1 < n, out);
   if (repeated) fprintf(out, "&rep.");
+  if (mark) fputc(mark, out);
   fprintf(out, "\n");
 }
 
+void WritePV(FILE *out, Board *B, char mark) {
+  MOVE pv[PV_MAX_KEYS];
+  bool repeated = false;
+  const int n = PrincipalVariation(B, pv, PV_MAX_KEYS, &repeated);
+  WriteMoves(out, pv, n, repeated, mark);
+}
+
 void PrintPV(Board *B) {
-  WritePV(Line(), B);
+  WritePV(Line(), B, 0);
   EndLine();
 }
 
@@ -248,24 +260,27 @@ void Result(int code) {
 
 namespace {
 
+// Protocol 2 defines no line for the position's evaluation.
 void SearchStart() {
+  if (Protocol2()) return;
   printf("Current Position = %.2f\n", Root.InitialScore / 100.0);
   if (!XBoard) printf("Number of Possible Moves = %d\n\n", Root.TopPlyNMoves);
 }
 
-void NoMove(int incheck) {
-  printf(incheck ? "You are in Checkmate!\n" : "You are in Stalemate!\n");
-}
+void NoMove(int incheck) { PrintNote(incheck ? "You are in Checkmate!" : "You are in Stalemate!"); }
 
 void BookMove(MOVE m, int percent) {
   FILE *out = Line();
   if (XBoard) fprintf(out, "move ");
-  PrintMove(m, 1, out);
-  fprintf(out, "  <Book %d%%>\n", percent);
+  // Protocol 2 wants the move alone on its line; the book's share goes to
+  // the front end's log.
+  PrintMove(m, !Protocol2(), out);
+  if (Protocol2()) fprintf(out, "\n# book move, %d%% of the games\n", percent);
+  else fprintf(out, "  <Book %d%%>\n", percent);
   EndLine();
 }
 
-void NoRootEntry() { printf("Could Not Find First Ply Hash Entry!\n"); }
+void NoRootEntry() { PrintNote("Could Not Find First Ply Hash Entry!"); }
 
 void Statistics(MOVE best) {
   if (!XBoard) PrintInfo(best);
@@ -294,9 +309,8 @@ void ConsoleLines() {
   const int shown = std::min(MultiPV, NLines);
   for (int k = 0; k < shown; k++) {
     FILE *out = Line();
-    PrintColumns(out, Lines[k].depth, TableRootScore(MainWorker, Lines[k].score));
-    for (int i = 0; i < Lines[k].npv; i++) PrintMove(Lines[k].pv[i], 1, out);
-    fprintf(out, "\n");
+    const char mark = PrintColumns(out, Lines[k].depth, TableRootScore(MainWorker, Lines[k].score));
+    WriteMoves(out, Lines[k].pv, Lines[k].npv, false, mark);
     EndLine();
   }
 }

@@ -21,10 +21,14 @@ void Pad(long long n, int width);
 // The thinking line of a new root line of B with score `score`.
 void ConsoleThinking(int score, Board *B);
 // A thinking line's columns before its moves, written to `out`: depth,
-// score, time, nodes.
-void PrintColumns(FILE *out, int depth, int score);
+// score, time, nodes. Returns the fail-high or fail-low mark ('!', '?')
+// that protocol 2 wants at the end of the line instead, else 0.
+char PrintColumns(FILE *out, int depth, int score);
+// Moves of a variation as one line's end, written to `out`, with `mark`
+// (0 for none) as its last character.
+void WriteMoves(FILE *out, const MOVE *pv, int n, bool repeated, char mark);
 // The table's principal variation from B, one line, written to `out`.
-void WritePV(FILE *out, Board *B);
+void WritePV(FILE *out, Board *B, char mark);
 // The same, printed.
 void PrintPV(Board *B);
 // The console's statistics block of the search just ended.

@@ -8,8 +8,11 @@ exits, or a game cut off by XBoard's exit all fail. The debug log must show
 no illegal move and no engine that died, and must show that every protocol
 command named with --sent reached the engine (alone or with arguments).
 
+With --most-depth N every thinking line of the first engine (the one under
+test) must be of depth N or less, and there must be some.
+
 usage: xboard_check.py PGN DEBUGLOG GAMES ENGINE [--sent LINE]... [--fen]
-       [--handshake MS]
+       [--handshake MS] [--most-depth N]
 """
 import re
 import sys
@@ -93,12 +96,18 @@ def handshake_ms(log):
     return done - sent
 
 
+def thinking_depths(log):
+    """The depths of the first engine's thinking lines in the debug log."""
+    return [int(m.group(1)) for m in
+            re.finditer(r"^\d+ <first : +(\d+) +-?\d+ +\d+ +\d+ ", log, re.M)]
+
+
 def main(argv):
     if len(argv) < 5:
         print(__doc__)
         return 2
     pgn_path, log_path, want, engine = argv[1], argv[2], int(argv[3]), argv[4]
-    sent, need_fen, handshake = [], False, None
+    sent, need_fen, handshake, most_depth = [], False, None, None
     rest = argv[5:]
     while rest:
         opt = rest.pop(0)
@@ -108,6 +117,8 @@ def main(argv):
             need_fen = True
         elif opt == "--handshake":
             handshake = int(rest.pop(0))
+        elif opt == "--most-depth":
+            most_depth = int(rest.pop(0))
         else:
             print(f"unknown option {opt}")
             return 2
@@ -148,6 +159,15 @@ def main(argv):
             print(f"  handshake answered {ms} ms after \"xboard\"")
             if ms > handshake:
                 faults.append(f"handshake took {ms} ms, more than {handshake} ms")
+
+    if most_depth is not None:
+        depths = thinking_depths(log)
+        if not depths:
+            faults.append("no thinking line of the engine in the debug log")
+        else:
+            print(f"  thinking lines up to depth {max(depths)}")
+            if max(depths) > most_depth:
+                faults.append(f"a thinking line of depth {max(depths)}, more than {most_depth}")
 
     for fault in faults:
         print(f"  FAULT: {fault}")

@@ -5,7 +5,8 @@
 # XBoard sends it through the old edit commands (the castling rights must
 # survive the edit), and once under protocol 2, where it uses setboard.
 # Then two games in UCI mode: XBoard drives Polyglot, which drives Caldrix
-# through UCI (go wtime btime winc binc) at a tenth of a second increment.
+# through UCI (go wtime btime winc binc) at a tenth of a second increment,
+# and two games under a depth limit.
 # Last, one Chess960 game through XBoard and one through Polyglot.
 # Every game must end normally (xboard_check.py says what that is). The
 # whole run is bounded in time and kills whatever it started.
@@ -167,6 +168,11 @@ run_match setboard 2 1 --handshake "$HANDSHAKE_MS" --fen \
   --sent setboard --sent e8c8 --sent e1g1 \
   -- -tc 0:08 -inc 0.3 -lgf "$work/position.pgn"
 run_match uci uci 2 -- -tc 0:10 -inc 0.1
+# XBoard's depth limit ("sd") under protocol 2 is a maximum and the clock
+# still rules: a depth the clock could never pay for loses no game on time,
+# and no thinking line goes deeper than a small limit.
+run_match depth16 2 1 --sent sd -- -tc 0:30 -depth 16
+run_match depth4 2 1 --sent sd --sent post --most-depth 4 -- -tc 0:20 -depth 4 -showThinking true
 # Chess960 from start position 226 (king on e, rooks on c and h, so the
 # castling squares differ from standard chess): through XBoard, which sends
 # "variant fischerandom", the position with setboard and castling as O-O, and

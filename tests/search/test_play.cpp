@@ -30,6 +30,7 @@
 #include "search/time.h"
 #include "search/worker.h"
 #include "tb/probe.h"
+#include "tb/syzygy.h"
 #include "ui/parser.h"
 #include "ui/proto2.h"
 #include "ui/report.h"
@@ -611,6 +612,48 @@ TEST_F(PlayTest, XBoardStIsTheExactTimeOfEveryMove) {
   Protover = 0;
 }
 
+// XBoard's "sd": under protocol 2 the deepest iteration, with the clock
+// ruling once the first iteration is done; under protocol 1 the least
+// depth, whatever the clock. NEW under protocol 2 lifts the limit.
+TEST_F(PlayTest, XBoardDepthIsAMaximumUnderProtocol2Only) {
+  struct Case {
+    int protover;
+    const char *sd;
+    int mytime;  // centiseconds on the engine's clock, sudden death
+    int least, most;  // the last iteration started
+  };
+  const Case cases[] = {
+      {2, "sd 4", 30000, 4, 4},  // five minutes would have gone deeper
+      {2, "sd 40", 150, 2, 3},   // a second and a half: the clock stops it
+      {1, "sd 4", 150, 4, 4},    // the least depth, then the clock
+  };
+  for (const Case &c : cases) {
+    Output([&] {
+      ParseInput("xboard");
+      Protover = c.protover;
+      ParseInput("new");
+      ParseInput("force");
+      ParseInput("setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8");
+      ParseInput("level 0 1 0");
+      ParseInput(c.sd);
+      Params.mytime = c.mytime;
+      Params.otime = 6000;
+    });
+    MOVE m = NO_MOVE;
+    Output([&] { m = Comp(); });
+    EXPECT_NE(m, NO_MOVE) << c.sd << " " << c.mytime;
+    EXPECT_GE(W.Root.GlobalDepth, c.least) << c.protover << " " << c.sd << " " << c.mytime;
+    EXPECT_LE(W.Root.GlobalDepth, c.most) << c.protover << " " << c.sd << " " << c.mytime;
+    if (c.protover == 2) {
+      EXPECT_EQ(Output([] { ParseInput("sd 0"); }), "Error (bad depth): sd 0\n");
+      Output([] { ParseInput("new"); });
+      EXPECT_EQ(MaxSearchDepth, MAX_ITERATION_DEPTH) << c.sd;
+    }
+  }
+  MaxSearchDepth = MAX_ITERATION_DEPTH;
+  Protover = 0;
+}
+
 TEST_F(PlayTest, SetTimeControlReadsMovesAndIncrement) {
   struct Case {
     const char *moves, *time, *inc;
@@ -877,6 +920,23 @@ TEST_F(PlayTest, PadRightAlignsNumbers) {
   }
 }
 
+// What a GUI sees of a score: a won ending on the tables' scale, the
+// evaluation's decided wins just below the table wins, the rest as it is.
+TEST(ShownScore, WonEndingsReadOnTheTablesScale) {
+  struct Case {
+    int score, shown;
+  };
+  const Case cases[] = {
+      {0, 0},          {643, 643},         {-9999, -9999},   {9999, 9999},
+      {10000, 17600},  {10643, 18243},     {-11124, -18724}, {50000, 19600},  // below every table win
+      {SyzygyScore(SYZYGY_WIN, 3, false), 19997},
+      {SyzygyScore(SYZYGY_WIN, 2 * MAX_PLY - 1, false), 19601},
+      {SyzygyScore(SYZYGY_LOSS, 0, false), -20000},
+      {4999997, 4999997}, {-4999996, -4999996},
+  };
+  for (const Case &c : cases) EXPECT_EQ(ShownScore(c.score), c.shown) << c.score;
+}
+
 TEST_F(PlayTest, ThinkingLineLayout) {
   SetupHash();
   W.Root.GlobalDepth = 3;
@@ -888,16 +948,22 @@ TEST_F(PlayTest, ThinkingLineLayout) {
     int xboard;  // 0 the console, 1 XBoard, 2 XBoard under protocol 2
     int score;
     const char *score_text;  // the 7 columns of score and marker
+    const char *end = "\n";  // after the (empty) variation
   };
-  // XBoard under protocol 2 (xboard 2) is told a mate as 100000 + moves.
+  // XBoard under protocol 2 (xboard 2) is told a mate as 100000 + moves,
+  // a bound as the variation's last character, and a win the evaluation
+  // decided on the tables' scale.
   const Case cases[] = {
       {0, 12, "    12 "},       {0, 50, "    50!"},        {0, -50, "   -50?"},
       {0, 4999997, " Mate3 "},  {0, 4999989, "Mate11 "},   {0, -4999996, " Lost4 "},
       {0, 10000, "   Won "},    {0, 9999, "  9999!"},      {0, -10000, "  Lost "},
       {0, -9999, " -9999?"},    {1, 4999997, "4999997!"},  {1, -4999996, "-4999996?"},
-      {1, 12, "    12 "},       {2, 4999999, "100001!"},   {2, 4999997, "100002!"},
-      {2, 4999989, "100006!"},  {2, -4999998, "-100001?"}, {2, -4999996, "-100002?"},
-      {2, 9999, "  9999!"},     {2, -12, "   -12 "},
+      {1, 12, "    12 "},       {1, 10643, " 10643!"},     {1, -50, "   -50?"},
+      {2, 4999999, "100001 ", "!\n"},   {2, 4999997, "100002 ", "!\n"},
+      {2, 4999989, "100006 ", "!\n"},   {2, -4999998, "-100001 ", "?\n"},
+      {2, -4999996, "-100002 ", "?\n"}, {2, 9999, "  9999 ", "!\n"},
+      {2, -50, "   -50 ", "?\n"},       {2, 10643, " 18243 ", "!\n"},
+      {2, -12, "   -12 "},
   };
   for (const Case &c : cases) {
     XBoard = c.xboard > 0;
@@ -907,12 +973,13 @@ TEST_F(PlayTest, ThinkingLineLayout) {
     const std::string out = Output([&] { PrintThinking(W, c.score, &Current_Board); });
     // Depth and score, then the time right-aligned in 7 columns, the nodes in 11.
     const std::string head = std::string("  3 ") + c.score_text;
-    ASSERT_EQ(out.size(), head.size() + 7 + 14 + 1) << out;
+    const std::string tail = std::string("        123   ") + c.end;
+    ASSERT_EQ(out.size(), head.size() + 7 + tail.size()) << out;
     EXPECT_EQ(out.substr(0, head.size()), head) << c.score;
     int t = -1;
     EXPECT_EQ(sscanf(out.substr(head.size(), 7).c_str(), "%d", &t), 1);
     EXPECT_GE(t, 0);
-    EXPECT_EQ(out.substr(head.size() + 7), "        123   \n");
+    EXPECT_EQ(out.substr(head.size() + 7), tail) << c.xboard << " " << c.score;
   }
   Protover = 0;
 }

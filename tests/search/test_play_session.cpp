@@ -273,15 +273,18 @@ TEST(PlaySession, PingDuringASearchIsAnsweredAfterTheMove) {
   // A short clock: the search ends by itself, with the ping read on the way.
   const Session s = RunProgram("xboard\nprotover 2\nnew\ntime 1000\notim 1000\ne2e4\nping 7\n");
   ASSERT_EQ(s.status, 0) << Dump(s);
-  const int think = Find(s, "Current Position = *");
-  ASSERT_GE(think, 0) << Dump(s);
+  // Protocol 2 hears nothing of the search's start: its one thinking line
+  // (thinking is not posted) comes right before the move.
+  const int move = Find(s, "move *");
+  ASSERT_GE(move, 1) << Dump(s);
   // Input is polled from the third iteration on, so the ping was read then.
   int depth = 0;
-  ASSERT_EQ(sscanf(s.lines[think + 1].c_str(), "%d", &depth), 1) << Dump(s);
+  ASSERT_EQ(sscanf(s.lines[move - 1].c_str(), "%d", &depth), 1) << Dump(s);
   EXPECT_GE(depth, 3) << Dump(s);
-  ASSERT_TRUE(IsMoveLine(s.lines[think + 2])) << Dump(s);
-  ASSERT_EQ(static_cast<int>(s.lines.size()), think + 4) << Dump(s);
-  EXPECT_EQ(s.lines[think + 3], "pong 7");
+  ASSERT_TRUE(IsMoveLine(s.lines[move])) << Dump(s);
+  ASSERT_EQ(static_cast<int>(s.lines.size()), move + 2) << Dump(s);
+  EXPECT_EQ(s.lines[move + 1], "pong 7");
+  EXPECT_EQ(CountMatching(s, "Current Position = *"), 0) << Dump(s);
 }
 
 TEST(PlaySession, MoveNowDuringASearch) {
@@ -307,7 +310,10 @@ TEST(PlaySession, ForceOrQuitDuringASearchSendsNoMove) {
   ASSERT_EQ(f.status, 0) << Dump(f);
   EXPECT_LT(f.seconds, 30.0);
   EXPECT_EQ(CountMatching(f, "move *") + CountMatching(f, "resign"), 0) << Dump(f);
-  EXPECT_EQ(CountMatching(f, "Current Position = *"), 1) << Dump(f);
+  // One search, whose last thinking line is the only one (thinking is not posted).
+  int searches = 0;
+  for (const std::string &line : f.lines) searches += IsThinkingLine(line) ? 1 : 0;
+  EXPECT_EQ(searches, 1) << Dump(f);
   const int pong = Find(f, "pong 9");
   ASSERT_GE(pong, 0) << Dump(f);
   EXPECT_EQ(f.lines.back(), "FEN is : " + FenAfter(START, {"e2e4", "e7e5"})) << Dump(f);
