@@ -612,6 +612,34 @@ TEST_F(PlayTest, XBoardStIsTheExactTimeOfEveryMove) {
   Protover = 0;
 }
 
+// Standard input replaced by a pipe for the length of a test.
+class StdinPipe {
+ public:
+  StdinPipe() {
+    saved_ = dup(0);
+    EXPECT_EQ(pipe(fds_), 0);
+    dup2(fds_[0], 0);
+    setvbuf(stdin, nullptr, _IONBF, 0);
+    clearerr(stdin);
+  }
+  ~StdinPipe() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    close(fds_[0]);
+    dup2(saved_, 0);
+    close(saved_);
+    clearerr(stdin);
+  }
+  void Write(const char *text) { ASSERT_EQ(write(fds_[1], text, strlen(text)), (ssize_t)strlen(text)); }
+  void Close() {
+    close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
 // XBoard's "sd": under protocol 2 the deepest iteration, with the clock
 // ruling once the first iteration is done; under protocol 1 the least
 // depth, whatever the clock. NEW under protocol 2 lifts the limit.
@@ -627,6 +655,8 @@ TEST_F(PlayTest, XBoardDepthIsAMaximumUnderProtocol2Only) {
       {2, "sd 40", 150, 2, 3},   // a second and a half: the clock stops it
       {1, "sd 4", 150, 4, 4},    // the least depth, then the clock
   };
+  // An open input with nothing on it: a closed one would end the search.
+  StdinPipe in;
   for (const Case &c : cases) {
     Output([&] {
       ParseInput("xboard");
@@ -1127,33 +1157,6 @@ TEST_F(PlayTest, StatisticsBlock) {
 
 // ---------------------------------------------------------------- input
 
-// Standard input replaced by a pipe for the length of a test.
-class StdinPipe {
- public:
-  StdinPipe() {
-    saved_ = dup(0);
-    EXPECT_EQ(pipe(fds_), 0);
-    dup2(fds_[0], 0);
-    setvbuf(stdin, nullptr, _IONBF, 0);
-    clearerr(stdin);
-  }
-  ~StdinPipe() {
-    if (fds_[1] >= 0) close(fds_[1]);
-    close(fds_[0]);
-    dup2(saved_, 0);
-    close(saved_);
-    clearerr(stdin);
-  }
-  void Write(const char *text) { ASSERT_EQ(write(fds_[1], text, strlen(text)), (ssize_t)strlen(text)); }
-  void Close() {
-    close(fds_[1]);
-    fds_[1] = -1;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-  int saved_ = -1;
-};
 
 TEST_F(PlayTest, CheckUserInputStopsOnQuitForceAndExit) {
   StdinPipe in;
