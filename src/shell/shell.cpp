@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <strings.h>
 
 #include "board/board.h"
@@ -36,6 +37,14 @@
 #include "uci/uci.h"
 #include "ui/parser.h"
 #include "ui/report.h"
+
+namespace {
+
+// What start-up had to change in the settings it was given, for the
+// handshakes' settings line; empty when nothing.
+std::string StartupNote;
+
+}  // namespace
 
 int CaldrixMain(int argc, char **argv) {
   // Front ends depend on every line reaching them at once, and the search's
@@ -88,6 +97,7 @@ int CaldrixMain(int argc, char **argv) {
   LoadSyzygyPath();
   // Quiet for "none": a session without a network file prints as before.
   LoadEvalFile();
+  if (!StartupNote.empty()) SettingsReport += "; " + StartupNote;
 
   // Self-play named on the command line replaces the whole session; both
   // sides are the shipped engine unless a personality file was named.
@@ -126,7 +136,8 @@ void Defaults() {
 }
 
 void CheckParams() {
-  SetThreads(Threads);
+  StartupNote = SetThreads(Threads);
+  if (!StartupNote.empty()) printf("%s\n", StartupNote.c_str());
   if (Params.hash < 0) Params.hash = 0;
   if (Params.hash > 20) Params.hash = 20;
   if (Params.wskill > 10) Params.wskill = 10;
