@@ -97,6 +97,13 @@ int CaldrixMain(int argc, char **argv) {
   LoadSyzygyPath();
   // Quiet for "none": a session without a network file prints as before.
   LoadEvalFile();
+  // A file's network has said so as it loaded; the personality's is named
+  // here. Without either, start-up prints nothing more.
+  const char *network = NetworkInForceName();
+  if (NetworkActive) {
+    if (!EvalFileInUse) printf("Evaluating with the %s (%d hidden units)\n", network, NetworkActive->hidden);
+    SettingsReport += std::string("; network: ") + network;
+  }
   if (!StartupNote.empty()) SettingsReport += "; " + StartupNote;
 
   // Self-play named on the command line replaces the whole session; both
