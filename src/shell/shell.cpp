@@ -101,7 +101,8 @@ int CaldrixMain(int argc, char **argv) {
   // here. Without either, start-up prints nothing more.
   const char *network = NetworkInForceName();
   if (NetworkActive) {
-    if (!EvalFileInUse) printf("Evaluating with the %s (%d hidden units)\n", network, NetworkActive->hidden);
+    if (!EvalFileInUse)
+      printf("Evaluating with the %s (%d hidden units)\n", network, NetworkActive->hidden);
     SettingsReport += std::string("; network: ") + network;
   }
   if (!StartupNote.empty()) SettingsReport += "; " + StartupNote;

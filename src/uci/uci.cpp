@@ -151,11 +151,13 @@ MOVE FindMove(const std::string &text) {
 
 // The counters of a FEN's fields five and six, 0 and 1 when missing.
 MoveCounters FenCounters(const std::vector<std::string> &fields) {
-  constexpr long MAX_COUNTER = 1000000000;
+  constexpr long long MAX_COUNTER = 1000000000;
   MoveCounters c;
   long long n = 0;
-  if (fields.size() > 4 && ReadInteger(fields[4], &n)) c.halfmove = static_cast<long>(std::clamp(n, 0LL, 0LL + MAX_COUNTER));
-  if (fields.size() > 5 && ReadInteger(fields[5], &n)) c.fullmove = static_cast<long>(std::clamp(n, 1LL, 0LL + MAX_COUNTER));
+  if (fields.size() > 4 && ReadInteger(fields[4], &n))
+    c.halfmove = static_cast<long>(std::clamp(n, 0LL, MAX_COUNTER));
+  if (fields.size() > 5 && ReadInteger(fields[5], &n))
+    c.fullmove = static_cast<long>(std::clamp(n, 1LL, MAX_COUNTER));
   return c;
 }
 

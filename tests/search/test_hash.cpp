@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -303,9 +304,10 @@ TEST(HashClear, ZeroBytesClearsTheRangeAndNothingElse) {
       std::fill(buffer.begin(), buffer.end(), 0xA5);
       ZeroBytes(buffer.data() + GUARD, bytes, threads);
       const auto first = buffer.begin() + GUARD, last = first + static_cast<long>(bytes);
-      EXPECT_EQ(std::count(first, last, 0), static_cast<long>(bytes)) << bytes << " " << threads;
-      EXPECT_EQ(std::count(buffer.begin(), first, 0xA5), static_cast<long>(GUARD)) << bytes << " " << threads;
-      EXPECT_EQ(std::count(last, buffer.end(), 0xA5), static_cast<long>(GUARD)) << bytes << " " << threads;
+      const std::string at = std::to_string(bytes) + " bytes, " + std::to_string(threads) + " threads";
+      EXPECT_EQ(std::count(first, last, 0), static_cast<long>(bytes)) << at;
+      EXPECT_EQ(std::count(buffer.begin(), first, 0xA5), static_cast<long>(GUARD)) << at;
+      EXPECT_EQ(std::count(last, buffer.end(), 0xA5), static_cast<long>(GUARD)) << at;
     }
   }
 }
