@@ -5,8 +5,8 @@
 //
 // Commands that write or list files (SAVEBOOK, TEST), read a PGN file
 // (STUDY, which has a target of its own), load files by name (OPTION,
-// EGTPATH: any name, /dev/zero among them) or count a deep move tree are
-// not handed over. Searches never start here: they belong to the main loop.
+// EGTPATH: any name, /dev/zero among them), count a deep move tree or ask
+// for tables beyond the run's memory limit (MEMORY) are not handed over. Searches never start here: they belong to the main loop.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kMaxLines = 64;
 constexpr long kMaxPerftDepth = 3;
+constexpr long kMaxMemoryMb = 64;  // tables beyond the run's memory limit are no fault
 
 SearchParams StartParams;
 
@@ -45,11 +46,11 @@ bool Skipped(const char *line) {
   const std::string w = FirstWordUpper(line);
   if (w == "SAVEBOOK" || w == "TEST" || w == "STUDY" || w == "OPTION" || w == "EGTPATH")
     return true;
-  if (w == "PERFT" || w == "MOVEGEN") {
+  if (w == "PERFT" || w == "MOVEGEN" || w == "MEMORY") {
     const char *p = line;
     while (*p == ' ') p++;
     while (*p && *p != ' ') p++;
-    return ReadNumber(p) > kMaxPerftDepth;
+    return ReadNumber(p) > (w == "MEMORY" ? kMaxMemoryMb : kMaxPerftDepth);
   }
   return false;
 }

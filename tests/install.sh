@@ -40,7 +40,7 @@ grep -q "^Loading Opening Book $work/prefix/share/caldrix/Caldrix.dat \.\.\. OK"
   fail "the installed engine did not load its book: $(head -5 "$work/installed.out")"
 grep -q "^Loading Personality File $work/prefix/share/caldrix/tuned.per \.\.\. OK" "$work/installed.out" ||
   fail "the installed engine did not load its personality"
-grep -q "^info string settings: $work/prefix/share/caldrix/Caldrix.cfg; personality: $work/prefix/share/caldrix/tuned.per; book: $work/prefix/share/caldrix/Caldrix.dat$" "$work/installed.out" ||
+grep -q "^info string settings: $work/prefix/share/caldrix/Caldrix.cfg; personality: $work/prefix/share/caldrix/tuned.per; book: $work/prefix/share/caldrix/Caldrix.dat; network: built-in network$" "$work/installed.out" ||
   fail "the installed engine did not tell a UCI front end which settings it loaded"
 grep -q "Weights file not loaded" "$work/installed.out" && fail "the installed personality lost its weights file"
 [ "$(nodes "$work/installed.out" | wc -l)" -eq 6 ] || fail "three searches expected: $(nodes "$work/installed.out")"

@@ -136,7 +136,8 @@ def check_options(empty):
             engine[name] = (kind, default or '', f'{lo} to {hi}' if lo is not None else '')
     if not engine:
         fail('the engine listed no options: ' + out[-300:])
-    threads = 2 * os.cpu_count()
+    # The engine's most: twice the CPUs this process may use, as its own set.
+    threads = 2 * len(os.sched_getaffinity(0))
     for name, (kind, default, span) in engine.items():
         if name not in rows:
             fail(f'options table: no row for the engine\'s option {name}')

@@ -10,10 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include "search/threads.h"
 
 HashSlot *TableW = nullptr;
 HashSlot *TableB = nullptr;
@@ -33,6 +38,11 @@ constexpr int KB_PER_MB_LOG = 10;
 // Left to everything else the process holds: thread stacks, book, tablebase
 // caches.
 constexpr int64_t RESERVE_BYTES = 64 * MEGABYTE;
+// Emptying a table of gigabytes is bound by the kernel's page faults, which
+// spread over cores: each CPU the process may use takes a share of at least
+// this much (a thread costs far less than clearing it).
+constexpr size_t CLEAR_SHARE_MIN = 32 * MEGABYTE;
+constexpr int MAX_CLEAR_THREADS = 64;
 
 // The slot layout (see HashSlot).
 constexpr uint64_t MOVE_BITS = 0x1FFFF;  // all ones: no move
@@ -99,7 +109,7 @@ int Allocate(int64_t entries) {
       if (posix_memalign(&p, HUGE_PAGE, rounded) != 0) p = nullptr;
       if (p != nullptr) {
         madvise(p, rounded, MADV_HUGEPAGE);  // only advice: small pages also work
-        std::memset(p, 0, bytes);  // touches every page now, not in the search
+        ZeroBytes(p, bytes, ClearThreads(bytes));  // touches every page now, not in the search
       }
     } else {
       p = std::calloc(static_cast<size_t>(entries), sizeof(HashSlot));
@@ -312,10 +322,37 @@ long long HashMegabytes() {
 
 void ClearHash() {
   if (NHash == 0) return;
-  std::memset(static_cast<void *>(TableW), 0, sizeof(HashSlot) * static_cast<size_t>(NHash));
-  std::memset(static_cast<void *>(TableB), 0, sizeof(HashSlot) * static_cast<size_t>(NHash));
+  const size_t bytes = sizeof(HashSlot) * static_cast<size_t>(NHash);
+  ZeroBytes(TableW, bytes, ClearThreads(bytes));
+  ZeroBytes(TableB, bytes, ClearThreads(bytes));
   Expiries = 0;
   Kept = MAX_AGE_KEPT;
+}
+
+int ClearThreads(size_t bytes) {
+  const size_t shares = std::max<size_t>(bytes / CLEAR_SHARE_MIN, 1);
+  return static_cast<int>(std::min<size_t>({shares, static_cast<size_t>(UsableCpus()),
+                                            static_cast<size_t>(MAX_CLEAR_THREADS)}));
+}
+
+void ZeroBytes(void *p, size_t bytes, int threads) {
+  char *const base = static_cast<char *>(p);
+  // Shares of whole large pages from the start, so that no page is faulted
+  // in by two threads at once; the calling thread takes the first.
+  const size_t parts = static_cast<size_t>(std::max(threads, 1));
+  const size_t share = ((bytes + parts - 1) / parts + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+  std::vector<std::thread> helpers;
+  for (size_t from = share; from < bytes; from += share) {
+    char *const at = base + from;
+    const size_t n = std::min(share, bytes - from);
+    try {
+      helpers.emplace_back([at, n] { std::memset(at, 0, n); });
+    } catch (const std::system_error &) {
+      std::memset(at, 0, n);  // no thread to be had: this one does it
+    }
+  }
+  std::memset(base, 0, std::min(share, bytes));
+  for (std::thread &t : helpers) t.join();
 }
 
 std::optional<HashEntry> HashProbe(Board *b) {

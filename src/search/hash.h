@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -88,8 +89,15 @@ long long HashMegabytes();
 // machine's available memory, its address-space limit and its control
 // group's limit. INT64_MAX when none is known.
 int64_t AvailableMemory();
-// Empties every slot of both tables in place. No search may be running.
+// Empties every slot of both tables in place, with ClearThreads threads.
+// No search may be running.
 void ClearHash();
+// Zeroes `bytes` bytes from p, which a large table aligns to 2 MB, in up
+// to `threads` shares on as many threads (fewer when the bytes are few).
+void ZeroBytes(void *p, size_t bytes, int threads);
+// The threads worth emptying `bytes` bytes of a table with: one per 32 MB,
+// at most the CPUs this process may use.
+int ClearThreads(size_t bytes);
 // The entry of this position, if the table holds one.
 std::optional<HashEntry> HashProbe(Board *b);
 // The entry a slot holds, whatever position it belongs to, and the other

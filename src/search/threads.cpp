@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 #include "search/worker.h"
 
@@ -24,12 +27,31 @@ std::atomic<bool> Stop{false};
 
 }  // namespace
 
-int MaxThreads() {
-  const int hardware = static_cast<int>(std::thread::hardware_concurrency());
-  return 2 * std::max(hardware, 1);
+int UsableCpus() {
+  // The process's own set (taskset, a container's cpuset), which may be far
+  // smaller than the machine; a set beyond the fixed mask's 1024 CPUs falls
+  // back to the machine's count.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+  return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
 }
 
-void SetThreads(int n) { Threads = std::clamp(n, 1, MaxThreads()); }
+int MaxThreads() { return 2 * UsableCpus(); }
+
+std::string SetThreads(int n) {
+  const int cpus = UsableCpus();
+  Threads = std::clamp(n, 1, 2 * cpus);
+  if (Threads == n) return "";
+  char note[160];
+  if (n < 1)
+    std::snprintf(note, sizeof note, "Threads %d raised to 1", n);
+  else
+    std::snprintf(note, sizeof note,
+                  "Threads %d lowered to %d: at most twice the %d CPU%s this process may use", n,
+                  Threads, cpus, cpus == 1 ? "" : "s");
+  return note;
+}
 
 void PublishNodes(const Worker &w) {
   w.Self->nodes.store(w.Stats.Nodecount + w.Stats.Qnodes, std::memory_order_relaxed);

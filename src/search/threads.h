@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "caldrix.h"
 
@@ -23,11 +24,14 @@ extern int Threads;
 
 // ---------------------------------------------------------------- functions
 
-// The most threads a front end may ask for: twice the hardware threads.
+// The CPUs this process may run on (its affinity set), at least 1.
+int UsableCpus();
+// The most threads a front end may ask for: twice UsableCpus().
 int MaxThreads();
 // Sets Threads, clamped to 1..MaxThreads(); the helpers are started or
-// ended at the next search.
-void SetThreads(int n);
+// ended at the next search. Answers "" when n was taken as it is, else a
+// note that says what it became and why, for the front end to pass on.
+std::string SetThreads(int n);
 struct Worker;
 
 // A helper between two moves of a node: publishes its node count and

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <strings.h>
 
 #include "board/board.h"
@@ -38,6 +39,14 @@
 #include "ui/proto2.h"
 #include "ui/report.h"
 #include "util/text.h"
+
+namespace {
+
+// What start-up had to change in the settings it was given, for the
+// handshakes' settings line; empty when nothing.
+std::string StartupNote;
+
+}  // namespace
 
 int CaldrixMain(int argc, char **argv) {
   // Front ends depend on every line reaching them at once, and the search's
@@ -90,6 +99,15 @@ int CaldrixMain(int argc, char **argv) {
   LoadSyzygyPath();
   // Quiet for "none": a session without a network file prints as before.
   LoadEvalFile();
+  // A file's network has said so as it loaded; the personality's is named
+  // here. Without either, start-up prints nothing more.
+  const char *network = NetworkInForceName();
+  if (NetworkActive) {
+    if (!EvalFileInUse)
+      printf("Evaluating with the %s (%d hidden units)\n", network, NetworkActive->hidden);
+    SettingsReport += std::string("; network: ") + network;
+  }
+  if (!StartupNote.empty()) SettingsReport += "; " + StartupNote;
 
   // Self-play named on the command line replaces the whole session; both
   // sides are the shipped engine unless a personality file was named.
@@ -128,7 +146,8 @@ void Defaults() {
 }
 
 void CheckParams() {
-  SetThreads(Threads);
+  StartupNote = SetThreads(Threads);
+  if (!StartupNote.empty()) printf("%s\n", StartupNote.c_str());
   if (Params.hash < 0) Params.hash = 0;
   if (Params.hash > 20) Params.hash = 20;
   if (Params.wskill > 10) Params.wskill = 10;

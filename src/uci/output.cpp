@@ -30,8 +30,10 @@ namespace {
 RootState &Root = MainWorker.Root;
 SearchStats &Stats = MainWorker.Stats;
 
-constexpr int MAX_STRING = 200;  // characters of one info string, at most
-constexpr int MAX_PV = 64;       // moves of an info line's variation
+// Characters of one info string, at most: room for the settings line,
+// which names four files of up to NAME_SIZE characters and a note.
+constexpr int MAX_STRING = 5 * NAME_SIZE;
+constexpr int MAX_PV = 64;  // moves of an info line's variation
 constexpr long long CURRMOVE_AFTER_MS = 1000;
 
 // The win/draw/loss model: with x the material of both sides over its

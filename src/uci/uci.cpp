@@ -82,6 +82,15 @@ struct GameSnapshot {
 };
 GameSnapshot Snapshot;
 
+// The FEN's move counters of the game position, which the engine's own
+// draw rules do not keep (they count within the game record): what the
+// last "position" gave, carried through its moves.
+struct MoveCounters {
+  long halfmove = 0;  // plies since the last capture or pawn move
+  long fullmove = 1;  // starts at 1, grows after each Black move
+};
+MoveCounters Counters;
+
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
@@ -153,6 +162,28 @@ MOVE FindMove(const std::string &text) {
   return NO_MOVE;
 }
 
+// The counters of a FEN's fields five and six, 0 and 1 when missing.
+MoveCounters FenCounters(const std::vector<std::string> &fields) {
+  constexpr long long MAX_COUNTER = 1000000000;
+  MoveCounters c;
+  long long n = 0;
+  if (fields.size() > 4 && ReadInteger(fields[4], &n))
+    c.halfmove = static_cast<long>(std::clamp(n, 0LL, MAX_COUNTER));
+  if (fields.size() > 5 && ReadInteger(fields[5], &n))
+    c.fullmove = static_cast<long>(std::clamp(n, 1LL, MAX_COUNTER));
+  return c;
+}
+
+// The counters after m, a legal move of b.
+MoveCounters CountersAfter(MoveCounters c, const Board &b, MOVE m) {
+  const int mover = b.Squares[MoveFrom(m)], target = b.Squares[MoveTo(m)];
+  // A Chess960 castling moves the king onto its own rook: no capture.
+  const bool capture = target != 0 && (target > 0) != (mover > 0);
+  c.halfmove = capture || mover == PAWN || mover == -PAWN ? 0 : c.halfmove + 1;
+  if (b.side == BLACK) c.fullmove++;
+  return c;
+}
+
 void Refuse(const std::string &why) {
   UciString("position refused: %s; the position stays as it was", why.c_str());
 }
@@ -201,6 +232,7 @@ void SetPosition(const std::vector<std::string> &w) {
     Refuse(fault);
     return;
   }
+  MoveCounters counters = FenCounters(fields);
   for (size_t k = i + 1; k < w.size(); k++) {
     const MOVE m = FindMove(w[k]);
     if (m == NO_MOVE) {
@@ -208,8 +240,10 @@ void SetPosition(const std::vector<std::string> &w) {
                      ") is not legal");
       return;
     }
+    counters = CountersAfter(counters, Current_Board, m);
     AppendMoveRestarting(m);
   }
+  Counters = counters;
 }
 
 void Position(const std::vector<std::string> &w) {
@@ -272,13 +306,38 @@ void Perft(int depth) {
 
 // ---------------------------------------------------------------- d, bench
 
-// "d": the board, its FEN, its hash key and the squares of the men giving
-// check, walked from a8 towards h1.
+// Whether the side to move has a legal en-passant capture: the FEN that
+// "d" shows names the square only then, as other engines' do.
+bool EnPassantCapturable(Board b) {
+  if (b.ep < 0 || b.ep > 63) return false;
+  MOVE list[MAX_MOVES];
+  MOVE *end = GenerateMoves(&b, b.side, list);
+  for (MOVE *p = list; p != end; ++p) {
+    if (IsEnPassant(*p) && IsLegalMove(&b, *p)) return true;
+  }
+  return false;
+}
+
+// "d": the board with its coordinates, its FEN of six fields, its hash key
+// and the squares of the men giving check, walked from a8 towards h1.
 void Display() {
-  PrintBoard(Current_Board);
+  static const char letters[] = "kqbnrp PRNBQK";
+  const char *rule = " +---+---+---+---+---+---+---+---+\n";
+  printf("\n%s", rule);
+  for (int row = 0; row < 8; row++) {
+    for (int column = 0; column < 8; column++) {
+      const int code = Current_Board.Squares[8 * row + column];
+      printf(" | %c", code >= -6 && code <= 6 ? letters[code + 6] : '?');
+    }
+    printf(" | %d\n%s", 8 - row, rule);
+  }
+  printf("   a   b   c   d   e   f   g   h\n\n");
+
+  Board shown = Current_Board;
+  if (!EnPassantCapturable(shown)) shown.ep = -1;
   char fen[FEN_SIZE];
-  BoardToFEN(&Current_Board, fen);
-  printf("Fen: %s\nKey: %016llX\nCheckers:", fen,
+  BoardToFEN(&shown, fen);
+  printf("Fen: %s %ld %ld\nKey: %016llX\nCheckers:", fen, Counters.halfmove, Counters.fullmove,
          static_cast<unsigned long long>(Current_Board.key));
   const bool white = Current_Board.side == WHITE;
   const int king = white ? Current_Board.WhiteKingSquare : Current_Board.BlackKingSquare;
@@ -584,6 +643,7 @@ int UciCommand(const std::string &line) {
     SetupHash();
     ClearHash();
     SetBoard(&Current_Board, START_FEN);
+    Counters = MoveCounters{};
   } else if (cmd == "position") {
     Position(args);
   } else if (cmd == "go") {

@@ -417,7 +417,9 @@ int SecondGroup(const std::string &cmd, int n, int side, const char *line) {
       printf("Usage : CORES <threads>\n");
       return 0;
     }
-    SetThreads(static_cast<int>(std::clamp(ReadNumber(words[1]), 1L, static_cast<long>(INT_MAX))));
+    // XBoard defines no answer to "cores": under protocol 2 the note is a comment.
+    const std::string clamped = SetThreads(static_cast<int>(ReadNumber(words[1])));
+    if (!clamped.empty()) printf(XBoard && Protocol2() ? "# %s\n" : "%s\n", clamped.c_str());
     if (!XBoard) printf("Searching with %d thread%s\n", Threads, Threads == 1 ? "" : "s");
     return 0;
   }

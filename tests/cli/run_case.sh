@@ -9,6 +9,8 @@
 #   CASE.status  the expected exit status (default 0)
 #   CASE.mask    sed -E expressions applied to the output before the
 #                comparison, for the fields that depend on timing
+#   CASE.cpus    a number N: the program may run on only the first N CPUs
+#                of the test's own set (taskset), for what depends on them
 set -uo pipefail
 prog=$1
 case_path=$2
@@ -28,13 +30,23 @@ fi
 if [ -f "$case_path.setup" ]; then
   (cd "$work" && bash "$case_path.setup") || { echo "setup failed"; exit 1; }
 fi
+cpus=()
+if [ -f "$case_path.cpus" ]; then
+  want=$(tr -d '[:space:]' < "$case_path.cpus")
+  list=$(python3 -c 'import os, sys
+c = sorted(os.sched_getaffinity(0))
+n = int(sys.argv[1])
+print(",".join(map(str, c[:n])) if len(c) >= n else "")' "$want")
+  [ -n "$list" ] || { echo "this case needs $want CPUs"; exit 1; }
+  cpus=(taskset -c "$list")
+fi
 expected_status=0
 [ -f "$case_path.status" ] && expected_status=$(tr -d '[:space:]' < "$case_path.status")
 
 # A clean environment, so a user's EGTBPATH, BOOKFILE or PERSONALITYFILE
 # cannot change the transcript.
 (cd "$work" && env -i PATH="$PATH" HOME="$work" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
-   UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "${envs[@]}" timeout 120 "$prog" "${args[@]}" \
+   UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "${envs[@]}" "${cpus[@]}" timeout 120 "$prog" "${args[@]}" \
    < "$case_path.in" > "$work/actual.out" 2> "$work/actual.err")
 status=$?
 if [ "$status" -ne "$expected_status" ]; then

@@ -1,8 +1,11 @@
 // Transposition tables: sizes, slot rules, replacement, ageing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -10,6 +13,7 @@
 
 #include "caldrix.h"
 #include "search/hash.h"
+#include "search/threads.h"
 #include "search/worker.h"
 
 namespace {
@@ -287,6 +291,53 @@ TEST_F(HashTest, ResizeAllocatesNowAndTheSameSizeOnlyEmpties) {
   EXPECT_EQ(HashMegabytes(), 4);
   SetupHash();
   EXPECT_EQ(NHash, HashTableSize(12));
+}
+
+// Zeroing in shares: every byte of the range, whatever the size and the
+// number of threads, and not one byte beside it.
+TEST(HashClear, ZeroBytesClearsTheRangeAndNothingElse) {
+  constexpr size_t PAGE = 2u << 20;
+  constexpr size_t GUARD = 64;
+  for (const size_t bytes : {size_t{0}, size_t{1}, PAGE - 1, PAGE, 2 * PAGE + 1, 5 * PAGE + 17}) {
+    std::vector<unsigned char> buffer(bytes + 2 * GUARD);
+    for (const int threads : {0, 1, 2, 3, 8, 64}) {
+      std::fill(buffer.begin(), buffer.end(), 0xA5);
+      ZeroBytes(buffer.data() + GUARD, bytes, threads);
+      const auto first = buffer.begin() + GUARD, last = first + static_cast<long>(bytes);
+      const std::string at = std::to_string(bytes) + " bytes, " + std::to_string(threads) + " threads";
+      EXPECT_EQ(std::count(first, last, 0), static_cast<long>(bytes)) << at;
+      EXPECT_EQ(std::count(buffer.begin(), first, 0xA5), static_cast<long>(GUARD)) << at;
+      EXPECT_EQ(std::count(last, buffer.end(), 0xA5), static_cast<long>(GUARD)) << at;
+    }
+  }
+}
+
+// Tables large enough to be emptied on several threads come out as a
+// serial clear leaves them: every word of every slot zero, in place, by
+// "Clear Hash" and by the same size asked again.
+TEST_F(HashTest, LargeTablesClearedInSharesAreWhollyEmpty) {
+  constexpr long long MEGABYTES = 200;
+  ASSERT_EQ(ResizeHash(MEGABYTES), "");
+  const size_t bytes = sizeof(HashSlot) * static_cast<size_t>(NHash);
+  EXPECT_EQ(ClearThreads(bytes), std::min(UsableCpus(), 3));  // 100 MB a table: three shares
+  auto wholly_empty = [&] {
+    for (const HashSlot *table : {TableW, TableB}) {
+      for (int64_t i = 0; i < NHash; i++) {
+        if (table[i].check.load() != 0 || table[i].data.load() != 0) return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(wholly_empty());
+  const HashSlot *w = TableW;
+  for (HashSlot *table : {TableW, TableB}) memset(static_cast<void *>(table), 0xFF, bytes);
+  ClearHash();
+  EXPECT_EQ(TableW, w);
+  EXPECT_TRUE(wholly_empty());
+  for (HashSlot *table : {TableW, TableB}) memset(static_cast<void *>(table), 0xFF, bytes);
+  EXPECT_EQ(ResizeHash(MEGABYTES), "");
+  EXPECT_EQ(TableW, w);
+  EXPECT_TRUE(wholly_empty());
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

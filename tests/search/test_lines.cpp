@@ -5,9 +5,12 @@
 // thread-sanitizer build runs the Threads tests).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <sched.h>
 
 #include "board/board.h"
 #include "caldrix.h"
@@ -222,6 +225,39 @@ TEST_F(LinesTest, ThreadsSetKeepsToItsRange) {
   SetThreads(1 << 20);
   EXPECT_EQ(::Threads, MaxThreads());
   EXPECT_GE(MaxThreads(), 2);
+}
+
+// Pinned to one CPU of its own set (as under "taskset -c N"), the thread
+// may ask for two threads at most, whatever the machine has; every number
+// outside 1..2 is clamped with a note that says so.
+TEST_F(LinesTest, ThreadsFollowTheCpusThisProcessMayUse) {
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) first++;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(UsableCpus(), 1);
+  EXPECT_EQ(MaxThreads(), 2);
+  const struct {
+    int asked, taken;
+    const char *note;
+  } cases[] = {
+      {1, 1, ""},
+      {2, 2, ""},
+      {0, 1, "Threads 0 raised to 1"},
+      {INT_MIN, 1, "Threads -2147483648 raised to 1"},
+      {3, 2, "Threads 3 lowered to 2: at most twice the 1 CPU this process may use"},
+      {INT_MAX, 2, "Threads 2147483647 lowered to 2: at most twice the 1 CPU this process may use"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(SetThreads(c.asked), c.note) << c.asked;
+    EXPECT_EQ(::Threads, c.taken) << c.asked;
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(UsableCpus(), CPU_COUNT(&all));
+  SetThreads(1);
 }
 
 // Short searches with 2, 3 and 4 threads over a hundred test positions,
