@@ -143,7 +143,7 @@ def check_options(empty):
             fail(f'options table: no row for the engine\'s option {name}')
             continue
         rkind, rdefault, rspan, _ = rows[name]
-        if rspan == '1 to twice the hardware threads':
+        if rspan == '1 to twice the CPUs it may use':
             rspan = f'1 to {threads}'
         if (rkind, rdefault, rspan) != (kind, default, span):
             fail(f'options table: {name} is {rkind} / {rdefault} / {rspan} in the README, '
