@@ -36,8 +36,13 @@
 #include "uci/uci.h"
 #include "ui/parser.h"
 #include "ui/report.h"
+#include "util/files.h"
 
 int CaldrixMain(int argc, char **argv) {
+  // A closed standard stream would be taken by the first file opened (a
+  // table read as commands, output written into a book).
+  KeepStandardStreamsOpen();
+
   // Front ends depend on every line reaching them at once, and the search's
   // input polling looks at the descriptor, so nothing may sit in a buffer.
   setvbuf(stdout, nullptr, _IONBF, 0);
