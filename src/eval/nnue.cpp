@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "board/bits.h"
+#include "util/files.h"
 
 namespace {
 
@@ -320,8 +321,10 @@ bool NnueParse(const uint8_t *data, size_t size, NnueNetwork *net, std::string *
 
 bool NnueLoadFile(const char *path, NnueNetwork *net, std::string *error) {
   const std::string name(path);
-  FILE *f = std::fopen(path, "rb");
-  if (!f) return Refuse(error, name + ": cannot open: " + std::strerror(errno));
+  std::string why;
+  FileFault fault;
+  FILE *f = OpenBoundedFile(path, static_cast<long long>(kMaxFileBytes), "rb", &why, &fault);
+  if (!f) return Refuse(error, name + (fault == FILE_CANNOT_OPEN ? ": cannot open: " : ": ") + why);
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];
   size_t got;
@@ -335,7 +338,6 @@ bool NnueLoadFile(const char *path, NnueNetwork *net, std::string *error) {
   const bool failed = std::ferror(f);
   std::fclose(f);
   if (failed) return Refuse(error, name + ": read error");
-  std::string why;
   if (!NnueParse(bytes.data(), bytes.size(), net, &why)) return Refuse(error, name + ": " + why);
   return true;
 }

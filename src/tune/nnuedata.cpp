@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "util/files.h"
 
 namespace {
 
@@ -143,8 +144,10 @@ bool ParseLabelledLine(const char *line, TrainingPosition *t) {
 
 bool ConvertSelfPlayText(const char *in, const char *out, ConvertCounts *counts, std::string *error) {
   *counts = ConvertCounts{};
-  FILE *src = std::fopen(in, "r");
-  if (!src) return Fail(error, std::string(in) + ": cannot open: " + std::strerror(errno));
+  std::string why;
+  FileFault fault;
+  FILE *src = OpenBoundedFile(in, POSITIONS_TEXT_MAX, "r", &why, &fault);
+  if (!src) return Fail(error, std::string(in) + (fault == FILE_CANNOT_OPEN ? ": cannot open: " : ": ") + why);
   struct stat st {};
   const double total = fstat(fileno(src), &st) == 0 && st.st_size > 0 ? static_cast<double>(st.st_size) : 0.0;
   const std::string temp = std::string(out) + ".tmp" + std::to_string(getpid());
@@ -196,15 +199,17 @@ bool ConvertSelfPlayText(const char *in, const char *out, ConvertCounts *counts,
     printf("\n");
     return true;
   }
-  const std::string why = readFailed ? std::string(in) + ": read error" : std::string(out) + ": write failed";
+  const std::string failure = readFailed ? std::string(in) + ": read error" : std::string(out) + ": write failed";
   std::remove(temp.c_str());
-  return Fail(error, why);
+  return Fail(error, failure);
 }
 
 bool ReadTrainingFile(const char *path, std::vector<TrainingPosition> &out, std::string *error) {
   const std::string name(path);
-  FILE *f = std::fopen(path, "rb");
-  if (!f) return Fail(error, name + ": cannot open: " + std::strerror(errno));
+  std::string why;
+  FileFault fault;
+  FILE *f = OpenBoundedFile(path, TRAINING_FILE_MAX, "rb", &why, &fault);
+  if (!f) return Fail(error, name + (fault == FILE_CANNOT_OPEN ? ": cannot open: " : ": ") + why);
   uint8_t header[TRAINING_HEADER_BYTES], expected[TRAINING_HEADER_BYTES];
   TrainingFileHeader(expected);
   if (std::fread(header, 1, sizeof header, f) != sizeof header ||

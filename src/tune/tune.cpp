@@ -20,6 +20,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/worker.h"
+#include "util/files.h"
 
 TuneSettings TuneArgs = {"",           "tuned.per", TUNE_PASSES, TUNE_POSITIONS, TUNE_SKIP_PLIES,
                          0,            TUNE_UNNAMED, TUNE_LAMBDA, TUNE_BATCH, "tuned.wts"};
@@ -289,7 +290,7 @@ bool ReadTunePositions(const char *pgn, int skip, int limit, std::vector<PackedP
                        TuneCounts *counts) {
   out.clear();
   *counts = TuneCounts{};
-  FILE *f = fopen(pgn, "r");
+  FILE *f = OpenReportedFile(pgn, PGN_FILE_MAX, "r");
   if (!f) return false;
 
   const QuietSearch quiet;

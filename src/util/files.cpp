@@ -29,8 +29,11 @@ FILE *OpenBoundedFile(const char *name, long long max_bytes, const char *mode, s
   // Non-blocking, so that naming a pipe with no writer does not hang here.
   const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
+    // errno stays the open's, for callers that word it their own way.
+    const int err = errno;
     f = FILE_CANNOT_OPEN;
-    *why = std::strerror(errno);
+    *why = std::strerror(err);
+    errno = err;
     return nullptr;
   }
   struct stat st;
@@ -53,6 +56,14 @@ FILE *OpenBoundedFile(const char *name, long long max_bytes, const char *mode, s
   }
   close(fd);
   return nullptr;
+}
+
+FILE *OpenReportedFile(const char *name, long long max_bytes, const char *mode) {
+  std::string why;
+  FileFault fault;
+  FILE *f = OpenBoundedFile(name, max_bytes, mode, &why, &fault);
+  if (!f && fault == FILE_REFUSED) std::printf("%s refused (%s)\n", name, why.c_str());
+  return f;
 }
 
 bool CheckWritable(const char *name, std::string *why) {

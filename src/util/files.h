@@ -9,9 +9,10 @@
 
 // ---------------------------------------------------------------- constants
 
-// The largest file of each kind a reader takes, in bytes. Files read whole
-// into memory are bounded by what memory may hold; files read a record at a
-// time by what any real collection of games or positions comes to.
+// The largest file of each kind a reader takes, in bytes (a network's is the
+// widest network's size, eval/nnue.cpp). Files read whole into memory are
+// bounded by what memory may hold; files read a record at a time by what any
+// real collection of games or positions comes to.
 constexpr long long KIB = 1024, MIB = 1024 * KIB, GIB = 1024 * MIB;
 constexpr long long BOOK_FILE_MAX = 1 * GIB;        // text book, held in memory
 constexpr long long POLYGLOT_FILE_MAX = 1 * GIB;    // Polyglot book, held in memory
@@ -20,7 +21,6 @@ constexpr long long WEIGHTS_FILE_MAX = 1 * MIB;
 constexpr long long CONFIG_FILE_MAX = 1 * MIB;
 constexpr long long PGN_FILE_MAX = 64 * GIB;        // read a game at a time
 constexpr long long EPD_FILE_MAX = 4 * GIB;         // read a line at a time
-constexpr long long NETWORK_FILE_MAX = 256 * MIB;   // held in memory
 constexpr long long TRAINING_FILE_MAX = 64 * GIB;   // binary positions
 constexpr long long POSITIONS_TEXT_MAX = 64 * GIB;  // self-play text, a line at a time
 
@@ -37,9 +37,13 @@ void KeepStandardStreamsOpen();
 // most `max_bytes` bytes. Otherwise null: *fault (when given) says whether
 // the file could not be opened at all (FILE_CANNOT_OPEN) or was refused for
 // what it is (FILE_REFUSED), and *why says it in words ("not a regular
-// file", "too large: 5000000 bytes, at most 1048576").
+// file", "too large: 5000000 bytes, at most 1048576"); errno is the open's
+// when it could not be opened.
 FILE *OpenBoundedFile(const char *name, long long max_bytes, const char *mode, std::string *why,
                       FileFault *fault = nullptr);
+// OpenBoundedFile for readers whose caller words only the file that cannot
+// be opened: a refused file is reported here, "NAME refused (WHY)".
+FILE *OpenReportedFile(const char *name, long long max_bytes, const char *mode);
 // Whether `name` can be written the way the writers write it: a temporary
 // file created beside it, then renamed over it. False with the reason in
 // *why ("/no/dir: No such file or directory", "out: a directory").
