@@ -302,7 +302,7 @@ void PrintArgs() {
   printf("epdtest=<file>     - Run an EPD test and quit immediately\n");
   printf("st<num>            - Set the time per move for an EPD test (default 5s)\n");
   printf("tune=<file>        - Tune the personality from the games of a PGN file and quit\n");
-  printf("tuneout=<file>     - Set the personality file the tuner writes (default tuned.per)\n");
+  printf("tuneout=<file>     - Set the personality file the tuner writes (default %s)\n", TUNE_OUT_FILE);
   for (const EngineOption &o : EngineOptions()) {
     for (const StartupKey &k : o.keys) {
       if (k.help) printf("%s\n", k.help);

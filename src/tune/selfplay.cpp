@@ -461,6 +461,7 @@ int RunSelfPlay(const SelfPlaySettings &s) {
     printf("Self-play needs games and nodes above 0. Nothing written.\n");
     return 0;
   }
+  if (!OutputWritable(s.out)) return 0;
   SelfPlayOpenings openings;
   std::string error;
   if (s.openings[0] && !ReadSelfPlayOpenings(s.openings, &openings, &error)) {

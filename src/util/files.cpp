@@ -86,3 +86,10 @@ bool CheckWritable(const char *name, std::string *why) {
   unlink(probe.c_str());
   return true;
 }
+
+bool OutputWritable(const char *name) {
+  std::string why;
+  if (CheckWritable(name, &why)) return true;
+  std::printf("Cannot write %s. Nothing run.\n", why.c_str());
+  return false;
+}

@@ -48,3 +48,6 @@ FILE *OpenReportedFile(const char *name, long long max_bytes, const char *mode);
 // file created beside it, then renamed over it. False with the reason in
 // *why ("/no/dir: No such file or directory", "out: a directory").
 bool CheckWritable(const char *name, std::string *why);
+// CheckWritable for a tool about to start: false, with "Cannot write WHY.
+// Nothing run." on standard output, when the output cannot be written.
+bool OutputWritable(const char *name);
