@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,6 +269,33 @@ TEST(EvalFile, RefusedFileLeavesTheEvaluation) {
             RefreshedScore(*otherNet, Current_Board));
   SetEvalFile("none");
   EXPECT_EQ(scores(), hand);
+}
+
+// The tables hold the scores of the evaluation they were filled under: the
+// next search after a new network, no network or another personality finds
+// none of them.
+TEST(EvalFile, ANewEvaluationIsNotAnsweredFromTheTables) {
+  SavedState saved;
+  init_personality();
+  Skill = 10;
+  NetworkFile first("caldrix_first.nnue", 32, 51), second("caldrix_second.nnue", 32, 52);
+  const char *fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+  const std::function<void()> changes[] = {
+      [&] { SetEvalFile(second.path); },
+      [] { SetEvalFile("none"); },
+      [] { init_personality(); },
+  };
+  for (const auto &change : changes) {
+    ASSERT_NE(SetEvalFile(first.path).find("loaded"), std::string::npos);
+    SearchTo(fen, 5, 0);
+    Board root = Current_Board;
+    ASSERT_TRUE(HashProbe(&root).has_value());
+    SetupHash();  // as the next search starts: the same evaluation keeps its entries
+    ASSERT_TRUE(HashProbe(&root).has_value());
+    change();
+    SetupHash();
+    EXPECT_FALSE(HashProbe(&root).has_value());
+  }
 }
 
 // The bench signs the code, not the user's files: a loaded network file
