@@ -22,8 +22,6 @@
 
 namespace {
 
-// The evaluation stays far from the mate scores whatever the weights.
-constexpr int kMaxEval = MATE_BOUND / 2;
 // The largest file a loader reads: the widest network and its header.
 constexpr size_t kMaxFileBytes =
     NNUE_HEADER_BYTES + (NNUE_INPUTS + 3) * NNUE_MAX_HIDDEN * sizeof(int16_t) + sizeof(int32_t);
@@ -212,7 +210,7 @@ int NnueEvaluate(const NnueNetwork &net, const NnueAccumulator &acc, int side, i
   if (net.activation == NNUE_SCRELU) raw /= NNUE_QA;
   raw += net.outBias;
   const int64_t cp = raw * net.scale / (NNUE_QA * NNUE_QB);
-  return static_cast<int>(std::clamp<int64_t>(cp, -kMaxEval, kMaxEval));
+  return static_cast<int>(std::clamp<int64_t>(cp, -NNUE_MAX_EVAL, NNUE_MAX_EVAL));
 }
 
 // ---------------------------------------------------------------- the file

@@ -298,6 +298,31 @@ TEST(EvalFile, ANewEvaluationIsNotAnsweredFromTheTables) {
   }
 }
 
+// However outrageous a well-formed network's weights, its scores stay
+// evaluations: below the table wins shown (with a won ending's bonus) and
+// below the mates, in the evaluation and in the search's score.
+TEST(EvalFile, AnOutrageousNetworkScoresBelowTableWinsAndMates) {
+  SavedState saved;
+  init_personality();
+  Skill = 10;
+  const std::string path = testing::TempDir() + "caldrix_outrageous.nnue";
+  for (const int sign : {1, -1}) {
+    auto net = RandomNetwork(32, NNUE_SCRELU, 61, 120);
+    net->outBias = sign * 2000000000;
+    std::string error;
+    ASSERT_TRUE(NnueWriteFile(path.c_str(), *net, &error)) << error;
+    ASSERT_NE(SetEvalFile(path).find("loaded"), std::string::npos);
+    SetBoard(&Current_Board, START_FEN);
+    EXPECT_EQ(Eval(GameEval, &Current_Board, -INFINITY_SCORE, INFINITY_SCORE), sign * NNUE_MAX_EVAL);
+    SetBoard(&Current_Board, "8/8/8/4k3/8/8/8/3QK3 w - - 0 1");  // a won ending
+    EXPECT_LT(std::abs(Eval(GameEval, &Current_Board, -INFINITY_SCORE, INFINITY_SCORE)),
+              SYZYGY_SHOWN_WIN - MAX_PLY);
+    const SearchResult searched = SearchTo(START_FEN, 4, 0);
+    EXPECT_LT(std::abs(searched.score), SYZYGY_SHOWN_WIN - MAX_PLY) << sign;
+  }
+  std::remove(path.c_str());
+}
+
 // The bench signs the code, not the user's files: a loaded network file
 // leaves both signatures alone, and a bench inside a session puts the file
 // back in force.
