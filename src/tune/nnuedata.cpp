@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "moves/position.h"
 #include "util/files.h"
 
 namespace {
@@ -39,20 +40,6 @@ uint32_t Get32(const uint8_t *p) {
 bool Fail(std::string *error, const std::string &why) {
   if (error) *error = why;
   return false;
-}
-
-// One king a side, no pawn on the first or last rank, at most 32 men.
-bool PlausibleBoard(const Board &b) {
-  int kings[2] = {0, 0}, men = 0;
-  for (int sq = 0; sq < 64; sq++) {
-    const int code = b.Squares[sq];
-    if (!code) continue;
-    men++;
-    if (code == KING) kings[WHITE]++;
-    if (code == -KING) kings[BLACK]++;
-    if ((code == PAWN || code == -PAWN) && (sq < 8 || sq >= 56)) return false;
-  }
-  return kings[WHITE] == 1 && kings[BLACK] == 1 && men <= kMaxMen;
 }
 
 // A "\r" progress line: positions done, rate, and the time left from the
@@ -132,9 +119,10 @@ bool ParseLabelledLine(const char *line, TrainingPosition *t) {
   while (*end == ' ' || *end == '\r' || *end == '\n') end++;
   if (*end) return false;
 
+  std::string four;
+  if (!PositionTextFault(fen, &four).empty()) return false;
   Board b{};
-  ReadFEN(&b, fen.c_str());
-  if (!PlausibleBoard(b)) return false;
+  ReadFEN(&b, four.c_str());
   TrainingPosition p{};
   if (!PackPosition(&b, result, &p.packed)) return false;
   p.score = static_cast<int16_t>(std::clamp<long>(score, -TRAINING_MAX_SCORE, TRAINING_MAX_SCORE));
