@@ -144,22 +144,22 @@ bool LoadOpeningBook() {
 
 bool ChangeOpeningBook() {
   // A Polyglot book keeps the one in force when it is refused.
+  // As at start-up, a file that cannot be opened leaves no book.
+  FileFault fault = FILE_OPENED;
   if (IsPolyglotName(BOOK_FILE)) {
     int positions = 0;
-    if (!LoadPolyglotBook(BOOK_FILE, &positions)) return KeepBookInForce();
+    if (!LoadPolyglotBook(BOOK_FILE, &positions, &fault)) {
+      if (fault == FILE_CANNOT_OPEN) FreeOpenings();
+      return fault == FILE_CANNOT_OPEN ? false : KeepBookInForce();
+    }
     DropTextBook();
     ReportLoaded(positions);
     return true;
   }
-  FileFault fault;
   FILE *f = OpenBook(&fault);
   if (!f) {
-    // As at start-up, a file that cannot be opened leaves no book.
-    if (fault == FILE_CANNOT_OPEN) {
-      FreeOpenings();
-      return false;
-    }
-    return KeepBookInForce();
+    if (fault == FILE_CANNOT_OPEN) FreeOpenings();
+    return fault == FILE_CANNOT_OPEN ? false : KeepBookInForce();
   }
   // Read aside, so that a file that is no book leaves the book in force.
   std::vector<Opening> kept = std::move(Openings);
@@ -177,8 +177,7 @@ bool ChangeOpeningBook() {
     return KeepBookInForce();
   }
   FreePolyglotBook();
-  printf("Loading Opening Book %s ... OK\n[%d Position%s]\n", BOOK_FILE, NPos, NPos == 1 ? "" : "s");
-  BookInForce = BOOK_FILE;
+  ReportLoaded(NPos);
   return true;
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "moves/moves.h"
-#include "util/files.h"
 
 std::vector<PolyglotEntry> PolyglotBook;
 
@@ -279,10 +278,11 @@ bool IsPolyglotName(const char *name) {
   return n >= 4 && strcmp(name + n - 4, ".bin") == 0;
 }
 
-bool LoadPolyglotBook(const char *name, int *positions) {
+bool LoadPolyglotBook(const char *name, int *positions, FileFault *opened) {
   *positions = 0;
   std::string why;
-  FileFault fault;
+  FileFault local;
+  FileFault &fault = opened ? *opened : local;
   FILE *f = OpenBoundedFile(name, POLYGLOT_FILE_MAX, "rb", &why, &fault);
   if (!f) {
     if (fault == FILE_CANNOT_OPEN) {
