@@ -115,9 +115,13 @@ bool KeepBookInForce() {
 // Why a position line of a book is none: not a FEN's four fields, or a
 // position the engine cannot play from.
 std::string PositionLineFault(const std::string &line) {
-  // A book's positions are looked up by BoardToFEN's text: four fields.
+  // A book's positions are looked up by BoardToFEN's text: four fields, one
+  // blank between each, nothing else on the line.
   if (FenFields(line).size() != 4) return "not a position of four FEN fields";
-  return PositionTextFault(line);
+  std::string four;
+  if (const std::string why = PositionTextFault(line, &four); !why.empty()) return why;
+  if (four != line) return "not written as four FEN fields with one blank between each";
+  return "";
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ TEST_F(Book, AFileNamedByAnOptionThatIsNoBookLeavesTheBookInForce) {
        "is not a book (line 3: each side needs exactly one king)"},
       {bad, start + "\ne2e4 d2d4\n", "is not a book (line 2: no move entry (such as e2e4{10}))"},
       {bad, start + "\n", "is not a book (line 1: a position without its move line)"},
+      {bad, std::string("\t\0", 2) + start + "\ne2e4{5}\n",
+       "is not a book (line 1: not written as four FEN fields with one blank between each)"},
       {"/dev/zero", "", "refused (not a regular file)"},
       {Scratch("short.bin"), std::string(17, '\0'), "is damaged (its size is not a multiple of 16 bytes)"},
   };
