@@ -19,7 +19,8 @@ char PHASE_FILE[NAME_SIZE] = "";
 void (*NamedWeightsLoader)(const char *file) = nullptr;
 
 namespace {
-// The file the personality in force was read from; empty before any.
+// The setting the personality in force came from (its file, or a name not
+// found, which gave the defaults); empty before any.
 std::string PersonalityInForce;
 }  // namespace
 
@@ -242,11 +243,11 @@ bool LoadPersonalityFile() {
     return false;
   }
   init_personality();
+  PersonalityInForce = PERSON_FILE;
   if (file == nullptr) {
     printf("Could Not Find Personality File %s.  Continuing...\n", PERSON_FILE);
     return false;
   }
-  PersonalityInForce = PERSON_FILE;
   printf("Loading Personality File %s ... ", PERSON_FILE);
   const char *slash = std::strrchr(PERSON_FILE, '/');
   read_person(file, slash ? std::string(PERSON_FILE, static_cast<size_t>(slash + 1 - PERSON_FILE)) : std::string());
