@@ -1,15 +1,18 @@
 // The book reader takes any bytes as a book file: every record it keeps has
 // a move for each weight and only on-board squares, the index finds each
 // record's text, and a lookup in any of its positions offers only a legal
-// move with a share between 0 and 100 per cent.
+// move with a share between 0 and 100 per cent. Read as an option reads a
+// book, a file found sound gives the same records, each a playable position.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "fuzz_util.h"
 #include "board/board.h"
 #include "book/book.h"
 #include "moves/moves.h"
+#include "moves/position.h"
 
 namespace {
 
@@ -48,6 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (m == NO_MOVE) continue;
     if (percent < 0 || percent > 100) abort();
     if (!IsLegalMove(&b, CompleteMove(&b, m))) abort();
+  }
+
+  // Read as a book named by an option is read: a file found to be a book
+  // gives the records start-up reads, each a position the engine plays from.
+  FreeOpenings();
+  f = size ? fmemopen(const_cast<uint8_t *>(data), size, "r") : std::tmpfile();
+  if (!f) return 0;
+  std::string fault;
+  const int strict = ReadOpeningBook(f, &fault);
+  std::fclose(f);
+  if (fault.empty() && strict != added) abort();
+  for (const Opening &o : Openings) {
+    if (!PositionTextFault(o.FEN).empty()) abort();
   }
   FreeOpenings();
   return 0;

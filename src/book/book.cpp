@@ -15,6 +15,9 @@
 #include "book/polyglot.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
+#include "moves/position.h"
+#include "util/fenform.h"
+#include "util/files.h"
 #include "util/text.h"
 
 std::vector<Opening> Openings;
@@ -77,6 +80,50 @@ void ParseMoveLine(const std::string &line, std::vector<MOVE> &moves, std::vecto
   }
 }
 
+// The name of the book in force, for the message when another is refused.
+std::string BookInForce;
+
+// Opens BOOK_FILE as a text book, or says why not.
+FILE *OpenBook(FileFault *fault) {
+  std::string why;
+  FILE *f = OpenBoundedFile(BOOK_FILE, BOOK_FILE_MAX, "r", &why, fault);
+  if (f) return f;
+  if (*fault == FILE_CANNOT_OPEN) printf("Could not find Opening Book %s!\n", BOOK_FILE);
+  else printf("Opening Book %s refused (%s) - not used\n", BOOK_FILE, why.c_str());
+  return nullptr;
+}
+
+void ReportLoaded(int positions) {
+  printf("Loading Opening Book %s ... OK\n[%d Position%s]\n", BOOK_FILE, positions,
+         positions == 1 ? "" : "s");
+  BookInForce = BOOK_FILE;
+}
+
+void DropTextBook() {
+  Openings.clear();
+  BookIndex.clear();
+  NPos = 0;
+}
+
+// A refused book leaves the one in force, and the setting names it again.
+bool KeepBookInForce() {
+  std::snprintf(BOOK_FILE, sizeof BOOK_FILE, "%s", BookInForce.c_str());
+  printf("The book in force stays: %s\n", BookInForce.empty() ? "none" : BookInForce.c_str());
+  return false;
+}
+
+// Why a position line of a book is none: not a FEN's four fields, or a
+// position the engine cannot play from.
+std::string PositionLineFault(const std::string &line) {
+  // A book's positions are looked up by BoardToFEN's text: four fields, one
+  // blank between each, nothing else on the line.
+  if (FenFields(line).size() != 4) return "not a position of four FEN fields";
+  std::string four;
+  if (const std::string why = PositionTextFault(line, &four); !why.empty()) return why;
+  if (four != line) return "not written as four FEN fields with one blank between each";
+  return "";
+}
+
 }  // namespace
 
 bool LoadOpeningBook() {
@@ -85,34 +132,89 @@ bool LoadOpeningBook() {
   if (IsPolyglotName(BOOK_FILE)) {
     int positions = 0;
     if (!LoadPolyglotBook(BOOK_FILE, &positions)) return false;
-    printf("Loading Opening Book %s ... OK\n[%d Position%s]\n", BOOK_FILE, positions,
-           positions == 1 ? "" : "s");
+    ReportLoaded(positions);
     return true;
   }
-  FILE *f = fopen(BOOK_FILE, "r");
-  if (!f) {
-    printf("Could not find Opening Book %s!\n", BOOK_FILE);
-    return false;
-  }
+  FileFault fault;
+  FILE *f = OpenBook(&fault);
+  if (!f) return false;
   printf("Loading Opening Book %s ... ", BOOK_FILE);
   ReadOpeningBook(f);
   fclose(f);
   printf("OK\n[%d Position%s]\n", NPos, NPos == 1 ? "" : "s");
+  BookInForce = BOOK_FILE;
   return true;
 }
 
-int ReadOpeningBook(FILE *f) {
+bool ChangeOpeningBook() {
+  // A Polyglot book keeps the one in force when it is refused.
+  // As at start-up, a file that cannot be opened leaves no book.
+  FileFault fault = FILE_OPENED;
+  if (IsPolyglotName(BOOK_FILE)) {
+    int positions = 0;
+    if (!LoadPolyglotBook(BOOK_FILE, &positions, &fault)) {
+      if (fault == FILE_CANNOT_OPEN) FreeOpenings();
+      return fault == FILE_CANNOT_OPEN ? false : KeepBookInForce();
+    }
+    DropTextBook();
+    ReportLoaded(positions);
+    return true;
+  }
+  FILE *f = OpenBook(&fault);
+  if (!f) {
+    if (fault == FILE_CANNOT_OPEN) FreeOpenings();
+    return fault == FILE_CANNOT_OPEN ? false : KeepBookInForce();
+  }
+  // Read aside, so that a file that is no book leaves the book in force.
+  std::vector<Opening> kept = std::move(Openings);
+  std::unordered_map<std::string, int> kept_index = std::move(BookIndex);
+  const int kept_count = NPos;
+  DropTextBook();
+  std::string bad;
+  ReadOpeningBook(f, &bad);
+  fclose(f);
+  if (!bad.empty()) {
+    Openings = std::move(kept);
+    BookIndex = std::move(kept_index);
+    NPos = kept_count;
+    printf("Opening Book %s is not a book (%s) - not used\n", BOOK_FILE, bad.c_str());
+    return KeepBookInForce();
+  }
+  FreePolyglotBook();
+  ReportLoaded(NPos);
+  return true;
+}
+
+int ReadOpeningBook(FILE *f, std::string *fault) {
   const int before = NPos;
   std::string fen, moveline;
   std::vector<MOVE> moves;
   std::vector<int> weights;
+  long long line = 0;
   while (ReadWholeLine(f, fen)) {
+    ++line;
     if (fen.find("#END#") != std::string::npos) break;
-    if (!ReadWholeLine(f, moveline)) break;
+    if (fault) {
+      if (const std::string why = PositionLineFault(fen); !why.empty()) {
+        *fault = "line " + std::to_string(line) + ": " + why;
+        break;
+      }
+    }
+    if (!ReadWholeLine(f, moveline)) {
+      if (fault) *fault = "line " + std::to_string(line) + ": a position without its move line";
+      break;
+    }
+    ++line;
     moves.clear();
     weights.clear();
     ParseMoveLine(moveline, moves, weights);
-    if (moves.empty()) continue;
+    if (moves.empty()) {
+      if (fault) {
+        *fault = "line " + std::to_string(line) + ": no move entry (such as e2e4{10})";
+        break;
+      }
+      continue;
+    }
     const int index = AddOpening(fen.c_str(), moves[0], weights[0]);
     for (size_t k = 1; k < moves.size(); k++) AddBookMove(index, moves[k], weights[k]);
   }
@@ -167,6 +269,7 @@ void FreeOpenings() {
   Openings.shrink_to_fit();
   BookIndex.clear();
   NPos = 0;
+  BookInForce.clear();
 }
 
 int FindOpening(const char *fen) {

@@ -2,6 +2,7 @@
 // and their weights; loading, lookup and the in-memory growth used by study.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,18 @@ extern int NPos;
 // BOOK_FILE ending in ".bin" is read as a Polyglot book (book/polyglot.h),
 // which then answers CheckOpening and BookMoves in place of Openings.
 bool LoadOpeningBook();
+// BOOK_FILE was changed by an option: the file replaces the book in force
+// when it is a book. A file that is no book (a record whose position line is
+// not a playable position of four FEN fields or has no move entry, a
+// damaged Polyglot file, a device, a file beyond its size limit) is refused
+// with a message, and the book in force stays, BOOK_FILE naming it again. A
+// name that is not there leaves no book, as at start-up.
+bool ChangeOpeningBook();
 // Reads a book from an open stream into Openings (appending); returns the
-// number of positions added. The stream is not closed.
-int ReadOpeningBook(FILE *f);
+// number of positions added. The stream is not closed. With `fault`, the
+// first record that is no book record stops the reading and is described
+// there; without it, such records are read as start-up reads them.
+int ReadOpeningBook(FILE *f, std::string *fault = nullptr);
 // A book move for b chosen at random by weight, with its share of the
 // position's total weight in whole per cent; -1 when the position is not
 // in the book, is past the opening stages, or has no playable move.

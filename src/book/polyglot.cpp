@@ -236,10 +236,9 @@ uint64_t ReadBigEndian(const unsigned char *p, int bytes) {
   return v;
 }
 
-// Refuses the file with a message and leaves the book empty.
+// Refuses the file with a message; the book in force stays.
 bool Refuse(const char *name, const char *why) {
   printf("Opening Book %s is damaged (%s) - not used\n", name, why);
-  FreePolyglotBook();
   return false;
 }
 
@@ -279,17 +278,24 @@ bool IsPolyglotName(const char *name) {
   return n >= 4 && strcmp(name + n - 4, ".bin") == 0;
 }
 
-bool LoadPolyglotBook(const char *name, int *positions) {
-  FreePolyglotBook();
+bool LoadPolyglotBook(const char *name, int *positions, FileFault *opened) {
   *positions = 0;
-  FILE *f = fopen(name, "rb");
+  std::string why;
+  FileFault local;
+  FileFault &fault = opened ? *opened : local;
+  FILE *f = OpenBoundedFile(name, POLYGLOT_FILE_MAX, "rb", &why, &fault);
   if (!f) {
-    printf("Could not find Opening Book %s!\n", name);
-    return false;
+    if (fault == FILE_CANNOT_OPEN) {
+      printf("Could not find Opening Book %s!\n", name);
+      return false;
+    }
+    return Refuse(name, why.c_str());
   }
 
-  // Read in blocks; a trailing part entry shows as a size that is not a
-  // whole number of entries.
+  // Read in blocks into a book of its own, which replaces the one in force
+  // only once the whole file is found sound; a trailing part entry shows as
+  // a size that is not a whole number of entries.
+  std::vector<PolyglotEntry> read;
   unsigned char block[POLYGLOT_ENTRY_BYTES * 4096];
   size_t carry = 0;
   bool sorted = true, moves = true, failed = false;
@@ -306,10 +312,10 @@ bool LoadPolyglotBook(const char *name, int *positions) {
       PolyglotEntry e{ReadBigEndian(p, 8), static_cast<uint16_t>(ReadBigEndian(p + 8, 2)),
                       static_cast<uint16_t>(ReadBigEndian(p + 10, 2)),
                       static_cast<uint32_t>(ReadBigEndian(p + 12, 4))};
-      if (!PolyglotBook.empty() && e.key < PolyglotBook.back().key) sorted = false;
+      if (!read.empty() && e.key < read.back().key) sorted = false;
       const int from = (e.move >> 6) & 63, to = e.move & 63, promote = (e.move >> 12) & 7;
       if (from == to || promote > 4 || (e.move & 0x8000) != 0) moves = false;
-      PolyglotBook.push_back(e);
+      read.push_back(e);
     }
     carry = have - whole;
     memmove(block, block + whole, carry);
@@ -321,6 +327,7 @@ bool LoadPolyglotBook(const char *name, int *positions) {
   if (!sorted) return Refuse(name, "its keys are not in ascending order");
   if (!moves) return Refuse(name, "an entry holds no move");
 
+  PolyglotBook = std::move(read);
   BookName = name;
   int distinct = 0;
   for (size_t k = 0; k < PolyglotBook.size(); k++) {

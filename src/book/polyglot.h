@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "caldrix.h"
+#include "util/files.h"
 
 // ---------------------------------------------------------------- constants
 
@@ -41,11 +42,14 @@ uint64_t PolyglotKey(const Board *b);
 bool IsPolyglotName(const char *name);
 
 // Reads the book `name` into PolyglotBook, replacing what was there. A file
-// that cannot be opened, whose size is not a whole number of entries, whose
-// keys are not in ascending order or that holds an entry with no move in it
-// is refused with a message naming the file (false, the book left empty).
-// *positions receives the number of distinct keys.
-bool LoadPolyglotBook(const char *name, int *positions);
+// that cannot be opened, that is not a regular file or is larger than
+// POLYGLOT_FILE_MAX, whose size is not a whole number of entries, whose keys
+// are not in ascending order or that holds an entry with no move in it is
+// refused with a message naming the file (false, the book in force kept);
+// *opened (when given) tells a file that could not be opened
+// (FILE_CANNOT_OPEN) from one refused. *positions receives the number of
+// distinct keys.
+bool LoadPolyglotBook(const char *name, int *positions, FileFault *opened = nullptr);
 void FreePolyglotBook();
 bool PolyglotLoaded();
 

@@ -16,6 +16,7 @@
 #include "moves/moves.h"
 #include "moves/perft.h"
 #include "util/text.h"
+#include "util/files.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void StudyFile() {
   if (!ReadAnswer(name, 50)) return;
   std::string file = name;
   if (file.find(".pgn") == std::string::npos) file += ".pgn";
-  FILE *f = fopen(file.c_str(), "r");
+  FILE *f = OpenReportedFile(file.c_str(), PGN_FILE_MAX, "r");
   if (!f) {
     printf("Can't Open File %s!\n", file.c_str());
     return;

@@ -16,12 +16,14 @@
 #include "front/modes.h"
 #include "moves/moveparse.h"
 #include "moves/moves.h"
+#include "moves/position.h"
 #include "search/comp.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/worker.h"
 #include "tb/syzygy.h"
+#include "util/files.h"
 #include "util/text.h"
 
 namespace {
@@ -137,6 +139,7 @@ int BestCount(EpdBest best) {
 struct Tally {
   int positions = 0;
   int solved = 0;
+  int skipped = 0;    // lines whose position the engine cannot play from
   long total_cs = 0;  // time to solution (or search time when missed), centiseconds
 };
 
@@ -225,7 +228,7 @@ bool RunTestSuiteFrom(const char *file, int seconds, FILE *answers) {
   } else {
     name = file;
   }
-  FILE *suite = fopen(name.c_str(), "r");
+  FILE *suite = OpenReportedFile(name.c_str(), EPD_FILE_MAX, "r");
   if (!suite) {
     printf("Can't Open File %s!\n", name.c_str());
     return false;
@@ -269,11 +272,20 @@ bool RunTestSuiteFrom(const char *file, int seconds, FILE *answers) {
 
   Tally tally;
   std::string raw;
+  long long line = 0;
   while (ReadLine(suite, raw)) {
+    ++line;
     char position[EPD_POS_SIZE];
     EpdBest best;
     char id[EPD_ID_SIZE];
     if (!ParseEPD(raw.c_str(), position, best, id)) continue;
+    // A position the engine cannot play from (no king, a pawn on its first
+    // rank, ...) would be searched as nonsense: it is named and left out.
+    if (const std::string why = PositionTextFault(position); !why.empty()) {
+      printf("\n\nLine %lld skipped: %s\nFEN = %s\n", line, why.c_str(), position);
+      tally.skipped++;
+      continue;
+    }
     TestPosition(raw, position, best, id, log, missed, tally);
   }
   fclose(suite);
@@ -283,9 +295,11 @@ bool RunTestSuiteFrom(const char *file, int seconds, FILE *answers) {
       tally.positions ? tally.total_cs / (tally.positions * 100.0) : 0.0;
   printf("\n\nTest Completed.\nResults;\n");
   printf("Correct : %d/%d\n", tally.solved, tally.positions);
+  if (tally.skipped) printf("Skipped : %d (no position to play from)\n", tally.skipped);
   printf("Average Time To Solution = %.2f sec\n", average);
   Put(log, "Test Summary;\n");
   Put(log, "Correct : %d/%d\n", tally.solved, tally.positions);
+  if (tally.skipped) Put(log, "Skipped : %d (no position to play from)\n", tally.skipped);
   Put(log, "Average Time To Solution = %.2f sec\n", average);
   Put(log, "---END LOG---\n");
   written = Finish(log, "Can't Write Output File %s!\n") && written;

@@ -18,11 +18,10 @@
 #include <memory>
 
 #include "board/bits.h"
+#include "util/files.h"
 
 namespace {
 
-// The evaluation stays far from the mate scores whatever the weights.
-constexpr int kMaxEval = MATE_BOUND / 2;
 // The largest file a loader reads: the widest network and its header.
 constexpr size_t kMaxFileBytes =
     NNUE_HEADER_BYTES + (NNUE_INPUTS + 3) * NNUE_MAX_HIDDEN * sizeof(int16_t) + sizeof(int32_t);
@@ -211,7 +210,7 @@ int NnueEvaluate(const NnueNetwork &net, const NnueAccumulator &acc, int side, i
   if (net.activation == NNUE_SCRELU) raw /= NNUE_QA;
   raw += net.outBias;
   const int64_t cp = raw * net.scale / (NNUE_QA * NNUE_QB);
-  return static_cast<int>(std::clamp<int64_t>(cp, -kMaxEval, kMaxEval));
+  return static_cast<int>(std::clamp<int64_t>(cp, -NNUE_MAX_EVAL, NNUE_MAX_EVAL));
 }
 
 // ---------------------------------------------------------------- the file
@@ -320,8 +319,10 @@ bool NnueParse(const uint8_t *data, size_t size, NnueNetwork *net, std::string *
 
 bool NnueLoadFile(const char *path, NnueNetwork *net, std::string *error) {
   const std::string name(path);
-  FILE *f = std::fopen(path, "rb");
-  if (!f) return Refuse(error, name + ": cannot open: " + std::strerror(errno));
+  std::string why;
+  FileFault fault;
+  FILE *f = OpenBoundedFile(path, static_cast<long long>(kMaxFileBytes), "rb", &why, &fault);
+  if (!f) return Refuse(error, name + (fault == FILE_CANNOT_OPEN ? ": cannot open: " : ": ") + why);
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];
   size_t got;
@@ -335,7 +336,6 @@ bool NnueLoadFile(const char *path, NnueNetwork *net, std::string *error) {
   const bool failed = std::ferror(f);
   std::fclose(f);
   if (failed) return Refuse(error, name + ": read error");
-  std::string why;
   if (!NnueParse(bytes.data(), bytes.size(), net, &why)) return Refuse(error, name + ": " + why);
   return true;
 }

@@ -50,6 +50,10 @@ inline constexpr char NNUE_MAGIC[8] = {'C', 'L', 'D', 'X', 'N', 'N', 'U', 'E'};
 constexpr size_t NNUE_HEADER_BYTES = 48;
 // The output is multiplied by the scale to give centipawns.
 constexpr int NNUE_MAX_SCALE = 10000;
+// The most a network's score may say, in centipawns, whatever its weights:
+// with the bonus of a won ending (WON_GAME_SCORE) added it stays below the
+// table wins a user is shown (20000 less the plies) and far below the mates.
+constexpr int NNUE_MAX_EVAL = 9000;
 
 // Which code computes the hidden layer and the output.
 constexpr int NNUE_PORTABLE = 0;

@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "board/record.h"
 #include "moves/checks.h"
+#include "util/fenform.h"
 
 namespace {
 
@@ -19,6 +20,13 @@ bool PossibleEnPassant(const Board &b, int ep) {
   const int pawn = white ? ep + 8 : ep - 8, origin = white ? ep - 8 : ep + 8;
   return b.Squares[pawn] == (white ? -PAWN : PAWN) && b.Squares[ep] == EMPTY &&
          b.Squares[origin] == EMPTY;
+}
+
+// Reads fen into b and says why the engine cannot play from it, or nullptr.
+const char *ReadPosition(const char *fen, Board *b) {
+  if (!CastlingFieldFits(fen)) return "the castling rights name a king or rook that is not there";
+  ReadFEN(b, fen);
+  return PositionFault(*b);
 }
 
 }  // namespace
@@ -71,12 +79,19 @@ void DropImpossibleRights(Board *b) {
 }
 
 const char *SetUpPosition(const char *fen) {
-  if (!CastlingFieldFits(fen)) return "the castling rights name a king or rook that is not there";
   Board b = Current_Board;
-  ReadFEN(&b, fen);
-  if (const char *why = PositionFault(b)) return why;
+  if (const char *why = ReadPosition(fen, &b)) return why;
   DropImpossibleRights(&b);
   Current_Board = b;
   ClearRecord(Current_Board);
   return nullptr;
+}
+
+std::string PositionTextFault(const std::string &text, std::string *fen) {
+  std::string four, why;
+  if (!CheckFenForm(FenFields(text), Chess960, four, why)) return why;
+  Board b = Current_Board;
+  if (const char *fault = ReadPosition(four.c_str(), &b)) return fault;
+  if (fen) *fen = four;
+  return "";
 }

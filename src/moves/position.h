@@ -2,6 +2,8 @@
 // the end of EDIT, UCI's "position") checks before the engine plays from it.
 #pragma once
 
+#include <string>
+
 #include "caldrix.h"
 
 // ---------------------------------------------------------------- constants
@@ -26,3 +28,10 @@ void DropImpossibleRights(Board *b);
 // rights dropped). Otherwise the position and the record stay as they were
 // and the reason is returned.
 const char *SetUpPosition(const char *fen);
+// Why a FEN text is no position the engine plays from, or "" when it is
+// one: its form (CheckFenForm, with the Chess960 setting in force), then the
+// position set up from it (the checks of SetUpPosition). Every reader of a
+// position from a file or a tool's command line asks here and words the
+// refusal its own way; `fen` (when given) receives the four fields SetBoard
+// reads.
+std::string PositionTextFault(const std::string &text, std::string *fen = nullptr);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "caldrix.h"
+#include "util/files.h"
 #include "util/text.h"
 
 // ---------------------------------------------------------------- globals
@@ -16,6 +17,12 @@ Personality person;
 unsigned PersonalityVersion = 0;
 char PHASE_FILE[NAME_SIZE] = "";
 void (*NamedWeightsLoader)(const char *file) = nullptr;
+
+namespace {
+// The setting the personality in force came from (its file, or a name not
+// found, which gave the defaults); empty before any.
+std::string PersonalityInForce;
+}  // namespace
 
 const PersonalityParam phunk_list[PERSON_COUNT + 1] = {
 #define PERSON_ROW(f, id, def, min, max) {"person." #f, id, def, min, max},
@@ -223,8 +230,20 @@ int read_person(FILE *file, const std::string &dir) {
 }
 
 bool LoadPersonalityFile() {
+  std::string why;
+  FileFault fault;
+  FILE *file = OpenBoundedFile(PERSON_FILE, PERSONALITY_FILE_MAX, "r", &why, &fault);
+  // A device or a runaway file changes nothing: the personality in force
+  // stays (the defaults, when none was set yet), and so does its name.
+  if (file == nullptr && fault == FILE_REFUSED) {
+    printf("Personality File %s refused (%s).  Continuing...\n", PERSON_FILE, why.c_str());
+    if (PersonalityVersion == 0) init_personality();
+    if (!PersonalityInForce.empty())
+      std::snprintf(PERSON_FILE, sizeof PERSON_FILE, "%s", PersonalityInForce.c_str());
+    return false;
+  }
   init_personality();
-  FILE *file = std::fopen(PERSON_FILE, "r");
+  PersonalityInForce = PERSON_FILE;
   if (file == nullptr) {
     printf("Could Not Find Personality File %s.  Continuing...\n", PERSON_FILE);
     return false;

@@ -366,7 +366,10 @@ const PersonalityParam *FindPersonalityRow(std::string_view keyword);
 // Clamps *value into the row's range, reporting each reset.
 void check_range(int *value, const PersonalityParam *row);
 // Defaults, then the overrides of PERSON_FILE if it can be opened; false
-// when it cannot.
+// when it cannot. A file that is not a regular file or is larger than
+// PERSONALITY_FILE_MAX is refused with a message and changes nothing: the
+// personality in force stays (the defaults before any), and PERSON_FILE
+// names its file again.
 bool LoadPersonalityFile();
 // The field of `p` that a row of phunk_list selects; null for none.
 int *PersonalityField(Personality *p, const PersonalityParam *row);

@@ -10,10 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "util/files.h"
 
 // ---------------------------------------------------------------- globals
 
@@ -246,17 +243,11 @@ const char *OpenErrorText(int err) {
 
 bool LoadPhaseWeights(const char *name, PhaseWeights *out, std::string *error) {
   // Only a regular file: a pipe or a device could block or never end.
-  const int fd = open(name, O_RDONLY | O_NONBLOCK);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = std::string(name) + ": " + (fd < 0 ? OpenErrorText(errno) : "not a regular file");
-    if (fd >= 0) close(fd);
-    return false;
-  }
-  FILE *file = fdopen(fd, "r");
+  std::string why;
+  FileFault fault;
+  FILE *file = OpenBoundedFile(name, WEIGHTS_FILE_MAX, "r", &why, &fault);
   if (file == nullptr) {
-    close(fd);
-    *error = std::string(name) + ": " + OpenErrorText(errno);
+    *error = std::string(name) + ": " + (fault == FILE_CANNOT_OPEN ? OpenErrorText(errno) : why);
     return false;
   }
   const bool ok = ReadPhaseWeights(file, name, out, error);

@@ -18,6 +18,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "eval/network.h"
+#include "pers/pers.h"
 #include "search/threads.h"
 
 HashSlot *TableW = nullptr;
@@ -43,6 +45,13 @@ constexpr int64_t RESERVE_BYTES = 64 * MEGABYTE;
 // this much (a thread costs far less than clearing it).
 constexpr size_t CLEAR_SHARE_MIN = 32 * MEGABYTE;
 constexpr int MAX_CLEAR_THREADS = 64;
+
+// The evaluation the tables' scores were stored under.
+struct EvaluationStamp {
+  unsigned network;      // NetworkVersion
+  unsigned personality;  // PersonalityVersion
+};
+EvaluationStamp FilledUnder{0, 0};
 
 // The slot layout (see HashSlot).
 constexpr uint64_t MOVE_BITS = 0x1FFFF;  // all ones: no move
@@ -215,7 +224,15 @@ int64_t HashEntriesForMegabytes(long long megabytes) {
 }
 
 void SetupHash() {
-  if (NHash != 0) return;
+  // A score stored under another evaluation (a new EvalFile, another
+  // personality) is not this evaluation's: the tables start over.
+  const EvaluationStamp now{NetworkVersion, PersonalityVersion};
+  const bool stale = now.network != FilledUnder.network || now.personality != FilledUnder.personality;
+  FilledUnder = now;
+  if (NHash != 0) {
+    if (stale) ClearHash();
+    return;
+  }
   const int n = std::clamp(Params.hash, 0, MAX_HASH_SIZE);
   const int64_t entries = HashTableSize(n);
   const int failed = Allocate(entries);

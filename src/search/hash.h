@@ -71,7 +71,9 @@ int64_t HashTableSize(int n);
 // Entries per table when both tables together take `megabytes` MB.
 int64_t HashEntriesForMegabytes(long long megabytes);
 // Allocates both tables for Params.hash unless they exist already; ends the
-// program when the memory cannot be had.
+// program when the memory cannot be had. Called as each search starts: the
+// tables are emptied when the evaluation changed since the last search (a
+// new network in force, another personality), whose scores they hold.
 void SetupHash();
 // Frees both tables; the next SetupHash allocates them anew for
 // Params.hash, whatever size ResizeHash gave them.

@@ -15,6 +15,7 @@
 #include "uci/options.h"
 #include "tune/selfplay.h"
 #include "tune/tune.h"
+#include "util/files.h"
 
 const char *const CONFIG_FILE = "Caldrix.cfg";
 
@@ -65,21 +66,26 @@ void GetConfigFile() {
   Params.hash = 14;
 
   ConfigSource.clear();
-  std::string dir;
-  FILE *f = fopen(CONFIG_FILE, "rb");
+  std::string dir, why;
+  FileFault fault;
+  FILE *f = OpenBoundedFile(CONFIG_FILE, CONFIG_FILE_MAX, "rb", &why, &fault);
   if (f) {
     ConfigSource = CONFIG_FILE;
-  } else {
+  } else if (fault == FILE_CANNOT_OPEN) {
     // A GUI starts the engine in a directory of its own: an installed engine
     // then reads the settings installed beside it.
     dir = InstalledDataDir();
-    if (!dir.empty()) f = fopen((dir + CONFIG_FILE).c_str(), "rb");
-    if (!f) {
+    if (!dir.empty()) f = OpenBoundedFile((dir + CONFIG_FILE).c_str(), CONFIG_FILE_MAX, "rb", &why, &fault);
+    if (!f && fault == FILE_CANNOT_OPEN) {
       printf("Could not Load Config File %s.  Continuing...\n", CONFIG_FILE);
       return;
     }
-    ConfigSource = dir + CONFIG_FILE;
   }
+  if (!f) {
+    printf("Config File %s%s refused (%s).  Continuing...\n", dir.c_str(), CONFIG_FILE, why.c_str());
+    return;
+  }
+  if (ConfigSource.empty()) ConfigSource = dir + CONFIG_FILE;
   std::string text;
   char chunk[4096];
   size_t got;
@@ -296,7 +302,7 @@ void PrintArgs() {
   printf("epdtest=<file>     - Run an EPD test and quit immediately\n");
   printf("st<num>            - Set the time per move for an EPD test (default 5s)\n");
   printf("tune=<file>        - Tune the personality from the games of a PGN file and quit\n");
-  printf("tuneout=<file>     - Set the personality file the tuner writes (default tuned.per)\n");
+  printf("tuneout=<file>     - Set the personality file the tuner writes (default %s)\n", TUNE_OUT_FILE);
   for (const EngineOption &o : EngineOptions()) {
     for (const StartupKey &k : o.keys) {
       if (k.help) printf("%s\n", k.help);

@@ -38,6 +38,7 @@
 #include "ui/parser.h"
 #include "ui/proto2.h"
 #include "ui/report.h"
+#include "util/files.h"
 #include "util/text.h"
 
 namespace {
@@ -49,6 +50,10 @@ std::string StartupNote;
 }  // namespace
 
 int CaldrixMain(int argc, char **argv) {
+  // A closed standard stream would be taken by the first file opened (a
+  // table read as commands, output written into a book).
+  KeepStandardStreamsOpen();
+
   // Front ends depend on every line reaching them at once, and the search's
   // input polling looks at the descriptor, so nothing may sit in a buffer.
   setvbuf(stdout, nullptr, _IONBF, 0);

@@ -20,6 +20,7 @@
 #include "pers/weights.h"
 #include "moves/checks.h"
 #include "moves/position.h"
+#include "util/files.h"
 
 namespace {
 
@@ -409,7 +410,8 @@ void AdamEpoch(const LinearSet &set, const std::vector<FitWeight> &weights, doub
 }
 
 bool IsLabelledFile(const char *name) {
-  FILE *f = fopen(name, "r");
+  std::string why;
+  FILE *f = OpenBoundedFile(name, POSITIONS_TEXT_MAX, "r", &why);
   if (!f) return false;
   char line[LABELLED_LINE_SIZE];
   bool labelled = false;
@@ -429,7 +431,7 @@ bool ReadLabelledPositions(const char *name, int limit, std::vector<PackedPositi
   out.clear();
   scores.clear();
   *counts = TuneCounts{};
-  FILE *f = fopen(name, "r");
+  FILE *f = OpenReportedFile(name, POSITIONS_TEXT_MAX, "r");
   if (!f) return false;
   uint64_t random = SAMPLE_SEED;
   char line[LABELLED_LINE_SIZE];

@@ -14,6 +14,8 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "moves/position.h"
+#include "util/files.h"
 
 namespace {
 
@@ -38,20 +40,6 @@ uint32_t Get32(const uint8_t *p) {
 bool Fail(std::string *error, const std::string &why) {
   if (error) *error = why;
   return false;
-}
-
-// One king a side, no pawn on the first or last rank, at most 32 men.
-bool PlausibleBoard(const Board &b) {
-  int kings[2] = {0, 0}, men = 0;
-  for (int sq = 0; sq < 64; sq++) {
-    const int code = b.Squares[sq];
-    if (!code) continue;
-    men++;
-    if (code == KING) kings[WHITE]++;
-    if (code == -KING) kings[BLACK]++;
-    if ((code == PAWN || code == -PAWN) && (sq < 8 || sq >= 56)) return false;
-  }
-  return kings[WHITE] == 1 && kings[BLACK] == 1 && men <= kMaxMen;
 }
 
 // A "\r" progress line: positions done, rate, and the time left from the
@@ -131,9 +119,10 @@ bool ParseLabelledLine(const char *line, TrainingPosition *t) {
   while (*end == ' ' || *end == '\r' || *end == '\n') end++;
   if (*end) return false;
 
+  std::string four;
+  if (!PositionTextFault(fen, &four).empty()) return false;
   Board b{};
-  ReadFEN(&b, fen.c_str());
-  if (!PlausibleBoard(b)) return false;
+  ReadFEN(&b, four.c_str());
   TrainingPosition p{};
   if (!PackPosition(&b, result, &p.packed)) return false;
   p.score = static_cast<int16_t>(std::clamp<long>(score, -TRAINING_MAX_SCORE, TRAINING_MAX_SCORE));
@@ -143,8 +132,10 @@ bool ParseLabelledLine(const char *line, TrainingPosition *t) {
 
 bool ConvertSelfPlayText(const char *in, const char *out, ConvertCounts *counts, std::string *error) {
   *counts = ConvertCounts{};
-  FILE *src = std::fopen(in, "r");
-  if (!src) return Fail(error, std::string(in) + ": cannot open: " + std::strerror(errno));
+  std::string why;
+  FileFault fault;
+  FILE *src = OpenBoundedFile(in, POSITIONS_TEXT_MAX, "r", &why, &fault);
+  if (!src) return Fail(error, std::string(in) + (fault == FILE_CANNOT_OPEN ? ": cannot open: " : ": ") + why);
   struct stat st {};
   const double total = fstat(fileno(src), &st) == 0 && st.st_size > 0 ? static_cast<double>(st.st_size) : 0.0;
   const std::string temp = std::string(out) + ".tmp" + std::to_string(getpid());
@@ -196,15 +187,17 @@ bool ConvertSelfPlayText(const char *in, const char *out, ConvertCounts *counts,
     printf("\n");
     return true;
   }
-  const std::string why = readFailed ? std::string(in) + ": read error" : std::string(out) + ": write failed";
+  const std::string failure = readFailed ? std::string(in) + ": read error" : std::string(out) + ": write failed";
   std::remove(temp.c_str());
-  return Fail(error, why);
+  return Fail(error, failure);
 }
 
 bool ReadTrainingFile(const char *path, std::vector<TrainingPosition> &out, std::string *error) {
   const std::string name(path);
-  FILE *f = std::fopen(path, "rb");
-  if (!f) return Fail(error, name + ": cannot open: " + std::strerror(errno));
+  std::string why;
+  FileFault fault;
+  FILE *f = OpenBoundedFile(path, TRAINING_FILE_MAX, "rb", &why, &fault);
+  if (!f) return Fail(error, name + (fault == FILE_CANNOT_OPEN ? ": cannot open: " : ": ") + why);
   uint8_t header[TRAINING_HEADER_BYTES], expected[TRAINING_HEADER_BYTES];
   TrainingFileHeader(expected);
   if (std::fread(header, 1, sizeof header, f) != sizeof header ||

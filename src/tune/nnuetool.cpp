@@ -15,11 +15,13 @@
 #include "board/board.h"
 #include "board/tables.h"
 #include "eval/nnue.h"
+#include "moves/position.h"
 #include "pers/pers.h"
 #include "pers/shipped.h"
 #include "tune/nnuedata.h"
 #include "tune/nnuetrain.h"
 #include "tune/relabel.h"
+#include "util/files.h"
 
 namespace {
 
@@ -86,7 +88,12 @@ bool TrainOption(const std::string &arg, TrainSettings *s) {
   return false;
 }
 
-int Eval(const char *file, const char *fen) {
+int Eval(const char *file, const char *text) {
+  std::string fen;
+  if (const std::string why = PositionTextFault(text, &fen); !why.empty()) {
+    printf("Not a position: %s\n", why.c_str());
+    return 1;
+  }
   auto net = std::make_unique<NnueNetwork>();
   std::string error;
   if (!NnueLoadFile(file, net.get(), &error)) {
@@ -94,7 +101,7 @@ int Eval(const char *file, const char *fen) {
     return 1;
   }
   Board b{};
-  SetBoard(&b, fen);
+  SetBoard(&b, fen.c_str());
   NnueAccumulator acc;
   NnueRefresh(*net, b, &acc, NnueBestPath());
   printf("%d\n", NnueEvaluate(*net, acc, b.side, NnueBestPath()));
@@ -108,6 +115,7 @@ int NetCommand(int argc, char **argv) {
   SetupPrecalculatedData();
   const std::string what = argc > 1 ? argv[1] : "";
   if (what == "convert" && argc == 4) {
+    if (!OutputWritable(argv[3])) return 1;
     ConvertCounts counts;
     std::string error;
     const bool ok = ConvertSelfPlayText(argv[2], argv[3], &counts, &error);

@@ -1,5 +1,6 @@
 // The trainer of the network evaluation.
 #include "tune/nnuetrain.h"
+#include "util/files.h"
 
 #include <unistd.h>
 
@@ -383,6 +384,8 @@ std::vector<EpochLoss> TrainNetwork(const TrainSettings &s, const std::vector<Tr
 }
 
 int RunTrainer(const TrainSettings &s) {
+  // Hours of epochs are not spent on a network that cannot be saved.
+  if (!OutputWritable(s.out.c_str()) || (!s.csv.empty() && !OutputWritable(s.csv.c_str()))) return 0;
   std::vector<TrainingPosition> positions;
   std::string error;
   if (!ReadTrainingFile(s.data.c_str(), positions, &error)) {

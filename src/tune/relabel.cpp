@@ -22,6 +22,7 @@
 #include "tune/session.h"
 #include "tune/nnuedata.h"
 #include "tune/tune.h"
+#include "util/files.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ int RunRelabel(const RelabelSettings &s) {
     printf("Relabelling needs positions and nodes above 0. Nothing written.\n");
     return 0;
   }
+  if (!OutputWritable(s.out.c_str())) return 0;
   std::vector<PackedPosition> packed;
   TuneCounts counts;
   if (!ReadTunePositions(s.pgn.c_str(), TUNE_SKIP_PLIES, s.positions, packed, &counts)) {

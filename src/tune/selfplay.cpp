@@ -35,6 +35,7 @@
 #include "tb/probe.h"
 #include "tune/session.h"
 #include "tune/tune.h"
+#include "util/files.h"
 
 extern char **environ;
 
@@ -327,8 +328,9 @@ bool ReadSelfPlayOpenings(const char *name, SelfPlayOpenings *o, std::string *er
   const bool packed = EndsWith(name, ".xz");
   const bool pgn = EndsWith(name, packed ? ".pgn.xz" : ".pgn");
   pid_t child = -1;
-  FILE *f = packed ? OpenUnpacked(name, &child) : fopen(name, "r");
-  if (!f) return Fail(error, std::string(name) + (packed ? ": cannot run xz" : ": cannot open"));
+  std::string why = "cannot run xz";
+  FILE *f = packed ? OpenUnpacked(name, &child) : OpenBoundedFile(name, PGN_FILE_MAX, "r", &why);
+  if (!f) return Fail(error, std::string(name) + ": " + why);
   // The PGN reader shows a refused game's board: keep that off the
   // terminal, where a run's report goes.
   fflush(stdout);
@@ -459,6 +461,7 @@ int RunSelfPlay(const SelfPlaySettings &s) {
     printf("Self-play needs games and nodes above 0. Nothing written.\n");
     return 0;
   }
+  if (!OutputWritable(s.out)) return 0;
   SelfPlayOpenings openings;
   std::string error;
   if (s.openings[0] && !ReadSelfPlayOpenings(s.openings, &openings, &error)) {

@@ -20,9 +20,15 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/worker.h"
+#include "util/files.h"
 
-TuneSettings TuneArgs = {"",           "tuned.per", TUNE_PASSES, TUNE_POSITIONS, TUNE_SKIP_PLIES,
-                         0,            TUNE_UNNAMED, TUNE_LAMBDA, TUNE_BATCH, "tuned.wts"};
+TuneSettings TuneArgs = [] {
+  TuneSettings s = {"", "", TUNE_PASSES, TUNE_POSITIONS, TUNE_SKIP_PLIES,
+                    0,  TUNE_UNNAMED, TUNE_LAMBDA, TUNE_BATCH, ""};
+  std::snprintf(s.out, sizeof s.out, "%s", TUNE_OUT_FILE);
+  std::snprintf(s.weights, sizeof s.weights, "%s", TUNE_WEIGHTS_FILE);
+  return s;
+}();
 volatile std::sig_atomic_t TuneInterrupted = 0;
 
 // Every parameter the evaluation reads as a weight. Left out: the lazy
@@ -289,7 +295,7 @@ bool ReadTunePositions(const char *pgn, int skip, int limit, std::vector<PackedP
                        TuneCounts *counts) {
   out.clear();
   *counts = TuneCounts{};
-  FILE *f = fopen(pgn, "r");
+  FILE *f = OpenReportedFile(pgn, PGN_FILE_MAX, "r");
   if (!f) return false;
 
   const QuietSearch quiet;
@@ -416,13 +422,20 @@ TuneSession BeginTuning() {
   TuneSession t{person, Skill, std::signal(SIGINT, OnInterrupt), PhaseFileWeights, ""};
   std::memcpy(t.phase_file, PHASE_FILE, sizeof t.phase_file);
   Skill = SKILL_FULL;
+  // The fit measures the hand-written evaluation, whatever plays.
+  if (person.use_network) {
+    person.use_network = 0;
+    UseEvalTerms();
+  }
   return t;
 }
 
 int EndTuning(const TuneSession &t, const TuneSettings &s, bool write) {
   int written = 0;
   if (write) {
-    const Personality tuned = person;
+    // What the run switched off for itself is no result of it.
+    Personality tuned = person;
+    tuned.use_network = t.start.use_network;
     person = t.start;
     written = WritePersonalityFile(s.out, tuned);
     if (written) printf("Personality written to %s\n", s.out);

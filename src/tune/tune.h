@@ -18,8 +18,10 @@
 constexpr int TUNE_SKIP_PLIES = 16;        // opening plies of each game left out
 constexpr int TUNE_POSITIONS = 1000000;    // positions kept, sampled from all usable ones
 constexpr int TUNE_PASSES = 20;            // passes over the weights at most
-inline constexpr char TUNE_OUT_FILE[] = "tuned.per";
-inline constexpr char TUNE_WEIGHTS_FILE[] = "tuned.wts";
+// A run writes files of its own unless told otherwise: never the shipped
+// personality (run/tuned.per and run/tuned.wts) or the one in force.
+inline constexpr char TUNE_OUT_FILE[] = "tune-out.per";
+inline constexpr char TUNE_WEIGHTS_FILE[] = "tune-out.wts";
 
 // Result labels of a position, in half points for White.
 constexpr uint8_t TUNE_BLACK_WINS = 0, TUNE_DRAW = 1, TUNE_WHITE_WINS = 2;

@@ -70,10 +70,6 @@ bool SetFileName(char *setting, const std::string &value, const char *option) {
   return true;
 }
 
-void ReloadBook() {
-  FreeOpenings();
-  LoadOpeningBook();
-}
 
 void ReloadPersonality() {
   LoadPersonalityFile();
@@ -126,7 +122,7 @@ const EngineOption ENGINE_OPTIONS[] = {
      [](long long on) { BookON = static_cast<int>(on); }, nullptr, nullptr, nullptr, false,
      nullptr, {}},
     {"Book File", OPTION_FILE, OFFER_BOTH, nullptr, 0, nullptr, nullptr, nullptr, BOOK_FILE,
-     ReloadBook, nullptr, false, nullptr,
+     [] { ChangeOpeningBook(); }, nullptr, false, nullptr,
      {{"OPBOOK", "BOOKFILE", "BOOK=", nullptr, nullptr, BOOK_FILE, false, nullptr}}},
     {"Personality File", OPTION_FILE, OFFER_BOTH, nullptr, 0, nullptr, nullptr, nullptr,
      PERSON_FILE, ReloadPersonality, nullptr, false, nullptr,

@@ -99,6 +99,63 @@ TEST_F(Book, MissingFile) {
   EXPECT_EQ(CheckOpening(&b, &percent), NO_MOVE);
 }
 
+// Names `path` as BOOK_FILE the way an option does; returns what it printed.
+std::string Change(const std::string &path, bool *changed) {
+  snprintf(BOOK_FILE, sizeof BOOK_FILE, "%s", path.c_str());
+  testing::internal::CaptureStdout();
+  *changed = ChangeOpeningBook();
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Book, AFileNamedByAnOptionThatIsNoBookLeavesTheBookInForce) {
+  const std::string start = START_FEN, good = Scratch("good.dat"), bad = Scratch("bad.dat");
+  WriteFile(good, start + "\ne2e4{5}\n#END#");
+  bool changed = false;
+  EXPECT_EQ(Change(good, &changed), "Loading Opening Book " + good + " ... OK\n[1 Position]\n");
+  ASSERT_TRUE(changed);
+
+  const struct {
+    std::string path, text, says;
+  } cases[] = {
+      {bad, "root:x:0:0:root:/root:/bin/bash\n", "is not a book (line 1: not a position of four FEN fields)"},
+      {bad, start + "\ne2e4{5}\nKKKKKKKK/8/8/8/8/8/8/7k w - -\ne2e4{1}\n",
+       "is not a book (line 3: each side needs exactly one king)"},
+      {bad, start + "\ne2e4 d2d4\n", "is not a book (line 2: no move entry (such as e2e4{10}))"},
+      {bad, start + "\n", "is not a book (line 1: a position without its move line)"},
+      {bad, std::string("\t\0", 2) + start + "\ne2e4{5}\n",
+       "is not a book (line 1: not written as four FEN fields with one blank between each)"},
+      {"/dev/zero", "", "refused (not a regular file)"},
+      {Scratch("short.bin"), std::string(17, '\0'), "is damaged (its size is not a multiple of 16 bytes)"},
+  };
+  for (const auto &c : cases) {
+    if (!c.text.empty()) WriteFile(c.path, c.text);
+    EXPECT_EQ(Change(c.path, &changed),
+              "Opening Book " + c.path + " " + c.says + " - not used\nThe book in force stays: " + good + "\n");
+    EXPECT_FALSE(changed) << c.text;
+    EXPECT_EQ(std::string(BOOK_FILE), good);
+    ASSERT_EQ(NPos, 1);
+    EXPECT_EQ(Openings[0].m, std::vector<MOVE>{Mv("e2e4")});
+    EXPECT_EQ(FindOpening(START_FEN), 0);
+  }
+  // An empty book is a book.
+  WriteFile(bad, "#END#");
+  EXPECT_EQ(Change(bad, &changed), "Loading Opening Book " + bad + " ... OK\n[0 Positions]\n");
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(NPos, 0);
+  std::filesystem::remove(good);
+  std::filesystem::remove(bad);
+  std::filesystem::remove(Scratch("short.bin"));
+}
+
+TEST_F(Book, StartUpRefusesADeviceAtOnce) {
+  snprintf(BOOK_FILE, sizeof BOOK_FILE, "/dev/urandom");
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(LoadOpeningBook());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Opening Book /dev/urandom refused (not a regular file) - not used\n");
+  EXPECT_EQ(NPos, 0);
+}
+
 TEST_F(Book, WeightedChoiceAndShare) {
   Load(std::string(START_FEN) + "\ne2e4{3} d2d4{1}\n");
   Board b;

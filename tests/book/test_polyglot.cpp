@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -218,6 +219,25 @@ TEST_F(Polyglot, DamagedBookIsRefusedWithAMessage) {
   EXPECT_EQ(Load(Scratch("missing.bin"), &loaded),
             "Could not find Opening Book " + Scratch("missing.bin") + "!\n");
   EXPECT_FALSE(loaded);
+}
+
+TEST_F(Polyglot, RefusedFileLeavesTheBookInForce) {
+  bool loaded = false;
+  Load(BOOK, &loaded);
+  ASSERT_TRUE(loaded);
+  const std::vector<PolyglotEntry> before = PolyglotBook;
+  const std::string path = Scratch("short.bin");
+  std::ofstream(path, std::ios::binary) << ReadFile(BOOK).substr(0, 17);
+  snprintf(BOOK_FILE, sizeof BOOK_FILE, "%s", path.c_str());
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(ChangeOpeningBook());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Opening Book " + path + " is damaged (its size is not a multiple of 16 bytes) - not used\n" +
+                "The book in force stays: " + BOOK + "\n");
+  EXPECT_EQ(std::string(BOOK_FILE), BOOK);
+  ASSERT_EQ(PolyglotBook.size(), before.size());
+  EXPECT_EQ(std::memcmp(PolyglotBook.data(), before.data(), before.size() * sizeof before[0]), 0);
+  std::filesystem::remove(path);
 }
 
 TEST_F(Polyglot, MoveNotLegalInItsPositionUnloadsTheBookOnce) {

@@ -305,6 +305,39 @@ TEST_F(SuiteRun, LogAndMissedPositions) {
   EXPECT_FALSE(std::ifstream(log + ".tmp").good());
 }
 
+TEST_F(SuiteRun, PositionsTheEngineCannotPlayFromAreNamedAndSkipped) {
+  const char *const impossible[][2] = {
+      {"8/8/8/8/8/8/8/8 w - - ", "each side needs exactly one king"},
+      {"KKKKKKKK/8/8/8/8/8/8/7k w - - ", "each side needs exactly one king"},
+      {"4k3/8/8/8/8/8/8/P3K3 w - - ", "a pawn stands on the first or last rank"},
+      {"4k3/8/8/8/8/8/8/4K2 w - - ", "the board is not 8 ranks of 8 squares"},
+  };
+  std::string text;
+  for (const auto &line : impossible) text += std::string(line[0]) + "bm Ka2;\n";
+  text += std::string(kMate) + "bm Ra8#; id \"m1\";\n";
+  const std::string log = dir_ + "run.log";
+  const std::string suite = Write("impossible.epd", text);
+  const std::string out = Run("", 1, suite + "\n" + log + "\n.\n");
+  for (int k = 0; k < 4; k++) {
+    EXPECT_NE(out.find("\n\nLine " + std::to_string(k + 1) + " skipped: " + impossible[k][1] +
+                       "\nFEN = " + impossible[k][0] + "\n"),
+              std::string::npos)
+        << impossible[k][0];
+  }
+  EXPECT_EQ(out.find("Stalemate"), std::string::npos);
+  // The one position searched is the first.
+  EXPECT_NE(out.find("\n\nPosition 1 - White to play\n"), std::string::npos);
+  EXPECT_EQ(out.find("Position 2 - "), std::string::npos);
+  EXPECT_NE(out.find("\n\nTest Completed.\nResults;\nCorrect : 1/1\n"
+                     "Skipped : 4 (no position to play from)\nAverage Time To Solution = "),
+            std::string::npos);
+  const std::string logged = Read(log);
+  EXPECT_NE(logged.find("Test Summary;\nCorrect : 1/1\nSkipped : 4 (no position to play from)\n"
+                        "Average Time To Solution = "),
+            std::string::npos);
+  EXPECT_EQ(logged.find("8/8/8/8/8/8/8/8"), std::string::npos);
+}
+
 TEST_F(SuiteRun, TheGameIsPutBack) {
   ASSERT_TRUE(AppendMove(Coord("e2e4")));
   ASSERT_TRUE(AppendMove(Coord("e7e5")));

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,6 +269,58 @@ TEST(EvalFile, RefusedFileLeavesTheEvaluation) {
             RefreshedScore(*otherNet, Current_Board));
   SetEvalFile("none");
   EXPECT_EQ(scores(), hand);
+}
+
+// The tables hold the scores of the evaluation they were filled under: the
+// next search after a new network, no network or another personality finds
+// none of them.
+TEST(EvalFile, ANewEvaluationIsNotAnsweredFromTheTables) {
+  SavedState saved;
+  init_personality();
+  Skill = 10;
+  NetworkFile first("caldrix_first.nnue", 32, 51), second("caldrix_second.nnue", 32, 52);
+  const char *fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+  const std::function<void()> changes[] = {
+      [&] { SetEvalFile(second.path); },
+      [] { SetEvalFile("none"); },
+      [] { init_personality(); },
+  };
+  for (const auto &change : changes) {
+    ASSERT_NE(SetEvalFile(first.path).find("loaded"), std::string::npos);
+    SearchTo(fen, 5, 0);
+    Board root = Current_Board;
+    ASSERT_TRUE(HashProbe(&root).has_value());
+    SetupHash();  // as the next search starts: the same evaluation keeps its entries
+    ASSERT_TRUE(HashProbe(&root).has_value());
+    change();
+    SetupHash();
+    EXPECT_FALSE(HashProbe(&root).has_value());
+  }
+}
+
+// However outrageous a well-formed network's weights, its scores stay
+// evaluations: below the table wins shown (with a won ending's bonus) and
+// below the mates, in the evaluation and in the search's score.
+TEST(EvalFile, AnOutrageousNetworkScoresBelowTableWinsAndMates) {
+  SavedState saved;
+  init_personality();
+  Skill = 10;
+  const std::string path = testing::TempDir() + "caldrix_outrageous.nnue";
+  for (const int sign : {1, -1}) {
+    auto net = RandomNetwork(32, NNUE_SCRELU, 61, 120);
+    net->outBias = sign * 2000000000;
+    std::string error;
+    ASSERT_TRUE(NnueWriteFile(path.c_str(), *net, &error)) << error;
+    ASSERT_NE(SetEvalFile(path).find("loaded"), std::string::npos);
+    SetBoard(&Current_Board, START_FEN);
+    EXPECT_EQ(Eval(GameEval, &Current_Board, -INFINITY_SCORE, INFINITY_SCORE), sign * NNUE_MAX_EVAL);
+    SetBoard(&Current_Board, "8/8/8/4k3/8/8/8/3QK3 w - - 0 1");  // a won ending
+    EXPECT_LT(std::abs(Eval(GameEval, &Current_Board, -INFINITY_SCORE, INFINITY_SCORE)),
+              SYZYGY_SHOWN_WIN - MAX_PLY);
+    const SearchResult searched = SearchTo(START_FEN, 4, 0);
+    EXPECT_LT(std::abs(searched.score), SYZYGY_SHOWN_WIN - MAX_PLY) << sign;
+  }
+  std::remove(path.c_str());
 }
 
 // The bench signs the code, not the user's files: a loaded network file

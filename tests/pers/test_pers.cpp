@@ -291,6 +291,21 @@ TEST_F(PersonalityFile, LoadMissingFileKeepsDefaults) {
   EXPECT_EQ(Fields(), Defaults());
 }
 
+TEST_F(PersonalityFile, ADeviceOrADirectoryChangesNothing) {
+  Load("50 person.window\n");
+  const auto loaded = Fields();
+  const std::string in_force = PERSON_FILE;
+  for (const char *name : {"/dev/zero", "/dev/urandom", "/"}) {
+    std::snprintf(PERSON_FILE, NAME_SIZE, "%s", name);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(LoadPersonalityFile());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Personality File " + std::string(name) + " refused (not a regular file).  Continuing...\n");
+    EXPECT_EQ(Fields(), loaded) << name;
+    EXPECT_EQ(PERSON_FILE, in_force);
+  }
+}
+
 // The shipped default personality restates every specified default, in
 // table order, then sets each addition, in its table order, within range.
 TEST(PersonalityDefaultFile, ListsEveryParameterInOrder) {

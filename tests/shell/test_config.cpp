@@ -184,7 +184,7 @@ TEST_F(ConfigTest, HelpStopsAfterTheArgumentsBeforeIt) {
       "epdtest=<file>     - Run an EPD test and quit immediately\n"
       "st<num>            - Set the time per move for an EPD test (default 5s)\n"
       "tune=<file>        - Tune the personality from the games of a PGN file and quit\n"
-      "tuneout=<file>     - Set the personality file the tuner writes (default tuned.per)\n"
+      "tuneout=<file>     - Set the personality file the tuner writes (default tune-out.per)\n"
       "threads<num>       - Search with this many threads (default 1)\n"
       "elo<num>           - Play at about this Elo (1000 to 2400; 0 plays at full strength)\n"
       "selfplay=<file>    - Play the engine against itself, write labelled positions and quit\n"

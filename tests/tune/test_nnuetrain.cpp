@@ -89,6 +89,7 @@ TEST(NnueData, ConverterRefusesBadLines) {
       << "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - | 2 | 10\n"
       << "8/8/8/8/8/8/8/8 w - - | 1 | 0\n"
       << "P3k3/8/8/8/8/8/8/4K3 w - - | 1 | 0\n"
+      << "4k3/4Q3/8/8/8/8/8/4K3 w - - | 1 | 0\n"  // the side not to move in check
       << "4k3/8/8/8/8/8/8/4K3 w - - | 1 | 0 | 3\n"
       << std::string(1000, 'x') << "\n"
       << "# 1 80 3\n"
@@ -99,7 +100,7 @@ TEST(NnueData, ConverterRefusesBadLines) {
   std::string error;
   ASSERT_TRUE(ConvertSelfPlayText(in.c_str(), out.c_str(), &counts, &error)) << error;
   EXPECT_EQ(counts.written, 3);
-  EXPECT_EQ(counts.refused, 6);
+  EXPECT_EQ(counts.refused, 7);
   EXPECT_EQ(counts.first_refused, 2);
   std::vector<TrainingPosition> positions;
   ASSERT_TRUE(ReadTrainingFile(out.c_str(), positions, &error)) << error;

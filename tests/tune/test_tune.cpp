@@ -239,7 +239,9 @@ TEST_F(Tuner, FailuresWriteNothing) {
   const Case cases[] = {
       {Scratch("missing.pgn"), out, "Can't Open File"},
       {junk, out, "No usable positions"},
-      {GAMES, "/nonexistent-dir/tuned.per", "Error writing personality file"},
+      // Checked before the games are read.
+      {GAMES, "/nonexistent-dir/tuned.per",
+       "Cannot write /nonexistent-dir/tuned.per: No such file or directory. Nothing run.\n"},
   };
   for (const Case &c : cases) {
     int written = 1;
@@ -258,6 +260,48 @@ TEST_F(Tuner, FailuresWriteNothing) {
   EXPECT_EQ(TuneInterrupted, 0);
   ExpectNoFileAt(out);
   std::remove(junk.c_str());
+}
+
+TEST_F(Tuner, TheDefaultOutputsAreNewFilesThatKeepTheRowsNotTuned) {
+  // The shipped personality in a working directory of its own: network on,
+  // tapered weights from tuned.wts beside it.
+  const std::string dir = Scratch("defaults");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  for (const char *name : {"tuned.per", "tuned.wts"})
+    std::filesystem::copy_file(CALDRIX_SOURCE_DIR "/run/" + std::string(name), dir + "/" + name);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  const std::string shipped_per = ReadFile("tuned.per"), shipped_wts = ReadFile("tuned.wts");
+  ASSERT_NE(shipped_per.find("\n1 person.use_network\n"), std::string::npos);
+  char saved_name[NAME_SIZE];
+  std::memcpy(saved_name, PERSON_FILE, sizeof saved_name);
+  snprintf(PERSON_FILE, sizeof PERSON_FILE, "tuned.per");
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(LoadPersonalityFile());
+  testing::internal::GetCapturedStdout();
+
+  TuneSettings s = TuneArgs;
+  snprintf(s.pgn, sizeof s.pgn, "%s", GAMES.c_str());
+  s.passes = 1;
+  int written = 0;
+  const std::string log = Tune(s, &written);
+  EXPECT_EQ(written, 1) << log;
+  EXPECT_NE(log.find("Weights written to tune-out.wts\nPersonality written to tune-out.per\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(ReadFile("tuned.per"), shipped_per);
+  EXPECT_EQ(ReadFile("tuned.wts"), shipped_wts);
+  const std::string tuned = ReadFile("tune-out.per");
+  EXPECT_NE(tuned.find("\n1 person.use_network\n"), std::string::npos);
+  EXPECT_NE(tuned.find("\n1 person.use_phase\n"), std::string::npos);
+  EXPECT_NE(tuned.find("\ntune-out.wts person.weights\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists("tune-out.wts"));
+  EXPECT_EQ(person.use_network, 1);  // the run put it back in force
+
+  std::memcpy(PERSON_FILE, saved_name, sizeof saved_name);
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Tuner, FailedWriteKeepsTheOldFile) {
