@@ -13,9 +13,9 @@
 
 #include <tbprobe.h>
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +30,7 @@
 
 #include "moves/checks.h"
 #include "moves/moves.h"
+#include "tb/syzygyfile.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ constexpr uint32_t DTZ_MAGIC = 0xa50c66d7;
 // A table file is a whole number of 64-byte blocks and a 16-byte checksum.
 constexpr long FILE_BLOCK = 64, FILE_TAIL = 16;
 constexpr int MAX_MEN = 7;  // the largest tables the library reads
+constexpr int LISTED_TABLES = 10;  // tables named in one message, the rest counted
 
 // What may be probed of a material.
 enum TableState : uint8_t { TABLE_OK, TABLE_NO_DTZ, TABLE_UNUSABLE };
@@ -90,45 +92,137 @@ uint64_t Mirror(uint64_t sig) {
   return ((sig & side) << SIG_SIDE) | (sig >> SIG_SIDE);
 }
 
-// The signature of a file stem such as "KRPvKB" (White's men, then
-// Black's), or false when the stem names no table.
-bool StemSignature(const std::string &stem, uint64_t *sig, int *men) {
-  const size_t v = stem.find('v');
-  if (v == std::string::npos || v == 0 || stem[0] != 'K' || v + 1 >= stem.size() ||
-      stem[v + 1] != 'K')
-    return false;
-  uint64_t s = 0;
-  int n = 0;
-  for (size_t i = 0; i < stem.size(); i++) {
-    if (i == v || i == 0 || i == v + 1) continue;
-    const char *kinds = "PNBRQ";
-    const char *k = strchr(kinds, stem[i]);
-    if (!k || stem[i] == 0) return false;
-    const int slot = static_cast<int>(k - kinds) + (i > v ? 5 : 0);
-    if (((s >> (SIG_BITS * slot)) & 15) == 15) return false;
-    s += uint64_t{1} << (SIG_BITS * slot);
-    n++;
-  }
-  *sig = s;
-  *men = n + 2;
-  return n + 2 <= MAX_MEN;
+// Every table name the library looks for, with its signature and men:
+// White's men, strongest first, then Black's, White having more men or as
+// many and the stronger (or the same) set. One list for the run.
+struct Stem {
+  std::string name;
+  uint64_t sig;
+  int men;
+};
+
+const std::vector<Stem> &TableStems() {
+  static const std::vector<Stem> stems = [] {
+    // Sets of up to five men as kind indices 0 (queen) .. 4 (pawn), sorted.
+    std::vector<std::vector<int>> sets = {{}};
+    for (size_t i = 0; i < sets.size(); i++) {
+      if (sets[i].size() == MAX_MEN - 2) continue;
+      for (int k = sets[i].empty() ? 0 : sets[i].back(); k < 5; k++) {
+        std::vector<int> longer = sets[i];
+        longer.push_back(k);
+        sets.push_back(longer);
+      }
+    }
+    const char *letters = "QRBNP";
+    std::vector<Stem> all;
+    for (const auto &white : sets) {
+      for (const auto &black : sets) {
+        if (white.empty() || white.size() < black.size() ||
+            white.size() + black.size() > MAX_MEN - 2 || (white.size() == black.size() && white > black))
+          continue;
+        Stem s{"K", 0, static_cast<int>(white.size() + black.size()) + 2};
+        for (const int k : white) {
+          s.name += letters[k];
+          s.sig += uint64_t{1} << (SIG_BITS * (4 - k));
+        }
+        s.name += "vK";
+        for (const int k : black) {
+          s.name += letters[k];
+          s.sig += uint64_t{1} << (SIG_BITS * (4 - k) + SIG_SIDE);
+        }
+        all.push_back(s);
+      }
+    }
+    return all;
+  }();
+  return stems;
 }
 
-// Why a table file cannot be used, or nullptr when its size and header
-// are right.
-const char *FileFault(const std::string &file, uint32_t magic) {
+// The file the library opens for a table: the first directory of the path
+// in which it opens; empty when none.
+std::string LibraryFile(const std::vector<std::string> &dirs, const std::string &name) {
+  for (const std::string &dir : dirs) {
+    const std::string file = dir + "/" + name;
+    const int fd = open(file.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      close(fd);
+      return file;
+    }
+  }
+  return "";
+}
+
+// The materials a probe of `sig` can reach through the library: it follows
+// captures (a pawn's among them promoting) and, for distances and at the
+// root, promotions, whichever side is to move.
+std::vector<uint64_t> Successors(uint64_t sig) {
+  std::vector<uint64_t> next;
+  const auto count = [&](int side, int kind) {
+    return static_cast<int>((sig >> (SIG_BITS * (5 * side + kind))) & 15);
+  };
+  const auto one = [](int side, int kind) { return uint64_t{1} << (SIG_BITS * (5 * side + kind)); };
+  for (int side = 0; side < 2; side++) {
+    const int other = 1 - side;
+    for (int kind = 0; kind < 5; kind++) {
+      if (count(other, kind) == 0) continue;
+      next.push_back(sig - one(other, kind));
+      if (count(side, 0) == 0 || kind == 0) continue;
+      for (int promoted = 1; promoted < 5; promoted++)
+        next.push_back(sig - one(other, kind) - one(side, 0) + one(side, promoted));
+    }
+    if (count(side, 0) == 0) continue;
+    for (int promoted = 1; promoted < 5; promoted++)
+      next.push_back(sig - one(side, 0) + one(side, promoted));
+  }
+  return next;
+}
+
+// The men of each piece code of a material, as the file format counts
+// them (kings included).
+void PieceCounts(uint64_t sig, int counts[SYZYGY_PIECE_CODES]) {
+  std::fill(counts, counts + SYZYGY_PIECE_CODES, 0);
+  for (int side = 0; side < 2; side++) {
+    for (int kind = 0; kind < 5; kind++)
+      counts[8 * side + 1 + kind] = static_cast<int>((sig >> (SIG_BITS * (5 * side + kind))) & 15);
+    counts[8 * side + 6] = 1;
+  }
+}
+
+// What is wrong with a table file. A wrong size or magic the library
+// itself sees (it takes such a file for a missing one); a fault inside
+// the file it would follow blindly.
+struct Fault {
+  const char *why = nullptr;
+  bool inside = false;
+};
+
+// Maps the file to check its size, its magic and its whole structure.
+Fault FileFault(const std::string &file, uint32_t magic, uint64_t sig) {
   const int fd = open(file.c_str(), O_RDONLY);
-  if (fd < 0) return "it cannot be opened";
+  if (fd < 0) return {"it cannot be opened"};
   struct stat st {};
-  unsigned char head[4] = {};
   const bool sized = fstat(fd, &st) == 0;
-  const bool read_ok = read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head);
+  if (!sized || st.st_size < FILE_BLOCK + FILE_TAIL || st.st_size % FILE_BLOCK != FILE_TAIL) {
+    close(fd);
+    return {"its size is not that of a table file"};
+  }
+  const size_t size = static_cast<size_t>(st.st_size);
+  void *map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
   close(fd);
-  if (!sized || st.st_size < FILE_BLOCK + FILE_TAIL || st.st_size % FILE_BLOCK != FILE_TAIL)
-    return "its size is not that of a table file";
-  const uint32_t got = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24;
-  if (!read_ok || got != magic) return "its header is wrong";
-  return nullptr;
+  if (map == MAP_FAILED) return {"it cannot be read"};
+  const auto *data = static_cast<const uint8_t *>(map);
+  Fault fault;
+  const uint32_t got = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
+  if (got != magic) {
+    fault.why = "its header is wrong";
+  } else {
+    int counts[SYZYGY_PIECE_CODES];
+    PieceCounts(sig, counts);
+    fault.why = SyzygyStructureFault(data, size, counts, magic == DTZ_MAGIC);
+    fault.inside = fault.why != nullptr;
+  }
+  munmap(map, size);
+  return fault;
 }
 
 void Report(const char *format, const char *a, const char *b = "") {
@@ -257,54 +351,66 @@ int InitSyzygy(const char *path) {
   Names.clear();
   SyzygyLargest = 0;
 
-  // The first directory holding a file is the one the library reads.
-  std::map<std::string, std::string> wdl, dtz;  // stem -> file
+  std::vector<std::string> dirs;
   const std::string all = path;
-  size_t start = 0;
-  while (start <= all.size()) {
+  for (size_t start = 0; start <= all.size();) {
     size_t end = all.find(':', start);
     if (end == std::string::npos) end = all.size();
-    const std::string dir = all.substr(start, end - start);
+    if (end > start) dirs.push_back(all.substr(start, end - start));
     start = end + 1;
-    if (dir.empty()) continue;
-    DIR *d = opendir(dir.c_str());
-    if (!d) continue;
-    while (const dirent *e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name.size() < 6) continue;
-      const std::string stem = name.substr(0, name.size() - 5);
-      const std::string suffix = name.substr(name.size() - 5);
-      if (suffix == ".rtbw") wdl.emplace(stem, dir + "/" + name);
-      if (suffix == ".rtbz") dtz.emplace(stem, dir + "/" + name);
-    }
-    closedir(d);
   }
 
-  // Check every table before the library sees it.
+  // Check every table the library will find before it sees any.
   std::vector<std::pair<uint64_t, int>> found;  // signature, index into Names
   std::vector<uint8_t> state;
-  for (const auto &[stem, file] : wdl) {
-    uint64_t sig = 0;
-    int men = 0;
-    if (!StemSignature(stem, &sig, &men)) continue;
+  std::vector<uint64_t> sigs;
+  std::vector<int> men;
+  std::map<uint64_t, bool> broken;  // whether a probe there reaches a WDL file damaged inside
+  for (const Stem &stem : TableStems()) {
+    const std::string file = dirs.empty() ? "" : LibraryFile(dirs, stem.name + ".rtbw");
+    if (file.empty()) continue;
     uint8_t s = TABLE_OK;
-    if (const char *fault = FileFault(file, WDL_MAGIC)) {
-      Report("Syzygy table %s is damaged (%s) - not used", file.c_str(), fault);
+    if (const Fault fault = FileFault(file, WDL_MAGIC, stem.sig); fault.why) {
+      Report("Syzygy table %s is damaged (%s) - not used", file.c_str(), fault.why);
       s = TABLE_UNUSABLE;
-    } else if (const auto z = dtz.find(stem); z == dtz.end()) {
+      if (fault.inside) broken[stem.sig] = broken[Mirror(stem.sig)] = true;
+    } else if (const std::string z = LibraryFile(dirs, stem.name + ".rtbz"); z.empty()) {
       Report("Syzygy table %s.rtbz is missing - %s is probed for win, draw or loss only",
-             stem.c_str(), stem.c_str());
+             stem.name.c_str(), stem.name.c_str());
       s = TABLE_NO_DTZ;
-    } else if (const char *zfault = FileFault(z->second, DTZ_MAGIC)) {
-      Report("Syzygy table %s is damaged (%s) - not used", z->second.c_str(), zfault);
+    } else if (const Fault zfault = FileFault(z, DTZ_MAGIC, stem.sig); zfault.why) {
+      Report("Syzygy table %s is damaged (%s) - not used", z.c_str(), zfault.why);
       s = TABLE_NO_DTZ;
     }
-    if (s != TABLE_UNUSABLE) SyzygyLargest = std::max(SyzygyLargest, men);
     const int index = static_cast<int>(Names.size());
-    Names.push_back(stem);
+    Names.push_back(stem.name);
     state.push_back(s);
-    found.emplace_back(sig, index);
-    if (Mirror(sig) != sig) found.emplace_back(Mirror(sig), index);
+    sigs.push_back(stem.sig);
+    men.push_back(stem.men);
+    found.emplace_back(stem.sig, index);
+    if (Mirror(stem.sig) != stem.sig) found.emplace_back(Mirror(stem.sig), index);
+  }
+
+  // A table whose probes can reach a file damaged inside is not used
+  // either: the library would read that file on the way.
+  const auto reaches = [&](auto &&self, uint64_t sig) -> bool {
+    if (const auto it = broken.find(sig); it != broken.end()) return it->second;
+    bool bad = false;
+    for (const uint64_t next : Successors(sig)) bad = self(self, next) || bad;
+    broken[sig] = broken[Mirror(sig)] = bad;
+    return bad;
+  };
+  std::string leading;
+  int led = 0;
+  for (size_t i = 0; i < Names.size(); i++) {
+    if (state[i] == TABLE_UNUSABLE || !reaches(reaches, sigs[i])) continue;
+    state[i] = TABLE_UNUSABLE;
+    if (++led <= LISTED_TABLES) leading += " " + Names[i];
+  }
+  if (led > LISTED_TABLES) leading += " and " + std::to_string(led - LISTED_TABLES) + " more";
+  if (led > 0) Report("Syzygy tables that lead to a damaged one - not used:%s", leading.c_str());
+  for (size_t i = 0; i < state.size(); i++) {
+    if (state[i] != TABLE_UNUSABLE) SyzygyLargest = std::max(SyzygyLargest, men[i]);
   }
   std::sort(found.begin(), found.end());
   for (const auto &[sig, index] : found) {
