@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,85 @@ TEST_F(EgtbTest, CacheNeverChangesAValue) {
     ctbcTbCache = 0;
     ptbcHead = nullptr;
   }
+}
+
+// A damaged file would crash the library at start-up (an index size from a
+// wrong header) or on its first probe (an index naming blocks it does not
+// have, out of order or larger than the library's buffer). The table is
+// left out with a message and the library never sees the file; the others
+// answer as before. Each fixture writes its damage over the good table.
+TEST_F(EgtbTest, DamagedFileIsLeftOutAndTheOthersStillAnswer) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("caldrix_gtb_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  for (const char *t : {"kqk", "krk", "kbk", "knk", "kpk"})
+    fs::copy_file(std::string(kTables) + "/" + t + ".gtb.cp4", dir / (std::string(t) + ".gtb.cp4"),
+                  fs::copy_options::overwrite_existing);
+  std::ifstream in(std::string(kTables) + "/kqk.gtb.cp4", std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto patch = [&](size_t at, uint32_t v) {
+    std::string s = good;
+    for (int i = 0; i < 4; i++) s[at + i] = static_cast<char>(v >> (8 * i));
+    return s;
+  };
+  const auto entry = [&](int i) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; k--) v = v << 8 | static_cast<unsigned char>(good[40 + 4 * i + k]);
+    return v;
+  };
+  const struct {
+    const char *name;
+    std::string content;
+    const char *why;
+  } cases[] = {
+      {"16 zero bytes", std::string(16, '\0'), "its header is wrong"},
+      {"index ending inside the header", patch(32, 0), "its header is wrong"},
+      {"index of too few blocks", patch(32, 56), "its header is wrong"},
+      {"blocks out of order", patch(48, entry(0)), "its block index is wrong"},
+      {"a block larger than the buffer", patch(44, entry(0) + 70000), "its block index is wrong"},
+      {"blocks past the end", patch(56, static_cast<uint32_t>(good.size()) + 1),
+       "its block index is wrong"},
+  };
+  int kqk[10], krk[10];
+  Counts(0, 0, 0, 0, 1, 0, 0, 0, 0, 0, kqk);
+  Counts(0, 0, 0, 1, 0, 0, 0, 0, 0, 0, krk);
+  square w[TB_MEN_SLOTS] = {}, b[TB_MEN_SLOTS] = {};
+  w[TB_KING_SLOT] = G6;
+  w[12] = w[9] = A7;
+  b[TB_KING_SLOT] = H8;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / "kqk.gtb.cp4", std::ios::binary) << c.content;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(IInitializeTb(dir.c_str()), 3);
+    const int q = IDescFindFromCounters(kqk), r = IDescFindFromCounters(krk);
+    EXPECT_EQ(Value(q, 0, w, b), TB_UNKNOWN);
+    EXPECT_EQ(Value(r, 1, w, b), TB_LOST_IN_0 + 1);  // Kg8, then Ra8 mates
+    VTbCloseFiles();
+    EXPECT_EQ(Value(r, 1, w, b), TB_LOST_IN_0 + 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Gaviota table " + (dir / "kqk.gtb.cp4").string() + " is damaged (" + c.why +
+                  ") - not used\n");
+  }
+
+  // Random bytes behind a good header and index: the library decodes them
+  // as best it can and answers with a value or none, never out of range.
+  uint64_t seed = 0x2545f4914f6cdd1dULL;
+  for (int n = 0; n < 30; n++) {
+    std::string s = good;
+    for (size_t i = 40 + 4 * 5; i < s.size(); i++) {
+      seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+      s[i] = static_cast<char>(seed >> 32);
+    }
+    std::ofstream(dir / "kqk.gtb.cp4", std::ios::binary) << s;
+    ASSERT_EQ(IInitializeTb(dir.c_str()), 3);
+    const int q = IDescFindFromCounters(kqk);
+    for (int side = 0; side < 2; side++) {
+      const int v = Value(q, side, w, b);
+      EXPECT_TRUE(v == TB_UNKNOWN || (v >= TB_LOST_IN_0 && v <= TB_MATE_IN_1)) << n << " " << v;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 TEST_F(EgtbTest, ProbesStillWorkAfterFilesAreClosed) {

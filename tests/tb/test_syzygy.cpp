@@ -323,3 +323,111 @@ TEST_F(Syzygy, DamagedOrMissingFileIsReportedOnceAndNotProbed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file damaged inside (its size and magic right) would stop the library
+// on its first probe: it is refused when the tables are loaded, with every
+// table whose probes lead to it (KQvKR through its captures, KPvK through
+// its promotions), and the others go on answering. Each fixture writes the
+// damage itself over a good table.
+TEST_F(Syzygy, FileDamagedInsideIsRefusedWithTheTablesThatLeadToIt) {
+  const std::string dir = Scratch({"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz",
+                                   "KQvKR.rtbw", "KQvKR.rtbz", "KPvK.rtbw", "KPvK.rtbz"});
+  const Board kqk = Position("4k3/8/8/8/8/8/8/3QK3 w - -");
+  const Board kqkr = Position("8/8/8/3k4/8/8/2r5/KQ6 w - -");
+  const Board kpk = Position("8/4P3/8/8/8/k7/8/4K3 w - -");
+  const Board krk = Position("8/8/8/8/3k4/8/2R5/4K3 w - -");
+  const std::string good = ReadFile(TABLES + "/KQvK.rtbw");
+  const auto patch = [&](size_t at, const std::string &bytes) {
+    std::string s = good;
+    s.replace(at, bytes.size(), bytes);
+    return s;
+  };
+  const struct {
+    const char *name;
+    std::string content;
+    const char *why;
+  } cases[] = {
+      {"magic and 140 zero bytes", std::string("\x71\xe8\x23\x5d", 4) + std::string(140, '\0'),
+       "its header is wrong"},
+      {"a rook among the pieces", patch(7, "\x54"), "its piece bytes do not match its material"},
+      {"a piece twice", patch(6, "\x66"), "its piece bytes do not match its material"},
+      {"order past the last group", patch(5, "\x0f"), "its order bytes are wrong"},
+      {"too many symbols", patch(0x24, std::string("\x00\x10", 2)), "its symbol table is wrong"},
+      {"code lengths reversed", patch(0x14, "\x01\x07"), "its Huffman codes are wrong"},
+      {"block index past the blocks", patch(0x5a, std::string(6, '\xff')), "its block index is wrong"},
+      {"index table cut short", good.substr(0, 128) + good.substr(good.size() - 16),
+       "its tables run past its end"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir + "/KQvK.rtbw", std::ios::binary) << c.content;
+    Messages.clear();
+    EXPECT_EQ(InitSyzygy(dir.c_str()), 3);
+    int wdl = 0, dtz = 0;
+    MOVE moves[MAX_MOVES];
+    for (const Board *b : {&kqk, &kqkr, &kpk}) {
+      EXPECT_FALSE(ProbeSyzygyWDL(b, &wdl));
+      EXPECT_FALSE(ProbeSyzygyDTZ(b, 0, &wdl, &dtz));
+      EXPECT_EQ(SyzygyRootMoves(b, 0, false, true, moves, &wdl), 0);
+    }
+    ASSERT_TRUE(ProbeSyzygyWDL(&krk, &wdl));
+    EXPECT_EQ(wdl, SYZYGY_WIN);
+    EXPECT_GT(SyzygyRootMoves(&krk, 0, false, true, moves, &wdl), 0);
+    const std::vector<std::string> want = {
+        "Syzygy table " + dir + "/KQvK.rtbw is damaged (" + c.why + ") - not used",
+        "Syzygy tables that lead to a damaged one - not used: KQvKR KPvK"};
+    EXPECT_EQ(Messages, want);
+  }
+}
+
+// Random bytes behind the right magic, in files of a table's size: each is
+// refused at load or, if it passes, probed without harm, every result in
+// range. Under the sanitizers any read outside the file fails the test.
+TEST_F(Syzygy, RandomFilesOfTheRightSizeAreRefusedOrProbedSafely) {
+  const std::string dir = Scratch({"KRvK.rtbw", "KRvK.rtbz"});
+  const Board positions[] = {Position("4k3/8/8/8/8/8/8/3QK3 w - -"),
+                             Position("4k3/8/8/8/8/8/8/3QK3 b - -"),
+                             Position("8/8/8/3k4/8/8/2r5/KQ6 w - -"),
+                             Position("8/8/8/3k4/8/8/2r5/KQ6 b - -")};
+  uint64_t seed = 0x9e3779b97f4a7c15ULL;
+  int refused = 0;
+  for (int n = 0; n < 40; n++) {
+    // KQvK and KQvKR, win/draw/loss and distance files, of their own sizes.
+    const char *stem = n % 2 ? "KQvKR" : "KQvK";
+    const std::string suffix = n % 4 < 2 ? ".rtbw" : ".rtbz";
+    for (const std::string s : {".rtbw", ".rtbz"}) {
+      for (const std::string st : {"KQvK", "KQvKR"}) std::filesystem::remove(dir + "/" + st + s);
+    }
+    std::string bytes = ReadFile(TABLES + "/" + stem + suffix);
+    for (size_t i = 4; i < bytes.size(); i++) {
+      seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+      bytes[i] = static_cast<char>(seed >> 24);
+    }
+    std::ofstream(dir + "/" + stem + suffix, std::ios::binary) << bytes;
+    const std::string partner = suffix == ".rtbw" ? ".rtbz" : ".rtbw";
+    std::filesystem::copy_file(TABLES + "/" + stem + partner, dir + "/" + stem + partner);
+    Messages.clear();
+    InitSyzygy(dir.c_str());
+    const std::string damaged = "Syzygy table " + dir + "/" + stem + suffix + " is damaged (";
+    const bool refusedHere = std::any_of(Messages.begin(), Messages.end(), [&](const std::string &m) {
+      return m.rfind(damaged, 0) == 0;
+    });
+    refused += refusedHere;
+    for (const Board &b : positions) {
+      int wdl = 99, dtz = 0;
+      MOVE moves[MAX_MOVES];
+      if (ProbeSyzygyWDL(&b, &wdl)) {
+        EXPECT_GE(wdl, SYZYGY_LOSS) << n;
+        EXPECT_LE(wdl, SYZYGY_WIN) << n;
+      }
+      ProbeSyzygyDTZ(&b, 0, &wdl, &dtz);
+      const int kept = SyzygyRootMoves(&b, 0, false, true, moves, &wdl);
+      EXPECT_LE(kept, static_cast<int>(LegalMoves(b).size())) << n;
+    }
+  }
+  EXPECT_EQ(refused, 40);
+}
+
+}  // namespace
