@@ -23,8 +23,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,13 +57,30 @@ constexpr int LISTED_TABLES = 10;  // tables named in one message, the rest coun
 // What may be probed of a material.
 enum TableState : uint8_t { TABLE_OK, TABLE_NO_DTZ, TABLE_UNUSABLE };
 
-// The materials with a WDL file, sorted by signature; a table serves both
-// colourings of its material, so each appears under both (once when they
-// are the same). Written by InitSyzygy; the states also by a failing probe,
-// under ProbeLock.
+// A table found: its files, what may be probed of it, and the tables its
+// probes can reach through the library (itself among them). The headers
+// of its files are checked at load; the block-length tables and the last
+// blocks, which are a few percent of a file, on the first probe that can
+// reach the file, so that a large set loads as fast as a small one.
+struct Table {
+  std::string name;  // file stem, e.g. "KQvKR"
+  std::string wdl, dtz;
+  uint64_t sig = 0;
+  int men = 0;
+  uint8_t state = TABLE_OK;
+  bool wdlDeep = false, dtzDeep = false;  // checked in full (or needing no more)
+  bool broken = false;                    // its WDL file is damaged inside
+  bool reachDeep = false;                 // every WDL file it reaches checked in full
+  std::vector<int> reach;
+};
+
+// The tables found, and their materials sorted by signature with the table
+// of each; a table serves both colourings of its material, so it appears
+// under both (once when they are the same). Written by InitSyzygy; the
+// states and checks also by probes, under ProbeLock.
+std::vector<Table> Tables;
 std::vector<uint64_t> Signatures;
-std::vector<uint8_t> States;
-std::vector<std::string> Names;  // file stem, e.g. "KQvKR"
+std::vector<int> TableOf;
 
 std::mutex ProbeLock;
 
@@ -196,8 +213,9 @@ struct Fault {
   bool inside = false;
 };
 
-// Maps the file to check its size, its magic and its whole structure.
-Fault FileFault(const std::string &file, uint32_t magic, uint64_t sig) {
+// Maps the file to check its size, its magic and its structure: its
+// headers, or with `deep` all of it.
+Fault FileFault(const std::string &file, uint32_t magic, uint64_t sig, bool deep) {
   const int fd = open(file.c_str(), O_RDONLY);
   if (fd < 0) return {"it cannot be opened"};
   struct stat st {};
@@ -218,7 +236,7 @@ Fault FileFault(const std::string &file, uint32_t magic, uint64_t sig) {
   } else {
     int counts[SYZYGY_PIECE_CODES];
     PieceCounts(sig, counts);
-    fault.why = SyzygyStructureFault(data, size, counts, magic == DTZ_MAGIC);
+    fault.why = SyzygyStructureFault(data, size, counts, magic == DTZ_MAGIC, deep);
     fault.inside = fault.why != nullptr;
   }
   munmap(map, size);
@@ -281,15 +299,48 @@ bool Probeable(const Board *b, int *table) {
   return *table >= 0;
 }
 
+uint8_t &StateOf(int table) { return Tables[TableOf[table]].state; }
+
 // A probe of a table that the checks passed failed: what failed (its DTZ
 // file, or the whole table) is not probed again.
 void MarkFailed(int table, uint8_t state) {
-  const int twin = FindTable(Mirror(Signatures[table]));
-  States[table] = state;
-  if (twin >= 0) States[twin] = state;
+  StateOf(table) = state;
   Report(state == TABLE_NO_DTZ ? "Syzygy table %s.rtbz could not be read - not probed any more"
                                : "Syzygy table %s could not be read - not probed any more",
-         Names[table].c_str());
+         Tables[TableOf[table]].name.c_str());
+}
+
+// Before the first probe of a table, the rest of the check of every WDL
+// file its probes reach, and of its DTZ file when `dtz`: a table reaching
+// a file found damaged is not used. Whether it may still be probed.
+bool Ready(int table, bool dtz) {
+  Table &t = Tables[TableOf[table]];
+  if (!t.reachDeep) {
+    t.reachDeep = true;
+    for (const int r : t.reach) {
+      Table &u = Tables[r];
+      if (u.wdlDeep) continue;
+      u.wdlDeep = true;
+      if (const Fault fault = FileFault(u.wdl, WDL_MAGIC, u.sig, true); fault.why) {
+        Report("Syzygy table %s is damaged (%s) - not used", u.wdl.c_str(), fault.why);
+        u.broken = true;
+        u.state = TABLE_UNUSABLE;
+      }
+    }
+    for (const int r : t.reach) {
+      if (!Tables[r].broken || t.state == TABLE_UNUSABLE) continue;
+      t.state = TABLE_UNUSABLE;
+      Report("Syzygy table %s leads to a damaged one - not used", t.name.c_str());
+    }
+  }
+  if (dtz && t.state == TABLE_OK && !t.dtzDeep) {
+    t.dtzDeep = true;
+    if (const Fault fault = FileFault(t.dtz, DTZ_MAGIC, t.sig, true); fault.why) {
+      Report("Syzygy table %s is damaged (%s) - not used", t.dtz.c_str(), fault.why);
+      t.state = TABLE_NO_DTZ;
+    }
+  }
+  return t.state != TABLE_UNUSABLE;
 }
 
 // The library's own tb_init, found through one of its functions that has
@@ -346,9 +397,9 @@ int SyzygyProbeLimit = MAX_MEN;
 
 int InitSyzygy(const char *path) {
   const std::lock_guard<std::mutex> hold(ProbeLock);
+  Tables.clear();
   Signatures.clear();
-  States.clear();
-  Names.clear();
+  TableOf.clear();
   SyzygyLargest = 0;
 
   std::vector<std::string> dirs;
@@ -360,66 +411,70 @@ int InitSyzygy(const char *path) {
     start = end + 1;
   }
 
-  // Check every table the library will find before it sees any.
-  std::vector<std::pair<uint64_t, int>> found;  // signature, index into Names
-  std::vector<uint8_t> state;
-  std::vector<uint64_t> sigs;
-  std::vector<int> men;
-  std::map<uint64_t, bool> broken;  // whether a probe there reaches a WDL file damaged inside
+  // Check the headers of every table the library will find before it sees
+  // any. A wrong size or magic the library takes for a missing file;
+  // damage inside it would follow.
   for (const Stem &stem : TableStems()) {
-    const std::string file = dirs.empty() ? "" : LibraryFile(dirs, stem.name + ".rtbw");
-    if (file.empty()) continue;
-    uint8_t s = TABLE_OK;
-    if (const Fault fault = FileFault(file, WDL_MAGIC, stem.sig); fault.why) {
-      Report("Syzygy table %s is damaged (%s) - not used", file.c_str(), fault.why);
-      s = TABLE_UNUSABLE;
-      if (fault.inside) broken[stem.sig] = broken[Mirror(stem.sig)] = true;
-    } else if (const std::string z = LibraryFile(dirs, stem.name + ".rtbz"); z.empty()) {
+    Table t;
+    t.wdl = dirs.empty() ? "" : LibraryFile(dirs, stem.name + ".rtbw");
+    if (t.wdl.empty()) continue;
+    t.name = stem.name;
+    t.sig = stem.sig;
+    t.men = stem.men;
+    t.dtz = LibraryFile(dirs, stem.name + ".rtbz");
+    if (const Fault fault = FileFault(t.wdl, WDL_MAGIC, stem.sig, false); fault.why) {
+      Report("Syzygy table %s is damaged (%s) - not used", t.wdl.c_str(), fault.why);
+      t.state = TABLE_UNUSABLE;
+      t.wdlDeep = true;
+      t.broken = fault.inside;
+    } else if (t.dtz.empty()) {
       Report("Syzygy table %s.rtbz is missing - %s is probed for win, draw or loss only",
              stem.name.c_str(), stem.name.c_str());
-      s = TABLE_NO_DTZ;
-    } else if (const Fault zfault = FileFault(z, DTZ_MAGIC, stem.sig); zfault.why) {
-      Report("Syzygy table %s is damaged (%s) - not used", z.c_str(), zfault.why);
-      s = TABLE_NO_DTZ;
+      t.state = TABLE_NO_DTZ;
+    } else if (const Fault zfault = FileFault(t.dtz, DTZ_MAGIC, stem.sig, false); zfault.why) {
+      Report("Syzygy table %s is damaged (%s) - not used", t.dtz.c_str(), zfault.why);
+      t.state = TABLE_NO_DTZ;
     }
-    const int index = static_cast<int>(Names.size());
-    Names.push_back(stem.name);
-    state.push_back(s);
-    sigs.push_back(stem.sig);
-    men.push_back(stem.men);
-    found.emplace_back(stem.sig, index);
-    if (Mirror(stem.sig) != stem.sig) found.emplace_back(Mirror(stem.sig), index);
+    Tables.push_back(t);
   }
-
-  // A table whose probes can reach a file damaged inside is not used
-  // either: the library would read that file on the way.
-  const auto reaches = [&](auto &&self, uint64_t sig) -> bool {
-    if (const auto it = broken.find(sig); it != broken.end()) return it->second;
-    bool bad = false;
-    for (const uint64_t next : Successors(sig)) bad = self(self, next) || bad;
-    broken[sig] = broken[Mirror(sig)] = bad;
-    return bad;
-  };
-  std::string leading;
-  int led = 0;
-  for (size_t i = 0; i < Names.size(); i++) {
-    if (state[i] == TABLE_UNUSABLE || !reaches(reaches, sigs[i])) continue;
-    state[i] = TABLE_UNUSABLE;
-    if (++led <= LISTED_TABLES) leading += " " + Names[i];
-  }
-  if (led > LISTED_TABLES) leading += " and " + std::to_string(led - LISTED_TABLES) + " more";
-  if (led > 0) Report("Syzygy tables that lead to a damaged one - not used:%s", leading.c_str());
-  for (size_t i = 0; i < state.size(); i++) {
-    if (state[i] != TABLE_UNUSABLE) SyzygyLargest = std::max(SyzygyLargest, men[i]);
+  std::vector<std::pair<uint64_t, int>> found;  // signature, table
+  for (size_t i = 0; i < Tables.size(); i++) {
+    found.emplace_back(Tables[i].sig, static_cast<int>(i));
+    if (Mirror(Tables[i].sig) != Tables[i].sig) found.emplace_back(Mirror(Tables[i].sig), static_cast<int>(i));
   }
   std::sort(found.begin(), found.end());
   for (const auto &[sig, index] : found) {
     Signatures.push_back(sig);
-    States.push_back(state[index]);
+    TableOf.push_back(index);
   }
-  std::vector<std::string> names;
-  for (const auto &f : found) names.push_back(Names[f.second]);
-  Names = names;
+
+  // What each table's probes reach, through materials with no table too:
+  // the library follows a capture into a missing table's captures before it
+  // finds the table missing. A table reaching a file damaged inside is not
+  // used either.
+  std::string leading;
+  int led = 0;
+  for (Table &t : Tables) {
+    std::vector<uint64_t> todo = {t.sig};
+    std::set<uint64_t> seen = {t.sig};
+    while (!todo.empty()) {
+      const uint64_t sig = todo.back();
+      todo.pop_back();
+      if (const int f = FindTable(sig); f >= 0) t.reach.push_back(TableOf[f]);
+      for (const uint64_t next : Successors(sig)) {
+        if (seen.insert(next).second) todo.push_back(next);
+      }
+    }
+    const bool leads = std::any_of(t.reach.begin(), t.reach.end(), [](int r) { return Tables[r].broken; });
+    if (t.state == TABLE_UNUSABLE || !leads) continue;
+    t.state = TABLE_UNUSABLE;
+    if (++led <= LISTED_TABLES) leading += " " + t.name;
+  }
+  if (led > LISTED_TABLES) leading += " and " + std::to_string(led - LISTED_TABLES) + " more";
+  if (led > 0) Report("Syzygy tables that lead to a damaged one - not used:%s", leading.c_str());
+  for (const Table &t : Tables) {
+    if (t.state != TABLE_UNUSABLE) SyzygyLargest = std::max(SyzygyLargest, t.men);
+  }
 
   if (!StartLibrary(SyzygyLargest > 0 ? path : "")) SyzygyLargest = 0;
   SyzygyLargest = std::min(SyzygyLargest, static_cast<int>(TB_LARGEST));
@@ -429,9 +484,9 @@ int InitSyzygy(const char *path) {
 void FreeSyzygy() {
   const std::lock_guard<std::mutex> hold(ProbeLock);
   StartLibrary("");
+  Tables.clear();
   Signatures.clear();
-  States.clear();
-  Names.clear();
+  TableOf.clear();
   SyzygyLargest = 0;
 }
 
@@ -444,7 +499,7 @@ bool ProbeSyzygyWDL(const Board *b, int *wdl) {
   }
   const TbPosition p = ToLibrary(b);
   const std::lock_guard<std::mutex> hold(ProbeLock);
-  if (States[table] == TABLE_UNUSABLE) return false;
+  if (!Ready(table, false)) return false;
   const unsigned r = tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops,
                                   p.knights, p.pawns, 0, 0, p.ep, p.turn);
   if (r == TB_RESULT_FAILED) {
@@ -465,7 +520,7 @@ bool ProbeSyzygyDTZ(const Board *b, int fifty, int *wdl, int *dtz) {
   }
   const TbPosition p = ToLibrary(b);
   const std::lock_guard<std::mutex> hold(ProbeLock);
-  if (States[table] != TABLE_OK) return false;
+  if (!Ready(table, true) || StateOf(table) != TABLE_OK) return false;
   const unsigned r =
       tb_probe_root(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
                     static_cast<unsigned>(std::clamp(fifty, 0, 255)), 0, p.ep, p.turn, nullptr);
@@ -498,18 +553,18 @@ int SyzygyRootMoves(const Board *b, int fifty, bool repeated, bool rule50, MOVE 
 
   const TbPosition p = ToLibrary(b);
   const std::lock_guard<std::mutex> hold(ProbeLock);
-  if (States[table] == TABLE_UNUSABLE) return 0;
+  if (!Ready(table, true)) return 0;
   const unsigned count50 = static_cast<unsigned>(std::clamp(fifty, 0, 255));
   // The DTZ ranking, or the WDL one when the DTZ file is missing or fails.
-  if (States[table] == TABLE_OK &&
+  if (StateOf(table) == TABLE_OK &&
       !tb_probe_root_dtz(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
                          p.pawns, count50, 0, p.ep, p.turn, repeated, rule50, &RootRanks))
     MarkFailed(table, TABLE_NO_DTZ);
-  if (States[table] == TABLE_NO_DTZ &&
+  if (StateOf(table) == TABLE_NO_DTZ &&
       !tb_probe_root_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
                          p.pawns, count50, 0, p.ep, p.turn, rule50, &RootRanks))
     MarkFailed(table, TABLE_UNUSABLE);
-  if (States[table] == TABLE_UNUSABLE) return 0;
+  if (StateOf(table) == TABLE_UNUSABLE) return 0;
   if (static_cast<int>(RootRanks.size) != legal || legal == 0) return 0;
 
   // Each engine move's rank; the best rank decides the result.

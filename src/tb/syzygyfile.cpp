@@ -253,8 +253,9 @@ const char *Codes(const File &f, Pairs *p) {
   return nullptr;
 }
 
-// One pair-compression header at *at (advanced past it).
-const char *ReadPairs(const File &f, size_t *at, size_t tbSize, bool dtz, Pairs *p) {
+// One pair-compression header at *at (advanced past it); with `deep` also
+// its symbols and codes.
+const char *ReadPairs(const File &f, size_t *at, size_t tbSize, bool dtz, bool deep, Pairs *p) {
   const size_t o = *at;
   if (!f.Has(o, 2)) return "its tables run past its end";
   p->flags = f.data[o];
@@ -288,6 +289,7 @@ const char *ReadPairs(const File &f, size_t *at, size_t tbSize, bool dtz, Pairs 
   p->indexBytes = 6 * entries;
   p->lengthBytes = 2 * size_t{p->blocks};
   p->dataBytes = size_t{p->realBlocks} << p->blockBits;
+  if (!deep) return nullptr;
   if (const char *fault = Symbols(f, p, dtz)) return fault;
   return Codes(f, p);
 }
@@ -370,7 +372,7 @@ const char *Tails(const File &f, const Pairs &p) {
 }  // namespace
 
 const char *SyzygyStructureFault(const uint8_t *data, size_t size,
-                                 const int counts[SYZYGY_PIECE_CODES], bool dtz) {
+                                 const int counts[SYZYGY_PIECE_CODES], bool dtz, bool deep) {
   const File f{data, size};
   const Material m = Describe(counts);
   if (m.men < 3 || m.men > MAX_MEN || !f.Has(0, 5)) return "its header is wrong";
@@ -394,7 +396,7 @@ const char *SyzygyStructureFault(const uint8_t *data, size_t size,
   Pairs pairs[4][2];
   for (int t = 0; t < tables; t++) {
     for (int s = 0; s < sides; s++) {
-      if (const char *fault = ReadPairs(f, &at, tbSize[t][s], dtz, &pairs[t][s])) return fault;
+      if (const char *fault = ReadPairs(f, &at, tbSize[t][s], dtz, deep, &pairs[t][s])) return fault;
     }
   }
 
@@ -430,7 +432,7 @@ const char *SyzygyStructureFault(const uint8_t *data, size_t size,
     }
   }
 
-  for (int t = 0; t < tables; t++) {
+  for (int t = 0; deep && t < tables; t++) {
     if (dtz && (pairs[t][0].flags & DTZ_MAPPED)) {
       const size_t word = pairs[t][0].flags & DTZ_WIDE_MAP ? 2 : 1;
       for (int i = 0; i < DTZ_MAPS; i++) {

@@ -5,8 +5,7 @@
 // blocks' bit streams against the file's end) lies inside the file and
 // leads only to what it may. The library itself trusts all of it: a
 // damaged but well-sized file stops or crashes the program on its first
-// probe. Only what a probe can reach is read, so a large file costs its
-// index tables, not its data.
+// probe.
 #pragma once
 
 #include <cstddef>
@@ -26,5 +25,9 @@ constexpr int SYZYGY_PIECE_CODES = 16;
 // material as its file name spells it (White is the name's first side);
 // `dtz` whether it is the distance (.rtbz) file rather than the win/draw/
 // loss (.rtbw) one. The magic and the size's form are the caller's checks.
+// Without `deep` only the headers and the layout are checked, from the
+// file's first bytes; with it also the symbols, the codes, the value maps,
+// the block index walks over the block-length tables and the last blocks'
+// bit streams, which read a few percent of the file.
 const char *SyzygyStructureFault(const uint8_t *data, size_t size,
-                                 const int counts[SYZYGY_PIECE_CODES], bool dtz);
+                                 const int counts[SYZYGY_PIECE_CODES], bool dtz, bool deep);

@@ -327,10 +327,12 @@ TEST_F(Syzygy, DamagedOrMissingFileIsReportedOnceAndNotProbed) {
 namespace {
 
 // A file damaged inside (its size and magic right) would stop the library
-// on its first probe: it is refused when the tables are loaded, with every
-// table whose probes lead to it (KQvKR through its captures, KPvK through
-// its promotions), and the others go on answering. Each fixture writes the
-// damage itself over a good table.
+// on its first probe: it is refused, with every table whose probes lead to
+// it (KQvKR through its captures, KPvK through its promotions), and the
+// others go on answering. Damage to the headers is found when the tables
+// are loaded, damage to the block index on the first probe that could
+// reach it, before the library reads it. Each fixture writes the damage
+// itself over a good table.
 TEST_F(Syzygy, FileDamagedInsideIsRefusedWithTheTablesThatLeadToIt) {
   const std::string dir = Scratch({"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz",
                                    "KQvKR.rtbw", "KQvKR.rtbz", "KPvK.rtbw", "KPvK.rtbz"});
@@ -348,23 +350,24 @@ TEST_F(Syzygy, FileDamagedInsideIsRefusedWithTheTablesThatLeadToIt) {
     const char *name;
     std::string content;
     const char *why;
+    bool atProbe;
   } cases[] = {
       {"magic and 140 zero bytes", std::string("\x71\xe8\x23\x5d", 4) + std::string(140, '\0'),
-       "its header is wrong"},
-      {"a rook among the pieces", patch(7, "\x54"), "its piece bytes do not match its material"},
-      {"a piece twice", patch(6, "\x66"), "its piece bytes do not match its material"},
-      {"order past the last group", patch(5, "\x0f"), "its order bytes are wrong"},
-      {"too many symbols", patch(0x24, std::string("\x00\x10", 2)), "its symbol table is wrong"},
-      {"code lengths reversed", patch(0x14, "\x01\x07"), "its Huffman codes are wrong"},
-      {"block index past the blocks", patch(0x5a, std::string(6, '\xff')), "its block index is wrong"},
+       "its header is wrong", false},
+      {"a rook among the pieces", patch(7, "\x54"), "its piece bytes do not match its material", false},
+      {"a piece twice", patch(6, "\x66"), "its piece bytes do not match its material", false},
+      {"order past the last group", patch(5, "\x0f"), "its order bytes are wrong", false},
+      {"too many symbols", patch(0x24, std::string("\x00\x10", 2)), "its symbol table is wrong", false},
+      {"code lengths reversed", patch(0x14, "\x01\x07"), "its Huffman codes are wrong", false},
+      {"block index past the blocks", patch(0x5a, std::string(6, '\xff')), "its block index is wrong", true},
       {"index table cut short", good.substr(0, 128) + good.substr(good.size() - 16),
-       "its tables run past its end"},
+       "its tables run past its end", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(dir + "/KQvK.rtbw", std::ios::binary) << c.content;
     Messages.clear();
-    EXPECT_EQ(InitSyzygy(dir.c_str()), 3);
+    EXPECT_EQ(InitSyzygy(dir.c_str()), c.atProbe ? 4 : 3);
     int wdl = 0, dtz = 0;
     MOVE moves[MAX_MOVES];
     for (const Board *b : {&kqk, &kqkr, &kpk}) {
@@ -375,17 +378,22 @@ TEST_F(Syzygy, FileDamagedInsideIsRefusedWithTheTablesThatLeadToIt) {
     ASSERT_TRUE(ProbeSyzygyWDL(&krk, &wdl));
     EXPECT_EQ(wdl, SYZYGY_WIN);
     EXPECT_GT(SyzygyRootMoves(&krk, 0, false, true, moves, &wdl), 0);
-    const std::vector<std::string> want = {
-        "Syzygy table " + dir + "/KQvK.rtbw is damaged (" + c.why + ") - not used",
-        "Syzygy tables that lead to a damaged one - not used: KQvKR KPvK"};
+    std::vector<std::string> want = {"Syzygy table " + dir + "/KQvK.rtbw is damaged (" + c.why +
+                                     ") - not used"};
+    if (c.atProbe) {
+      want.push_back("Syzygy table KQvKR leads to a damaged one - not used");
+      want.push_back("Syzygy table KPvK leads to a damaged one - not used");
+    } else {
+      want.push_back("Syzygy tables that lead to a damaged one - not used: KQvKR KPvK");
+    }
     EXPECT_EQ(Messages, want);
   }
 }
 
 // Random bytes behind the right magic, in files of a table's size: each is
-// refused at load or, if it passes, probed without harm, every result in
-// range. Under the sanitizers any read outside the file fails the test.
-TEST_F(Syzygy, RandomFilesOfTheRightSizeAreRefusedOrProbedSafely) {
+// refused, at load or on the first probe, and probing around it does no
+// harm, every result in range. Under the sanitizers any read outside the file fails the test.
+TEST_F(Syzygy, RandomFilesOfTheRightSizeAreRefusedAndHarmNothing) {
   const std::string dir = Scratch({"KRvK.rtbw", "KRvK.rtbz"});
   const Board positions[] = {Position("4k3/8/8/8/8/8/8/3QK3 w - -"),
                              Position("4k3/8/8/8/8/8/8/3QK3 b - -"),
@@ -410,11 +418,6 @@ TEST_F(Syzygy, RandomFilesOfTheRightSizeAreRefusedOrProbedSafely) {
     std::filesystem::copy_file(TABLES + "/" + stem + partner, dir + "/" + stem + partner);
     Messages.clear();
     InitSyzygy(dir.c_str());
-    const std::string damaged = "Syzygy table " + dir + "/" + stem + suffix + " is damaged (";
-    const bool refusedHere = std::any_of(Messages.begin(), Messages.end(), [&](const std::string &m) {
-      return m.rfind(damaged, 0) == 0;
-    });
-    refused += refusedHere;
     for (const Board &b : positions) {
       int wdl = 99, dtz = 0;
       MOVE moves[MAX_MOVES];
@@ -426,6 +429,9 @@ TEST_F(Syzygy, RandomFilesOfTheRightSizeAreRefusedOrProbedSafely) {
       const int kept = SyzygyRootMoves(&b, 0, false, true, moves, &wdl);
       EXPECT_LE(kept, static_cast<int>(LegalMoves(b).size())) << n;
     }
+    const std::string damaged = "Syzygy table " + dir + "/" + stem + suffix + " is damaged (";
+    refused += std::any_of(Messages.begin(), Messages.end(),
+                           [&](const std::string &m) { return m.rfind(damaged, 0) == 0; });
   }
   EXPECT_EQ(refused, 40);
 }
