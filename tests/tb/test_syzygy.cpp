@@ -390,6 +390,42 @@ TEST_F(Syzygy, FileDamagedInsideIsRefusedWithTheTablesThatLeadToIt) {
   }
 }
 
+// Zeroed blocks: in the middle of a file they decode to results of the
+// table's own kinds, read inside the file, and are probed like any others;
+// at its end a zero bit stream would run the decoder past the file, and the
+// table is refused on its first probe.
+TEST_F(Syzygy, ZeroedBlocksAreProbedInsideTheFileOrRefused) {
+  const std::string dir = Scratch({"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz",
+                                   "KQvKR.rtbz"});
+  const std::string good = ReadFile(TABLES + "/KQvKR.rtbw");
+  const Board kqkr[] = {Position("8/8/8/3k4/8/8/2r5/KQ6 w - -"),
+                        Position("8/8/8/3k4/8/8/2r5/KQ6 b - -"),
+                        Position("2k5/8/8/8/8/2r5/8/KQ6 b - -")};
+  for (const bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd ? "end" : "middle");
+    std::string bytes = good;
+    const size_t at = atEnd ? good.size() - 16 - 1024 : 4096;
+    std::fill(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 1024, '\0');
+    std::ofstream(dir + "/KQvKR.rtbw", std::ios::binary) << bytes;
+    Messages.clear();
+    ASSERT_EQ(InitSyzygy(dir.c_str()), 4);
+    for (const Board &b : kqkr) {
+      int wdl = 99, dtz = 0;
+      MOVE moves[MAX_MOVES];
+      const bool probed = ProbeSyzygyWDL(&b, &wdl);
+      EXPECT_EQ(probed, !atEnd);
+      if (probed) {
+        EXPECT_TRUE(wdl >= SYZYGY_LOSS && wdl <= SYZYGY_WIN) << wdl;
+      }
+      ProbeSyzygyDTZ(&b, 0, &wdl, &dtz);
+      EXPECT_EQ(SyzygyRootMoves(&b, 0, false, true, moves, &wdl) > 0, !atEnd);
+    }
+    const std::vector<std::string> refused = {
+        "Syzygy table " + dir + "/KQvKR.rtbw is damaged (its last blocks run past its end) - not used"};
+    EXPECT_EQ(Messages, atEnd ? refused : std::vector<std::string>{});
+  }
+}
+
 // Random bytes behind the right magic, in files of a table's size: each is
 // refused, at load or on the first probe, and probing around it does no
 // harm, every result in range. Under the sanitizers any read outside the file fails the test.
