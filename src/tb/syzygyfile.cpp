@@ -275,7 +275,10 @@ const char *ReadPairs(const File &f, size_t *at, size_t tbSize, bool dtz, bool d
   p->minLen = f.data[o + 9];
   if (p->minLen < 1 || p->maxLen < p->minLen || p->maxLen > MAX_CODE_BITS)
     return "its Huffman codes are wrong";
-  if (p->indexBits < 1 || p->indexBits > MAX_INDEX_BITS || p->blockBits > MAX_BLOCK_BITS)
+  // The padded block count is a 32-bit sum in the library; wrapped, its
+  // length table would end before the blocks it describes.
+  if (p->indexBits < 1 || p->indexBits > MAX_INDEX_BITS || p->blockBits > MAX_BLOCK_BITS ||
+      p->blocks < p->realBlocks)
     return "its block layout is wrong";
   const int h = p->maxLen - p->minLen + 1;
   p->codeOffsets = o + 10;
