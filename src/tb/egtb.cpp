@@ -537,6 +537,7 @@ int IInitializeTb(const char *path) {
   if (left && links.empty()) {
     // Without a directory of its own the library would read the damaged
     // files: no tables then.
+    printf("Gaviota tables not used: no directory for the good ones could be made\n");
     good.clear();
   } else if (left) {
     if (gtbPaths) gtbPaths = tbpaths_add(gtbPaths, links.c_str());
