@@ -307,8 +307,10 @@ const std::vector<LibraryTable> &LibraryTables() {
 }
 
 // Why the library cannot be given a compressed table file of `positions`
-// positions per side, or nullptr.
-const char *CompressedFault(const std::string &file, uint64_t positions) {
+// positions per side, or nullptr; with `starts`, where each block starts
+// and where the last ends.
+const char *CompressedFault(const std::string &file, uint64_t positions,
+                            std::vector<uint64_t> *starts = nullptr) {
   FILE *f = fopen(file.c_str(), "rb");
   if (!f) return "it cannot be opened";
   struct stat st {};
@@ -336,10 +338,97 @@ const char *CompressedFault(const std::string &file, uint64_t positions) {
           start > static_cast<uint64_t>(st.st_size))
         fault = "its block index is wrong";
       at = start;
+      if (starts) starts->push_back(start);
     }
   }
   fclose(f);
   return fault;
+}
+
+// The Huffman scheme (cp1) writes as many values as a block's first word
+// says and reads its code tree and codes with no end in sight: each
+// block must give its own count of values, and its tree, its deepest code
+// times that count, must fit in the library's buffer. Read on a table's
+// first probe: a block's first few hundred bytes, every block.
+constexpr int HUFFMAN_NODES = 512;   // the library's tree, beyond which it gives up
+constexpr int HUFFMAN_VALUE_BITS = 8;
+constexpr size_t HUFFMAN_HEAD = 1 + 4;  // the scheme byte, then the count
+constexpr size_t HUFFMAN_TREE_BYTES = (HUFFMAN_NODES * (1 + HUFFMAN_VALUE_BITS) + 7) / 8;
+
+const char *HuffmanFault(const std::string &file, uint64_t positions) {
+  std::vector<uint64_t> starts;
+  if (const char *fault = CompressedFault(file, positions, &starts)) return fault;
+  FILE *f = fopen(file.c_str(), "rb");
+  if (!f) return "it cannot be opened";
+  const uint64_t perSide = starts.size() / 2;
+  const char *fault = nullptr;
+  std::vector<unsigned char> head(HUFFMAN_HEAD + HUFFMAN_TREE_BYTES);
+  for (size_t b = 0; !fault && b + 1 < starts.size(); b++) {
+    const size_t z = static_cast<size_t>(starts[b + 1] - starts[b]);
+    const size_t got = std::min(z, head.size());
+    if (fseek(f, static_cast<long>(starts[b]), SEEK_SET) != 0 || fread(head.data(), 1, got, f) != got ||
+        got < HUFFMAN_HEAD) {
+      fault = "its blocks are wrong";
+      break;
+    }
+    const uint64_t first = (b % perSide) * GTB_BLOCK_POSITIONS;
+    const uint64_t values = std::min<uint64_t>(GTB_BLOCK_POSITIONS, positions - first);
+    const uint64_t n = head[1] | head[2] << 8 | head[3] << 16 | static_cast<uint64_t>(head[4]) << 24;
+    // The tree, depth first: a 1 bit and eight value bits for a leaf, a 0
+    // bit and two subtrees for a node.
+    const size_t bits = 8 * (got - HUFFMAN_HEAD);
+    size_t at = 0;
+    int nodes = 0, deepest = 1;
+    std::vector<int> pending = {0};
+    while (!fault && !pending.empty()) {
+      const int depth = pending.back();
+      pending.pop_back();
+      if (++nodes > HUFFMAN_NODES || at >= bits) {
+        fault = "its blocks are wrong";
+        break;
+      }
+      const bool leaf = head[HUFFMAN_HEAD + at / 8] >> (at % 8) & 1;
+      at++;
+      if (leaf) {
+        at += HUFFMAN_VALUE_BITS;
+        deepest = std::max(deepest, depth);
+      } else {
+        pending.push_back(depth + 1);
+        pending.push_back(depth + 1);
+      }
+    }
+    if (!fault && (n != values || at > bits ||
+                   at + n * static_cast<uint64_t>(deepest) > 8 * (GTB_MAX_ZIPPED - HUFFMAN_HEAD)))
+      fault = "its blocks are wrong";
+  }
+  fclose(f);
+  return fault;
+}
+
+// A Huffman table's blocks, checked on its first probe: by table number.
+struct BlockCheck {
+  std::string file;
+  uint64_t positions = 0;
+  bool pending = false;
+};
+BlockCheck gtbBlocks[TB_MAX_TABLES];
+
+// Whether table t may be probed, its blocks checked first when they wait.
+bool BlocksReady(int t) {
+  BlockCheck &c = gtbBlocks[t];
+  if (c.pending) {
+    c.pending = false;
+    if (const char *fault = HuffmanFault(c.file, c.positions)) {
+      printf("Gaviota table %s is damaged (%s) - not used\n", c.file.c_str(), fault);
+      // Both colourings of the material may be registered on the one file.
+      for (int u = 1; u <= ctbRegistered; u++) {
+        if (gtbBlocks[u].file != c.file) continue;
+        gtbBlocks[u].pending = false;
+        rgtbdDesc[u].present[0] = rgtbdDesc[u].present[1] = 0;
+      }
+    }
+  }
+  return rgtbdDesc[t].present[0] != 0;
 }
 
 // The library's own directory when a table had to be left out: links to
@@ -464,7 +553,10 @@ CTbCache *CacheEntry(int iTb, int side, INDEX chunk) {
 
 int IInitializeTb(const char *path) {
   StopLibrary();
-  for (int t = 0; t < TB_MAX_TABLES; t++) rgtbdDesc[t] = CTbDesc{};
+  for (int t = 0; t < TB_MAX_TABLES; t++) {
+    rgtbdDesc[t] = CTbDesc{};
+    gtbBlocks[t] = BlockCheck{};
+  }
   ctbRegistered = 0;
   std::fill(std::begin(materialTable), std::end(materialTable), int16_t{0});
   VTbClearCache();
@@ -511,16 +603,20 @@ int IInitializeTb(const char *path) {
     }
     if (file.empty()) continue;
     const char *fault = scheme == tb_UNCOMPRESSED ? nullptr : CompressedFault(file, t.positions);
+    int swapped[2 * TB_KINDS];
+    std::copy(t.counts + TB_KINDS, t.counts + 2 * TB_KINDS, swapped);
+    std::copy(t.counts, t.counts + TB_KINDS, swapped + TB_KINDS);
+    const int tables[2] = {FindMaterial(t.counts), FindMaterial(swapped)};
     if (!fault) {
       good.emplace_back(t.stem, file);
+      for (const int u : tables) {
+        if (u > 0 && scheme == tb_CP1) gtbBlocks[u] = BlockCheck{file, t.positions, true};
+      }
       continue;
     }
     printf("Gaviota table %s is damaged (%s) - not used\n", file.c_str(), fault);
     left = true;
-    int swapped[2 * TB_KINDS];
-    std::copy(t.counts + TB_KINDS, t.counts + 2 * TB_KINDS, swapped);
-    std::copy(t.counts, t.counts + TB_KINDS, swapped + TB_KINDS);
-    for (const int u : {FindMaterial(t.counts), FindMaterial(swapped)}) {
+    for (const int u : tables) {
       if (u > 0) rgtbdDesc[u].present[0] = rgtbdDesc[u].present[1] = 0;
     }
   }
@@ -612,7 +708,7 @@ int FRegisteredFun(int iTb, int side) {
 }
 
 int L_TbtProbeTable(int iTb, int side, INDEX index) {
-  if (!FRegisteredFun(iTb, side)) return TB_UNKNOWN;
+  if (!FRegisteredFun(iTb, side) || !BlocksReady(iTb)) return TB_UNKNOWN;
   const CTbDesc &d = rgtbdDesc[iTb];
   if (index >> (6 * d.men)) return TB_UNKNOWN;
   CTbCache *e = CacheEntry(iTb, side, index >> TB_CACHE_SLOT_BITS);

@@ -268,25 +268,56 @@ TEST_F(EgtbTest, DamagedFileIsLeftOutAndTheOthersStillAnswer) {
               "Gaviota table " + (dir / "kqk.gtb.cp4").string() + " is damaged (" + c.why +
                   ") - not used\n");
   }
-
-  // Random bytes behind a good header and index: the library decodes them
-  // as best it can and answers with a value or none, never out of range.
-  uint64_t seed = 0x2545f4914f6cdd1dULL;
-  for (int n = 0; n < 30; n++) {
-    std::string s = good;
-    for (size_t i = 40 + 4 * 5; i < s.size(); i++) {
-      seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
-      s[i] = static_cast<char>(seed >> 32);
-    }
-    std::ofstream(dir / "kqk.gtb.cp4", std::ios::binary) << s;
-    ASSERT_EQ(IInitializeTb(dir.c_str()), 3);
-    const int q = IDescFindFromCounters(kqk);
-    for (int side = 0; side < 2; side++) {
-      const int v = Value(q, side, w, b);
-      EXPECT_TRUE(v == TB_UNKNOWN || (v >= TB_LOST_IN_0 && v <= TB_MATE_IN_1)) << n << " " << v;
-    }
-  }
   fs::remove_all(dir);
+}
+
+// Random bytes behind a good header and index, in each compression scheme:
+// the library decodes them as best it can and answers with a value or
+// none, never out of range; a Huffman block whose count or tree would run
+// the decoder past its buffers is refused on the table's first probe.
+TEST_F(EgtbTest, RandomBlocksOfEverySchemeAreDecodedSafelyOrRefused) {
+  namespace fs = std::filesystem;
+  int kqk[10];
+  Counts(0, 0, 0, 0, 1, 0, 0, 0, 0, 0, kqk);
+  square w[TB_MEN_SLOTS] = {}, b[TB_MEN_SLOTS] = {};
+  w[TB_KING_SLOT] = G6;
+  w[12] = A7;
+  b[TB_KING_SLOT] = H8;
+  uint64_t seed = 0x2545f4914f6cdd1dULL;
+  for (int scheme = 1; scheme <= 4; scheme++) {
+    SCOPED_TRACE(scheme);
+    const std::string ending = ".gtb.cp" + std::to_string(scheme);
+    const std::string from = "/usr/share/gaviotatb/gtb" + std::to_string(scheme);
+    const fs::path dir = fs::temp_directory_path() /
+                         ("caldrix_gtb_random_" + std::to_string(getpid()) + "_" + std::to_string(scheme));
+    fs::create_directories(dir);
+    fs::copy_file(from + "/krk" + ending, dir / ("krk" + ending), fs::copy_options::overwrite_existing);
+    std::ifstream in(from + "/kqk" + ending, std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int refused = 0;
+    for (int n = 0; n < 10; n++) {
+      std::string s = good;
+      for (size_t i = 40 + 4 * 5; i < s.size(); i++) {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        s[i] = static_cast<char>(seed >> 32);
+      }
+      std::ofstream(dir / ("kqk" + ending), std::ios::binary) << s;
+      testing::internal::CaptureStdout();
+      ASSERT_EQ(IInitializeTb(dir.c_str()), 3);
+      const int q = IDescFindFromCounters(kqk);
+      for (int side = 0; side < 2; side++) {
+        const int v = Value(q, side, w, b);
+        EXPECT_TRUE(v == TB_UNKNOWN || (v >= TB_LOST_IN_0 && v <= TB_MATE_IN_1)) << n << " " << v;
+      }
+      refused += testing::internal::GetCapturedStdout() ==
+                 "Gaviota table " + (dir / ("kqk" + ending)).string() +
+                     " is damaged (its blocks are wrong) - not used\n";
+    }
+    // Random codes are refused in the Huffman scheme only; the others'
+    // decoders check their input themselves.
+    EXPECT_EQ(refused, scheme == 1 ? 10 : 0);
+    fs::remove_all(dir);
+  }
 }
 
 TEST_F(EgtbTest, ProbesStillWorkAfterFilesAreClosed) {
