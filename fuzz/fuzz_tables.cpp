@@ -3,10 +3,15 @@
 // kqk), the rest is its content. The tables load and are probed at
 // positions of those materials and of the tables they lead to; nothing
 // reads outside a file, and every result is in range.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "fuzz_util.h"
@@ -30,6 +35,26 @@ const char *const POSITIONS[] = {
 std::string scratch;  // a copy of the good tables, one file replaced per input
 
 void Quiet(const char *) {}
+
+// Writes a whole file, going on after the interruptions that libFuzzer's
+// timer signal causes.
+void WriteWhole(const std::string &file, const uint8_t *data, size_t size) {
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) abort();
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) abort();
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  close(fd);
+}
+
+std::string ReadWhole(const std::string &file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 }  // namespace
 
@@ -57,8 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string file = scratch + "/" + name;
   const std::string good = pick < 6 ? std::string(CALDRIX_DATA_DIR "/syzygy/") + name
                                     : std::string(GAVIOTA) + "/" + name;
-  std::ofstream(file, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char *>(data + 1), static_cast<std::streamsize>(size - 1));
+  static std::string goods[7];
+  if (goods[pick].empty()) goods[pick] = ReadWhole(good);
+  WriteWhole(file, data + 1, size - 1);
 
   if (pick < 6) {
     InitSyzygy(scratch.c_str());
@@ -87,6 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     IInitializeTb(nullptr);
   }
-  std::filesystem::copy_file(good, file, std::filesystem::copy_options::overwrite_existing);
+  WriteWhole(file, reinterpret_cast<const uint8_t *>(goods[pick].data()), goods[pick].size());
   return 0;
 }

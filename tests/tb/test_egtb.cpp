@@ -27,6 +27,13 @@ void Counts(int wP, int wN, int wB, int wR, int wQ, int bP, int bN, int bB, int 
   for (int i = 0; i < 10; i++) out[i] = c[i];
 }
 
+// White's king on g6 and queen on a7 against Black's king on h8: Qg7 mates.
+void QueenMatesInOne(square *w, square *b) {
+  w[TB_KING_SLOT] = G6;
+  w[12] = A7;
+  b[TB_KING_SLOT] = H8;
+}
+
 // Value of White (first) men w against Black men b, side to move side.
 int Value(int t, int side, const square *w, const square *b) {
   const INDEX index = rgtbdDesc[t].calcIndex[side](w, b, TB_NO_EP, 0);
@@ -280,9 +287,7 @@ TEST_F(EgtbTest, RandomBlocksOfEverySchemeAreDecodedSafelyOrRefused) {
   int kqk[10];
   Counts(0, 0, 0, 0, 1, 0, 0, 0, 0, 0, kqk);
   square w[TB_MEN_SLOTS] = {}, b[TB_MEN_SLOTS] = {};
-  w[TB_KING_SLOT] = G6;
-  w[12] = A7;
-  b[TB_KING_SLOT] = H8;
+  QueenMatesInOne(w, b);
   uint64_t seed = 0x2545f4914f6cdd1dULL;
   for (int scheme = 1; scheme <= 4; scheme++) {
     SCOPED_TRACE(scheme);
