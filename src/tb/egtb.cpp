@@ -15,8 +15,14 @@
 
 #include <gtb-probe.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -199,6 +205,263 @@ int ChooseScheme(const std::vector<std::vector<std::string>> &files) {
   return best;
 }
 
+// ---------------------------------------------------------------- file checks
+//
+// The library opens every table of its list it finds at start-up and reads
+// its block index; a probe then reads a block by that index into a fixed
+// buffer and decodes it there. It checks none of it: a header giving a
+// wrong index size makes it allocate what the header says, a short file
+// leaves the index unread, and an index naming too few blocks, blocks out
+// of order or larger than the buffer is followed as it stands. So the file
+// the library would open for each table is checked first; when one fails,
+// the library is given a directory of its own that links only the good
+// ones, and the failing table is not used.
+
+constexpr uint32_t GTB_BLOCK_POSITIONS = 16384;  // positions in one block, fixed by the library
+constexpr size_t GTB_HEADER_BYTES = 40;          // ten 32-bit words; the ninth is the index's end
+constexpr uint64_t GTB_MAX_ZIPPED = 65536;       // the library's buffer for one compressed block
+
+// The library's index sizes: kings alone (462 placements), two and three
+// like men, and pawn placements.
+constexpr uint64_t KK_INDEX = 462, AA_INDEX = 2016, AAA_INDEX = 64 * 21 * 31;
+constexpr uint64_t PP_INDEX = 576, PAWN_PAWN_INDEX = 24 * 48, PP48_INDEX = 1128, PPP48_INDEX = 8648;
+
+// Positions per side to move in the library's table of this material, with
+// the colours as the library names it; 0 when it names the material the
+// other way round (or has no table of it).
+uint64_t LibraryPositions(const int *counts) {
+  const uint64_t S = 64;
+  int wn = 0, bn = 0, kinds = 0;
+  for (int k = 1; k < TB_KINDS; k++) {
+    wn += counts[k];
+    bn += counts[TB_KINDS + k];
+    kinds += counts[k] > 0;
+  }
+  const int wp = counts[0], bp = counts[TB_KINDS];
+  switch (2 + wn + bn + wp + bp) {
+    case 3:
+      return wp ? 24 * S * S : wn ? KK_INDEX * S : 0;
+    case 4:
+      if (wn == 1 && bn == 1) return KK_INDEX * S * S;
+      if (wn == 2) return kinds == 1 ? KK_INDEX * AA_INDEX : KK_INDEX * S * S;
+      if (wn == 1 && (bp == 1 || wp == 1)) return 24 * S * S * S;
+      if (wp == 2) return PP_INDEX * S * S;
+      if (wp == 1 && bp == 1) return PAWN_PAWN_INDEX * S * S;
+      return 0;
+    case 5:
+      if (wn == 3) return kinds == 1 ? KK_INDEX * AAA_INDEX : kinds == 2 ? KK_INDEX * AA_INDEX * S : KK_INDEX * S * S * S;
+      if (wn == 2 && bn == 1) return kinds == 1 ? KK_INDEX * AA_INDEX * S : KK_INDEX * S * S * S;
+      if (wn == 2 && (wp == 1 || bp == 1)) return kinds == 1 ? 24 * AA_INDEX * S * S : 24 * S * S * S * S;
+      if (wn == 1 && wp == 2) return PP_INDEX * S * S * S;
+      if (wn == 1 && wp == 1 && bn == 1) return 24 * S * S * S * S;
+      if (wp == 2 && bn == 1) return PP_INDEX * S * S * S;
+      if (wn == 1 && wp == 1 && bp == 1) return PAWN_PAWN_INDEX * S * S * S;
+      if (wp == 2 && bp == 1) return 24 * PP48_INDEX * S * S;
+      if (wp == 3) return PPP48_INDEX * S * S;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// A table the library knows: its file stem and positions per side.
+struct LibraryTable {
+  std::string stem;
+  int counts[2 * TB_KINDS];
+  uint64_t positions;
+};
+
+// The library's tables: its names spell the first side's men queens first,
+// and of two lone men against each other the stronger is the first side's.
+const std::vector<LibraryTable> &LibraryTables() {
+  static const std::vector<LibraryTable> tables = [] {
+    std::vector<LibraryTable> all;
+    int c[2 * TB_KINDS] = {};
+    const auto strongest = [&](int side) {
+      for (int k = TB_KINDS - 1; k >= 0; k--) {
+        if (c[side * TB_KINDS + k]) return k;
+      }
+      return -1;
+    };
+    // Every material of up to three men besides the kings, as base-4 digits.
+    for (int code = 1; code < (1 << (2 * 2 * TB_KINDS)); code++) {
+      int men = 0;
+      for (int i = 0; i < 2 * TB_KINDS; i++) men += c[i] = (code >> (2 * i)) & 3;
+      if (men > TB_MAX_MEN - 2) continue;
+      const uint64_t positions = LibraryPositions(c);
+      if (positions == 0) continue;
+      const int w = strongest(0), b = strongest(1);
+      if (men == 2 && b >= 1 && w >= 1 && w < b) continue;
+      LibraryTable t{"", {}, positions};
+      std::copy(c, c + 2 * TB_KINDS, t.counts);
+      for (int side = 0; side < 2; side++) {
+        t.stem += 'k';
+        for (int k = TB_KINDS - 1; k >= 1; k--) t.stem.append(c[side * TB_KINDS + k], "pnbrq"[k]);
+        t.stem.append(c[side * TB_KINDS], 'p');
+      }
+      all.push_back(t);
+    }
+    return all;
+  }();
+  return tables;
+}
+
+// Why the library cannot be given a compressed table file of `positions`
+// positions per side, or nullptr; with `starts`, where each block starts
+// and where the last ends.
+const char *CompressedFault(const std::string &file, uint64_t positions,
+                            std::vector<uint64_t> *starts = nullptr) {
+  FILE *f = fopen(file.c_str(), "rb");
+  if (!f) return "it cannot be opened";
+  struct stat st {};
+  const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  unsigned char head[GTB_HEADER_BYTES];
+  const bool headed = regular && fread(head, 1, sizeof head, f) == sizeof head;
+  const auto word = [](const unsigned char *p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+  };
+  const uint64_t blocks = 2 * (1 + (positions - 1) / GTB_BLOCK_POSITIONS);
+  const char *fault = nullptr;
+  if (!regular) {
+    fault = "it is not a regular file";
+  } else if (!headed || word(head + 8) != GTB_BLOCK_POSITIONS ||
+             word(head + 32) != GTB_HEADER_BYTES + 4 * (blocks + 1) ||
+             static_cast<uint64_t>(st.st_size) < GTB_HEADER_BYTES + 4 * (blocks + 1)) {
+    fault = "its header is wrong";
+  } else {
+    std::vector<unsigned char> index(4 * (blocks + 1));
+    if (fread(index.data(), 1, index.size(), f) != index.size()) fault = "its block index is wrong";
+    uint64_t at = GTB_HEADER_BYTES + index.size();
+    for (uint64_t b = 0; !fault && b <= blocks; b++) {
+      const uint64_t start = word(&index[4 * b]);
+      if (start < at || start - at > (b == 0 ? 0 : GTB_MAX_ZIPPED) || (b > 0 && start == at) ||
+          start > static_cast<uint64_t>(st.st_size))
+        fault = "its block index is wrong";
+      at = start;
+      if (starts) starts->push_back(start);
+    }
+  }
+  fclose(f);
+  return fault;
+}
+
+// The Huffman scheme (cp1) writes as many values as a block's first word
+// says and reads its code tree and codes with no end in sight: each
+// block must give its own count of values, and its tree, its deepest code
+// times that count, must fit in the library's buffer. Read on a table's
+// first probe: a block's first few hundred bytes, every block.
+constexpr int HUFFMAN_NODES = 512;   // the library's tree, beyond which it gives up
+constexpr int HUFFMAN_VALUE_BITS = 8;
+constexpr size_t HUFFMAN_HEAD = 1 + 4;  // the scheme byte, then the count
+constexpr size_t HUFFMAN_TREE_BYTES = (HUFFMAN_NODES * (1 + HUFFMAN_VALUE_BITS) + 7) / 8;
+
+const char *HuffmanFault(const std::string &file, uint64_t positions) {
+  std::vector<uint64_t> starts;
+  if (const char *fault = CompressedFault(file, positions, &starts)) return fault;
+  FILE *f = fopen(file.c_str(), "rb");
+  if (!f) return "it cannot be opened";
+  const uint64_t perSide = starts.size() / 2;
+  const char *fault = nullptr;
+  std::vector<unsigned char> head(HUFFMAN_HEAD + HUFFMAN_TREE_BYTES);
+  for (size_t b = 0; !fault && b + 1 < starts.size(); b++) {
+    const size_t z = static_cast<size_t>(starts[b + 1] - starts[b]);
+    const size_t got = std::min(z, head.size());
+    if (fseek(f, static_cast<long>(starts[b]), SEEK_SET) != 0 || fread(head.data(), 1, got, f) != got ||
+        got < HUFFMAN_HEAD) {
+      fault = "its blocks are wrong";
+      break;
+    }
+    const uint64_t first = (b % perSide) * GTB_BLOCK_POSITIONS;
+    const uint64_t values = std::min<uint64_t>(GTB_BLOCK_POSITIONS, positions - first);
+    const uint64_t n = head[1] | head[2] << 8 | head[3] << 16 | static_cast<uint64_t>(head[4]) << 24;
+    // The tree, depth first: a 1 bit and eight value bits for a leaf, a 0
+    // bit and two subtrees for a node.
+    const size_t bits = 8 * (got - HUFFMAN_HEAD);
+    size_t at = 0;
+    int nodes = 0, deepest = 1;
+    std::vector<int> pending = {0};
+    while (!fault && !pending.empty()) {
+      const int depth = pending.back();
+      pending.pop_back();
+      if (++nodes > HUFFMAN_NODES || at >= bits) {
+        fault = "its blocks are wrong";
+        break;
+      }
+      const bool leaf = head[HUFFMAN_HEAD + at / 8] >> (at % 8) & 1;
+      at++;
+      if (leaf) {
+        at += HUFFMAN_VALUE_BITS;
+        deepest = std::max(deepest, depth);
+      } else {
+        pending.push_back(depth + 1);
+        pending.push_back(depth + 1);
+      }
+    }
+    if (!fault && (n != values || at > bits ||
+                   at + n * static_cast<uint64_t>(deepest) > 8 * (GTB_MAX_ZIPPED - HUFFMAN_HEAD)))
+      fault = "its blocks are wrong";
+  }
+  fclose(f);
+  return fault;
+}
+
+// A Huffman table's blocks, checked on its first probe: by table number.
+struct BlockCheck {
+  std::string file;
+  uint64_t positions = 0;
+  bool pending = false;
+};
+BlockCheck gtbBlocks[TB_MAX_TABLES];
+
+// Whether table t may be probed, its blocks checked first when they wait.
+bool BlocksReady(int t) {
+  BlockCheck &c = gtbBlocks[t];
+  if (c.pending) {
+    c.pending = false;
+    if (const char *fault = HuffmanFault(c.file, c.positions)) {
+      printf("Gaviota table %s is damaged (%s) - not used\n", c.file.c_str(), fault);
+      // Both colourings of the material may be registered on the one file.
+      for (int u = 1; u <= ctbRegistered; u++) {
+        if (gtbBlocks[u].file != c.file) continue;
+        gtbBlocks[u].pending = false;
+        rgtbdDesc[u].present[0] = rgtbdDesc[u].present[1] = 0;
+      }
+    }
+  }
+  return rgtbdDesc[t].present[0] != 0;
+}
+
+// The library's own directory when a table had to be left out: links to
+// the good files, removed with the library and at exit.
+std::string gtbLinks;
+
+void RemoveLinks() {
+  if (gtbLinks.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(gtbLinks, ec);
+  gtbLinks.clear();
+}
+
+// The directory of links to `files` (stem, file); empty when it cannot be made.
+std::string MakeLinks(const std::vector<std::pair<std::string, std::string>> &files,
+                      const char *ending) {
+  static const bool cleanup = atexit(RemoveLinks) == 0;
+  (void)cleanup;
+  const char *tmp = getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/caldrix-gtb-XXXXXX";
+  if (!mkdtemp(dir.data())) return "";
+  gtbLinks = dir;
+  for (const auto &[stem, file] : files) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::absolute(file, ec);
+    if (ec || symlink(target.c_str(), (dir + "/" + stem + ending).c_str()) != 0) {
+      RemoveLinks();
+      return "";
+    }
+  }
+  return dir;
+}
+
 void StopLibrary() {
   if (gtbStarted) {
     tbcache_done();
@@ -206,6 +469,7 @@ void StopLibrary() {
     gtbStarted = false;
   }
   if (gtbPaths) gtbPaths = tbpaths_done(gtbPaths);
+  RemoveLinks();
 }
 
 // Unpacks the index into the library's square and piece lists (kings
@@ -289,7 +553,10 @@ CTbCache *CacheEntry(int iTb, int side, INDEX chunk) {
 
 int IInitializeTb(const char *path) {
   StopLibrary();
-  for (int t = 0; t < TB_MAX_TABLES; t++) rgtbdDesc[t] = CTbDesc{};
+  for (int t = 0; t < TB_MAX_TABLES; t++) {
+    rgtbdDesc[t] = CTbDesc{};
+    gtbBlocks[t] = BlockCheck{};
+  }
   ctbRegistered = 0;
   std::fill(std::begin(materialTable), std::end(materialTable), int16_t{0});
   VTbClearCache();
@@ -320,9 +587,67 @@ int IInitializeTb(const char *path) {
   }
   if (ctbRegistered == 0) return 0;
 
+  // The file the library opens for each of its tables: the first of the
+  // directories that holds one.
+  std::vector<std::pair<std::string, std::string>> good;
+  bool left = false;
+  for (const LibraryTable &t : LibraryTables()) {
+    std::string file;
+    for (const std::string *dir : used) {
+      const std::string name = *dir + "/" + t.stem + SCHEME_ENDING[scheme];
+      if (FILE *f = fopen(name.c_str(), "rb")) {
+        fclose(f);
+        file = name;
+        break;
+      }
+    }
+    if (file.empty()) continue;
+    const char *fault = scheme == tb_UNCOMPRESSED ? nullptr : CompressedFault(file, t.positions);
+    int swapped[2 * TB_KINDS];
+    std::copy(t.counts + TB_KINDS, t.counts + 2 * TB_KINDS, swapped);
+    std::copy(t.counts, t.counts + TB_KINDS, swapped + TB_KINDS);
+    const int tables[2] = {FindMaterial(t.counts), FindMaterial(swapped)};
+    if (!fault) {
+      good.emplace_back(t.stem, file);
+      for (const int u : tables) {
+        if (u > 0 && scheme == tb_CP1) gtbBlocks[u] = BlockCheck{file, t.positions, true};
+      }
+      continue;
+    }
+    printf("Gaviota table %s is damaged (%s) - not used\n", file.c_str(), fault);
+    left = true;
+    for (const int u : tables) {
+      if (u > 0) rgtbdDesc[u].present[0] = rgtbdDesc[u].present[1] = 0;
+    }
+  }
+  if (left) {
+    largest = 0;
+    for (int t = 1; t <= ctbRegistered; t++) {
+      if (rgtbdDesc[t].present[0]) largest = std::max(largest, rgtbdDesc[t].men);
+    }
+  }
+  std::string links;
+  if (left) links = MakeLinks(good, SCHEME_ENDING[scheme]);
+
   gtbPaths = tbpaths_init();
-  for (const std::string *dir : used) {
-    if (gtbPaths) gtbPaths = tbpaths_add(gtbPaths, dir->c_str());
+  if (left && links.empty()) {
+    // Without a directory of its own the library would read the damaged
+    // files: no tables then.
+    printf("Gaviota tables not used: no directory for the good ones could be made\n");
+    good.clear();
+  } else if (left) {
+    if (gtbPaths) gtbPaths = tbpaths_add(gtbPaths, links.c_str());
+  } else {
+    for (const std::string *dir : used) {
+      if (gtbPaths) gtbPaths = tbpaths_add(gtbPaths, dir->c_str());
+    }
+  }
+  if (good.empty()) {
+    StopLibrary();
+    for (int t = 0; t <= ctbRegistered; t++) rgtbdDesc[t] = CTbDesc{};
+    ctbRegistered = 0;
+    std::fill(std::begin(materialTable), std::end(materialTable), int16_t{0});
+    return 0;
   }
   if (gtbPaths) {
     gtbScheme = scheme;
@@ -383,7 +708,7 @@ int FRegisteredFun(int iTb, int side) {
 }
 
 int L_TbtProbeTable(int iTb, int side, INDEX index) {
-  if (!FRegisteredFun(iTb, side)) return TB_UNKNOWN;
+  if (!FRegisteredFun(iTb, side) || !BlocksReady(iTb)) return TB_UNKNOWN;
   const CTbDesc &d = rgtbdDesc[iTb];
   if (index >> (6 * d.men)) return TB_UNKNOWN;
   CTbCache *e = CacheEntry(iTb, side, index >> TB_CACHE_SLOT_BITS);

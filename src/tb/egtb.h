@@ -86,7 +86,10 @@ extern CTbCache *ptbcHead;
 // ---------------------------------------------------------------- functions
 
 // Registers the tables found in path (directories separated by ';' or ',');
-// returns the largest number of men covered, 0 when none.
+// returns the largest number of men covered, 0 when none. A file the
+// library would read that is damaged is reported ("Gaviota table FILE is
+// damaged (WHY) - not used") and its table left out; the blocks of a
+// Huffman-coded (cp1) table are checked so on its first probe.
 int IInitializeTb(const char *path);
 
 // Releases the library's open files and its own buffers.

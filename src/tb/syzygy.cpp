@@ -13,9 +13,9 @@
 
 #include <tbprobe.h>
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,13 +23,14 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "moves/checks.h"
 #include "moves/moves.h"
+#include "tb/syzygyfile.h"
 
 namespace {
 
@@ -51,17 +52,35 @@ constexpr uint32_t DTZ_MAGIC = 0xa50c66d7;
 // A table file is a whole number of 64-byte blocks and a 16-byte checksum.
 constexpr long FILE_BLOCK = 64, FILE_TAIL = 16;
 constexpr int MAX_MEN = 7;  // the largest tables the library reads
+constexpr int LISTED_TABLES = 10;  // tables named in one message, the rest counted
 
 // What may be probed of a material.
 enum TableState : uint8_t { TABLE_OK, TABLE_NO_DTZ, TABLE_UNUSABLE };
 
-// The materials with a WDL file, sorted by signature; a table serves both
-// colourings of its material, so each appears under both (once when they
-// are the same). Written by InitSyzygy; the states also by a failing probe,
-// under ProbeLock.
+// A table found: its files, what may be probed of it, and the tables its
+// probes can reach through the library (itself among them). The headers
+// of its files are checked at load; the block-length tables and the last
+// blocks, which are a few percent of a file, on the first probe that can
+// reach the file, so that a large set loads as fast as a small one.
+struct Table {
+  std::string name;  // file stem, e.g. "KQvKR"
+  std::string wdl, dtz;
+  uint64_t sig = 0;
+  int men = 0;
+  uint8_t state = TABLE_OK;
+  bool wdlDeep = false, dtzDeep = false;  // checked in full (or needing no more)
+  bool broken = false;                    // its WDL file is damaged inside
+  bool reachDeep = false;                 // every WDL file it reaches checked in full
+  std::vector<int> reach;
+};
+
+// The tables found, and their materials sorted by signature with the table
+// of each; a table serves both colourings of its material, so it appears
+// under both (once when they are the same). Written by InitSyzygy; the
+// states and checks also by probes, under ProbeLock.
+std::vector<Table> Tables;
 std::vector<uint64_t> Signatures;
-std::vector<uint8_t> States;
-std::vector<std::string> Names;  // file stem, e.g. "KQvKR"
+std::vector<int> TableOf;
 
 std::mutex ProbeLock;
 
@@ -90,45 +109,138 @@ uint64_t Mirror(uint64_t sig) {
   return ((sig & side) << SIG_SIDE) | (sig >> SIG_SIDE);
 }
 
-// The signature of a file stem such as "KRPvKB" (White's men, then
-// Black's), or false when the stem names no table.
-bool StemSignature(const std::string &stem, uint64_t *sig, int *men) {
-  const size_t v = stem.find('v');
-  if (v == std::string::npos || v == 0 || stem[0] != 'K' || v + 1 >= stem.size() ||
-      stem[v + 1] != 'K')
-    return false;
-  uint64_t s = 0;
-  int n = 0;
-  for (size_t i = 0; i < stem.size(); i++) {
-    if (i == v || i == 0 || i == v + 1) continue;
-    const char *kinds = "PNBRQ";
-    const char *k = strchr(kinds, stem[i]);
-    if (!k || stem[i] == 0) return false;
-    const int slot = static_cast<int>(k - kinds) + (i > v ? 5 : 0);
-    if (((s >> (SIG_BITS * slot)) & 15) == 15) return false;
-    s += uint64_t{1} << (SIG_BITS * slot);
-    n++;
-  }
-  *sig = s;
-  *men = n + 2;
-  return n + 2 <= MAX_MEN;
+// Every table name the library looks for, with its signature and men:
+// White's men, strongest first, then Black's, White having more men or as
+// many and the stronger (or the same) set. One list for the run.
+struct Stem {
+  std::string name;
+  uint64_t sig;
+  int men;
+};
+
+const std::vector<Stem> &TableStems() {
+  static const std::vector<Stem> stems = [] {
+    // Sets of up to five men as kind indices 0 (queen) .. 4 (pawn), sorted.
+    std::vector<std::vector<int>> sets = {{}};
+    for (size_t i = 0; i < sets.size(); i++) {
+      if (sets[i].size() == MAX_MEN - 2) continue;
+      for (int k = sets[i].empty() ? 0 : sets[i].back(); k < 5; k++) {
+        std::vector<int> longer = sets[i];
+        longer.push_back(k);
+        sets.push_back(longer);
+      }
+    }
+    const char *letters = "QRBNP";
+    std::vector<Stem> all;
+    for (const auto &white : sets) {
+      for (const auto &black : sets) {
+        if (white.empty() || white.size() < black.size() ||
+            white.size() + black.size() > MAX_MEN - 2 || (white.size() == black.size() && white > black))
+          continue;
+        Stem s{"K", 0, static_cast<int>(white.size() + black.size()) + 2};
+        for (const int k : white) {
+          s.name += letters[k];
+          s.sig += uint64_t{1} << (SIG_BITS * (4 - k));
+        }
+        s.name += "vK";
+        for (const int k : black) {
+          s.name += letters[k];
+          s.sig += uint64_t{1} << (SIG_BITS * (4 - k) + SIG_SIDE);
+        }
+        all.push_back(s);
+      }
+    }
+    return all;
+  }();
+  return stems;
 }
 
-// Why a table file cannot be used, or nullptr when its size and header
-// are right.
-const char *FileFault(const std::string &file, uint32_t magic) {
+// The file the library opens for a table: the first directory of the path
+// in which it opens; empty when none.
+std::string LibraryFile(const std::vector<std::string> &dirs, const std::string &name) {
+  for (const std::string &dir : dirs) {
+    const std::string file = dir + "/" + name;
+    const int fd = open(file.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      close(fd);
+      return file;
+    }
+  }
+  return "";
+}
+
+// The materials a probe of `sig` can reach through the library: it follows
+// captures (a pawn's among them promoting) and, for distances and at the
+// root, promotions, whichever side is to move.
+std::vector<uint64_t> Successors(uint64_t sig) {
+  std::vector<uint64_t> next;
+  const auto count = [&](int side, int kind) {
+    return static_cast<int>((sig >> (SIG_BITS * (5 * side + kind))) & 15);
+  };
+  const auto one = [](int side, int kind) { return uint64_t{1} << (SIG_BITS * (5 * side + kind)); };
+  for (int side = 0; side < 2; side++) {
+    const int other = 1 - side;
+    for (int kind = 0; kind < 5; kind++) {
+      if (count(other, kind) == 0) continue;
+      next.push_back(sig - one(other, kind));
+      if (count(side, 0) == 0 || kind == 0) continue;
+      for (int promoted = 1; promoted < 5; promoted++)
+        next.push_back(sig - one(other, kind) - one(side, 0) + one(side, promoted));
+    }
+    if (count(side, 0) == 0) continue;
+    for (int promoted = 1; promoted < 5; promoted++)
+      next.push_back(sig - one(side, 0) + one(side, promoted));
+  }
+  return next;
+}
+
+// The men of each piece code of a material, as the file format counts
+// them (kings included).
+void PieceCounts(uint64_t sig, int counts[SYZYGY_PIECE_CODES]) {
+  std::fill(counts, counts + SYZYGY_PIECE_CODES, 0);
+  for (int side = 0; side < 2; side++) {
+    for (int kind = 0; kind < 5; kind++)
+      counts[8 * side + 1 + kind] = static_cast<int>((sig >> (SIG_BITS * (5 * side + kind))) & 15);
+    counts[8 * side + 6] = 1;
+  }
+}
+
+// What is wrong with a table file. A wrong size or magic the library
+// itself sees (it takes such a file for a missing one); a fault inside
+// the file it would follow blindly.
+struct Fault {
+  const char *why = nullptr;
+  bool inside = false;
+};
+
+// Maps the file to check its size, its magic and its structure: its
+// headers, or with `deep` all of it.
+Fault FileFault(const std::string &file, uint32_t magic, uint64_t sig, bool deep) {
   const int fd = open(file.c_str(), O_RDONLY);
-  if (fd < 0) return "it cannot be opened";
+  if (fd < 0) return {"it cannot be opened"};
   struct stat st {};
-  unsigned char head[4] = {};
   const bool sized = fstat(fd, &st) == 0;
-  const bool read_ok = read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head);
+  if (!sized || st.st_size < FILE_BLOCK + FILE_TAIL || st.st_size % FILE_BLOCK != FILE_TAIL) {
+    close(fd);
+    return {"its size is not that of a table file"};
+  }
+  const size_t size = static_cast<size_t>(st.st_size);
+  void *map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
   close(fd);
-  if (!sized || st.st_size < FILE_BLOCK + FILE_TAIL || st.st_size % FILE_BLOCK != FILE_TAIL)
-    return "its size is not that of a table file";
-  const uint32_t got = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24;
-  if (!read_ok || got != magic) return "its header is wrong";
-  return nullptr;
+  if (map == MAP_FAILED) return {"it cannot be read"};
+  const auto *data = static_cast<const uint8_t *>(map);
+  Fault fault;
+  const uint32_t got = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
+  if (got != magic) {
+    fault.why = "its header is wrong";
+  } else {
+    int counts[SYZYGY_PIECE_CODES];
+    PieceCounts(sig, counts);
+    fault.why = SyzygyStructureFault(data, size, counts, magic == DTZ_MAGIC, deep);
+    fault.inside = fault.why != nullptr;
+  }
+  munmap(map, size);
+  return fault;
 }
 
 void Report(const char *format, const char *a, const char *b = "") {
@@ -187,15 +299,48 @@ bool Probeable(const Board *b, int *table) {
   return *table >= 0;
 }
 
+uint8_t &StateOf(int table) { return Tables[TableOf[table]].state; }
+
 // A probe of a table that the checks passed failed: what failed (its DTZ
 // file, or the whole table) is not probed again.
 void MarkFailed(int table, uint8_t state) {
-  const int twin = FindTable(Mirror(Signatures[table]));
-  States[table] = state;
-  if (twin >= 0) States[twin] = state;
+  StateOf(table) = state;
   Report(state == TABLE_NO_DTZ ? "Syzygy table %s.rtbz could not be read - not probed any more"
                                : "Syzygy table %s could not be read - not probed any more",
-         Names[table].c_str());
+         Tables[TableOf[table]].name.c_str());
+}
+
+// Before the first probe of a table, the rest of the check of every WDL
+// file its probes reach, and of its DTZ file when `dtz`: a table reaching
+// a file found damaged is not used. Whether it may still be probed.
+bool Ready(int table, bool dtz) {
+  Table &t = Tables[TableOf[table]];
+  if (!t.reachDeep) {
+    t.reachDeep = true;
+    for (const int r : t.reach) {
+      Table &u = Tables[r];
+      if (u.wdlDeep) continue;
+      u.wdlDeep = true;
+      if (const Fault fault = FileFault(u.wdl, WDL_MAGIC, u.sig, true); fault.why) {
+        Report("Syzygy table %s is damaged (%s) - not used", u.wdl.c_str(), fault.why);
+        u.broken = true;
+        u.state = TABLE_UNUSABLE;
+      }
+    }
+    for (const int r : t.reach) {
+      if (!Tables[r].broken || t.state == TABLE_UNUSABLE) continue;
+      t.state = TABLE_UNUSABLE;
+      Report("Syzygy table %s leads to a damaged one - not used", t.name.c_str());
+    }
+  }
+  if (dtz && t.state == TABLE_OK && !t.dtzDeep) {
+    t.dtzDeep = true;
+    if (const Fault fault = FileFault(t.dtz, DTZ_MAGIC, t.sig, true); fault.why) {
+      Report("Syzygy table %s is damaged (%s) - not used", t.dtz.c_str(), fault.why);
+      t.state = TABLE_NO_DTZ;
+    }
+  }
+  return t.state != TABLE_UNUSABLE;
 }
 
 // The library's own tb_init, found through one of its functions that has
@@ -252,68 +397,84 @@ int SyzygyProbeLimit = MAX_MEN;
 
 int InitSyzygy(const char *path) {
   const std::lock_guard<std::mutex> hold(ProbeLock);
+  Tables.clear();
   Signatures.clear();
-  States.clear();
-  Names.clear();
+  TableOf.clear();
   SyzygyLargest = 0;
 
-  // The first directory holding a file is the one the library reads.
-  std::map<std::string, std::string> wdl, dtz;  // stem -> file
+  std::vector<std::string> dirs;
   const std::string all = path;
-  size_t start = 0;
-  while (start <= all.size()) {
+  for (size_t start = 0; start <= all.size();) {
     size_t end = all.find(':', start);
     if (end == std::string::npos) end = all.size();
-    const std::string dir = all.substr(start, end - start);
+    if (end > start) dirs.push_back(all.substr(start, end - start));
     start = end + 1;
-    if (dir.empty()) continue;
-    DIR *d = opendir(dir.c_str());
-    if (!d) continue;
-    while (const dirent *e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name.size() < 6) continue;
-      const std::string stem = name.substr(0, name.size() - 5);
-      const std::string suffix = name.substr(name.size() - 5);
-      if (suffix == ".rtbw") wdl.emplace(stem, dir + "/" + name);
-      if (suffix == ".rtbz") dtz.emplace(stem, dir + "/" + name);
-    }
-    closedir(d);
   }
 
-  // Check every table before the library sees it.
-  std::vector<std::pair<uint64_t, int>> found;  // signature, index into Names
-  std::vector<uint8_t> state;
-  for (const auto &[stem, file] : wdl) {
-    uint64_t sig = 0;
-    int men = 0;
-    if (!StemSignature(stem, &sig, &men)) continue;
-    uint8_t s = TABLE_OK;
-    if (const char *fault = FileFault(file, WDL_MAGIC)) {
-      Report("Syzygy table %s is damaged (%s) - not used", file.c_str(), fault);
-      s = TABLE_UNUSABLE;
-    } else if (const auto z = dtz.find(stem); z == dtz.end()) {
+  // Check the headers of every table the library will find before it sees
+  // any. A wrong size or magic the library takes for a missing file;
+  // damage inside it would follow.
+  for (const Stem &stem : TableStems()) {
+    Table t;
+    t.wdl = dirs.empty() ? "" : LibraryFile(dirs, stem.name + ".rtbw");
+    if (t.wdl.empty()) continue;
+    t.name = stem.name;
+    t.sig = stem.sig;
+    t.men = stem.men;
+    t.dtz = LibraryFile(dirs, stem.name + ".rtbz");
+    if (const Fault fault = FileFault(t.wdl, WDL_MAGIC, stem.sig, false); fault.why) {
+      Report("Syzygy table %s is damaged (%s) - not used", t.wdl.c_str(), fault.why);
+      t.state = TABLE_UNUSABLE;
+      t.wdlDeep = true;
+      t.broken = fault.inside;
+    } else if (t.dtz.empty()) {
       Report("Syzygy table %s.rtbz is missing - %s is probed for win, draw or loss only",
-             stem.c_str(), stem.c_str());
-      s = TABLE_NO_DTZ;
-    } else if (const char *zfault = FileFault(z->second, DTZ_MAGIC)) {
-      Report("Syzygy table %s is damaged (%s) - not used", z->second.c_str(), zfault);
-      s = TABLE_NO_DTZ;
+             stem.name.c_str(), stem.name.c_str());
+      t.state = TABLE_NO_DTZ;
+    } else if (const Fault zfault = FileFault(t.dtz, DTZ_MAGIC, stem.sig, false); zfault.why) {
+      Report("Syzygy table %s is damaged (%s) - not used", t.dtz.c_str(), zfault.why);
+      t.state = TABLE_NO_DTZ;
     }
-    if (s != TABLE_UNUSABLE) SyzygyLargest = std::max(SyzygyLargest, men);
-    const int index = static_cast<int>(Names.size());
-    Names.push_back(stem);
-    state.push_back(s);
-    found.emplace_back(sig, index);
-    if (Mirror(sig) != sig) found.emplace_back(Mirror(sig), index);
+    Tables.push_back(t);
+  }
+  std::vector<std::pair<uint64_t, int>> found;  // signature, table
+  for (size_t i = 0; i < Tables.size(); i++) {
+    found.emplace_back(Tables[i].sig, static_cast<int>(i));
+    if (Mirror(Tables[i].sig) != Tables[i].sig) found.emplace_back(Mirror(Tables[i].sig), static_cast<int>(i));
   }
   std::sort(found.begin(), found.end());
   for (const auto &[sig, index] : found) {
     Signatures.push_back(sig);
-    States.push_back(state[index]);
+    TableOf.push_back(index);
   }
-  std::vector<std::string> names;
-  for (const auto &f : found) names.push_back(Names[f.second]);
-  Names = names;
+
+  // What each table's probes reach, through materials with no table too:
+  // the library follows a capture into a missing table's captures before it
+  // finds the table missing. A table reaching a file damaged inside is not
+  // used either.
+  std::string leading;
+  int led = 0;
+  for (Table &t : Tables) {
+    std::vector<uint64_t> todo = {t.sig};
+    std::set<uint64_t> seen = {t.sig};
+    while (!todo.empty()) {
+      const uint64_t sig = todo.back();
+      todo.pop_back();
+      if (const int f = FindTable(sig); f >= 0) t.reach.push_back(TableOf[f]);
+      for (const uint64_t next : Successors(sig)) {
+        if (seen.insert(next).second) todo.push_back(next);
+      }
+    }
+    const bool leads = std::any_of(t.reach.begin(), t.reach.end(), [](int r) { return Tables[r].broken; });
+    if (t.state == TABLE_UNUSABLE || !leads) continue;
+    t.state = TABLE_UNUSABLE;
+    if (++led <= LISTED_TABLES) leading += " " + t.name;
+  }
+  if (led > LISTED_TABLES) leading += " and " + std::to_string(led - LISTED_TABLES) + " more";
+  if (led > 0) Report("Syzygy tables that lead to a damaged one - not used:%s", leading.c_str());
+  for (const Table &t : Tables) {
+    if (t.state != TABLE_UNUSABLE) SyzygyLargest = std::max(SyzygyLargest, t.men);
+  }
 
   if (!StartLibrary(SyzygyLargest > 0 ? path : "")) SyzygyLargest = 0;
   SyzygyLargest = std::min(SyzygyLargest, static_cast<int>(TB_LARGEST));
@@ -323,9 +484,9 @@ int InitSyzygy(const char *path) {
 void FreeSyzygy() {
   const std::lock_guard<std::mutex> hold(ProbeLock);
   StartLibrary("");
+  Tables.clear();
   Signatures.clear();
-  States.clear();
-  Names.clear();
+  TableOf.clear();
   SyzygyLargest = 0;
 }
 
@@ -338,7 +499,7 @@ bool ProbeSyzygyWDL(const Board *b, int *wdl) {
   }
   const TbPosition p = ToLibrary(b);
   const std::lock_guard<std::mutex> hold(ProbeLock);
-  if (States[table] == TABLE_UNUSABLE) return false;
+  if (!Ready(table, false)) return false;
   const unsigned r = tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops,
                                   p.knights, p.pawns, 0, 0, p.ep, p.turn);
   if (r == TB_RESULT_FAILED) {
@@ -359,7 +520,7 @@ bool ProbeSyzygyDTZ(const Board *b, int fifty, int *wdl, int *dtz) {
   }
   const TbPosition p = ToLibrary(b);
   const std::lock_guard<std::mutex> hold(ProbeLock);
-  if (States[table] != TABLE_OK) return false;
+  if (!Ready(table, true) || StateOf(table) != TABLE_OK) return false;
   const unsigned r =
       tb_probe_root(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
                     static_cast<unsigned>(std::clamp(fifty, 0, 255)), 0, p.ep, p.turn, nullptr);
@@ -392,18 +553,18 @@ int SyzygyRootMoves(const Board *b, int fifty, bool repeated, bool rule50, MOVE 
 
   const TbPosition p = ToLibrary(b);
   const std::lock_guard<std::mutex> hold(ProbeLock);
-  if (States[table] == TABLE_UNUSABLE) return 0;
+  if (!Ready(table, true)) return 0;
   const unsigned count50 = static_cast<unsigned>(std::clamp(fifty, 0, 255));
   // The DTZ ranking, or the WDL one when the DTZ file is missing or fails.
-  if (States[table] == TABLE_OK &&
+  if (StateOf(table) == TABLE_OK &&
       !tb_probe_root_dtz(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
                          p.pawns, count50, 0, p.ep, p.turn, repeated, rule50, &RootRanks))
     MarkFailed(table, TABLE_NO_DTZ);
-  if (States[table] == TABLE_NO_DTZ &&
+  if (StateOf(table) == TABLE_NO_DTZ &&
       !tb_probe_root_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
                          p.pawns, count50, 0, p.ep, p.turn, rule50, &RootRanks))
     MarkFailed(table, TABLE_UNUSABLE);
-  if (States[table] == TABLE_UNUSABLE) return 0;
+  if (StateOf(table) == TABLE_UNUSABLE) return 0;
   if (static_cast<int>(RootRanks.size) != legal || legal == 0) return 0;
 
   // Each engine move's rank; the best rank decides the result.

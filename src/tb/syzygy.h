@@ -62,11 +62,14 @@ extern int SyzygyProbeLimit;  // the search probes positions of at most this man
 // ---------------------------------------------------------------- functions
 
 // Finds the tables in `path` (directories separated by ':'), checks each
-// file's size and header and hands the good ones to the library; replaces
-// whatever was loaded before. A damaged file, or a WDL file whose DTZ
-// partner is missing, is reported once; a table with a damaged WDL file is
-// never probed. Returns SyzygyLargest. An empty path unloads the tables.
-// Only while no search runs: the probes read the table list unlocked.
+// file's size, magic and headers and hands the good ones to the library;
+// replaces whatever was loaded before. The rest of a file is checked before
+// the first probe that can reach it. A damaged file, or a WDL file whose
+// DTZ partner is missing, is reported once; a table with a damaged WDL
+// file is never probed, nor is one whose probes lead the library to a file
+// damaged inside (a capture or promotion into it). Returns SyzygyLargest.
+// An empty path unloads the tables. Only while no search runs: the probes
+// read the table list unlocked.
 int InitSyzygy(const char *path);
 void FreeSyzygy();
 // InitSyzygy(SyzygyPath), then tells through SyzygyMessage how many men the

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ void Counts(int wP, int wN, int wB, int wR, int wQ, int bP, int bN, int bB, int 
             int *out) {
   const int c[10] = {wP, wN, wB, wR, wQ, bP, bN, bB, bR, bQ};
   for (int i = 0; i < 10; i++) out[i] = c[i];
+}
+
+// White's king on g6 and queen on a7 against Black's king on h8: Qg7 mates.
+void QueenMatesInOne(square *w, square *b) {
+  w[TB_KING_SLOT] = G6;
+  w[12] = A7;
+  b[TB_KING_SLOT] = H8;
 }
 
 // Value of White (first) men w against Black men b, side to move side.
@@ -206,6 +214,114 @@ TEST_F(EgtbTest, CacheNeverChangesAValue) {
     ptbcTbCache = nullptr;
     ctbcTbCache = 0;
     ptbcHead = nullptr;
+  }
+}
+
+// A damaged file would crash the library at start-up (an index size from a
+// wrong header) or on its first probe (an index naming blocks it does not
+// have, out of order or larger than the library's buffer). The table is
+// left out with a message and the library never sees the file; the others
+// answer as before. Each fixture writes its damage over the good table.
+TEST_F(EgtbTest, DamagedFileIsLeftOutAndTheOthersStillAnswer) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("caldrix_gtb_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  for (const char *t : {"kqk", "krk", "kbk", "knk", "kpk"})
+    fs::copy_file(std::string(kTables) + "/" + t + ".gtb.cp4", dir / (std::string(t) + ".gtb.cp4"),
+                  fs::copy_options::overwrite_existing);
+  std::ifstream in(std::string(kTables) + "/kqk.gtb.cp4", std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto patch = [&](size_t at, uint32_t v) {
+    std::string s = good;
+    for (int i = 0; i < 4; i++) s[at + i] = static_cast<char>(v >> (8 * i));
+    return s;
+  };
+  const auto entry = [&](int i) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; k--) v = v << 8 | static_cast<unsigned char>(good[40 + 4 * i + k]);
+    return v;
+  };
+  const struct {
+    const char *name;
+    std::string content;
+    const char *why;
+  } cases[] = {
+      {"16 zero bytes", std::string(16, '\0'), "its header is wrong"},
+      {"index ending inside the header", patch(32, 0), "its header is wrong"},
+      {"index of too few blocks", patch(32, 56), "its header is wrong"},
+      {"blocks out of order", patch(48, entry(0)), "its block index is wrong"},
+      {"a block larger than the buffer", patch(44, entry(0) + 70000), "its block index is wrong"},
+      {"blocks past the end", patch(56, static_cast<uint32_t>(good.size()) + 1),
+       "its block index is wrong"},
+  };
+  int kqk[10], krk[10];
+  Counts(0, 0, 0, 0, 1, 0, 0, 0, 0, 0, kqk);
+  Counts(0, 0, 0, 1, 0, 0, 0, 0, 0, 0, krk);
+  square w[TB_MEN_SLOTS] = {}, b[TB_MEN_SLOTS] = {};
+  w[TB_KING_SLOT] = G6;
+  w[12] = w[9] = A7;
+  b[TB_KING_SLOT] = H8;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / "kqk.gtb.cp4", std::ios::binary) << c.content;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(IInitializeTb(dir.c_str()), 3);
+    const int q = IDescFindFromCounters(kqk), r = IDescFindFromCounters(krk);
+    EXPECT_EQ(Value(q, 0, w, b), TB_UNKNOWN);
+    EXPECT_EQ(Value(r, 1, w, b), TB_LOST_IN_0 + 1);  // Kg8, then Ra8 mates
+    VTbCloseFiles();
+    EXPECT_EQ(Value(r, 1, w, b), TB_LOST_IN_0 + 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Gaviota table " + (dir / "kqk.gtb.cp4").string() + " is damaged (" + c.why +
+                  ") - not used\n");
+  }
+  fs::remove_all(dir);
+}
+
+// Random bytes behind a good header and index, in each compression scheme:
+// the library decodes them as best it can and answers with a value or
+// none, never out of range; a Huffman block whose count or tree would run
+// the decoder past its buffers is refused on the table's first probe.
+TEST_F(EgtbTest, RandomBlocksOfEverySchemeAreDecodedSafelyOrRefused) {
+  namespace fs = std::filesystem;
+  int kqk[10];
+  Counts(0, 0, 0, 0, 1, 0, 0, 0, 0, 0, kqk);
+  square w[TB_MEN_SLOTS] = {}, b[TB_MEN_SLOTS] = {};
+  QueenMatesInOne(w, b);
+  uint64_t seed = 0x2545f4914f6cdd1dULL;
+  for (int scheme = 1; scheme <= 4; scheme++) {
+    SCOPED_TRACE(scheme);
+    const std::string ending = ".gtb.cp" + std::to_string(scheme);
+    const std::string from = "/usr/share/gaviotatb/gtb" + std::to_string(scheme);
+    const fs::path dir = fs::temp_directory_path() /
+                         ("caldrix_gtb_random_" + std::to_string(getpid()) + "_" + std::to_string(scheme));
+    fs::create_directories(dir);
+    fs::copy_file(from + "/krk" + ending, dir / ("krk" + ending), fs::copy_options::overwrite_existing);
+    std::ifstream in(from + "/kqk" + ending, std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int refused = 0;
+    for (int n = 0; n < 10; n++) {
+      std::string s = good;
+      for (size_t i = 40 + 4 * 5; i < s.size(); i++) {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        s[i] = static_cast<char>(seed >> 32);
+      }
+      std::ofstream(dir / ("kqk" + ending), std::ios::binary) << s;
+      testing::internal::CaptureStdout();
+      ASSERT_EQ(IInitializeTb(dir.c_str()), 3);
+      const int q = IDescFindFromCounters(kqk);
+      for (int side = 0; side < 2; side++) {
+        const int v = Value(q, side, w, b);
+        EXPECT_TRUE(v == TB_UNKNOWN || (v >= TB_LOST_IN_0 && v <= TB_MATE_IN_1)) << n << " " << v;
+      }
+      refused += testing::internal::GetCapturedStdout() ==
+                 "Gaviota table " + (dir / ("kqk" + ending)).string() +
+                     " is damaged (its blocks are wrong) - not used\n";
+    }
+    // Random codes are refused in the Huffman scheme only; the others'
+    // decoders check their input themselves.
+    EXPECT_EQ(refused, scheme == 1 ? 10 : 0);
+    fs::remove_all(dir);
   }
 }
 

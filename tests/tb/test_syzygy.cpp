@@ -323,3 +323,153 @@ TEST_F(Syzygy, DamagedOrMissingFileIsReportedOnceAndNotProbed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file damaged inside (its size and magic right) would stop the library
+// on its first probe: it is refused, with every table whose probes lead to
+// it (KQvKR through its captures, KPvK through its promotions), and the
+// others go on answering. Damage to the headers is found when the tables
+// are loaded, damage to the block index on the first probe that could
+// reach it, before the library reads it. Each fixture writes the damage
+// itself over a good table.
+TEST_F(Syzygy, FileDamagedInsideIsRefusedWithTheTablesThatLeadToIt) {
+  const std::string dir = Scratch({"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz",
+                                   "KQvKR.rtbw", "KQvKR.rtbz", "KPvK.rtbw", "KPvK.rtbz"});
+  const Board kqk = Position("4k3/8/8/8/8/8/8/3QK3 w - -");
+  const Board kqkr = Position("8/8/8/3k4/8/8/2r5/KQ6 w - -");
+  const Board kpk = Position("8/4P3/8/8/8/k7/8/4K3 w - -");
+  const Board krk = Position("8/8/8/8/3k4/8/2R5/4K3 w - -");
+  const std::string good = ReadFile(TABLES + "/KQvK.rtbw");
+  const auto patch = [&](size_t at, const std::string &bytes) {
+    std::string s = good;
+    s.replace(at, bytes.size(), bytes);
+    return s;
+  };
+  const struct {
+    const char *name;
+    std::string content;
+    const char *why;
+    bool atProbe;
+  } cases[] = {
+      {"magic and 140 zero bytes", std::string("\x71\xe8\x23\x5d", 4) + std::string(140, '\0'),
+       "its header is wrong", false},
+      {"a rook among the pieces", patch(7, "\x54"), "its piece bytes do not match its material", false},
+      {"a piece twice", patch(6, "\x66"), "its piece bytes do not match its material", false},
+      {"order past the last group", patch(5, "\x0f"), "its order bytes are wrong", false},
+      {"too many symbols", patch(0x24, std::string("\x00\x10", 2)), "its symbol table is wrong", false},
+      {"code lengths reversed", patch(0x14, "\x01\x07"), "its Huffman codes are wrong", false},
+      {"block index past the blocks", patch(0x5a, std::string(6, '\xff')), "its block index is wrong", true},
+      {"index table cut short", good.substr(0, 128) + good.substr(good.size() - 16),
+       "its tables run past its end", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir + "/KQvK.rtbw", std::ios::binary) << c.content;
+    Messages.clear();
+    EXPECT_EQ(InitSyzygy(dir.c_str()), c.atProbe ? 4 : 3);
+    int wdl = 0, dtz = 0;
+    MOVE moves[MAX_MOVES];
+    for (const Board *b : {&kqk, &kqkr, &kpk}) {
+      EXPECT_FALSE(ProbeSyzygyWDL(b, &wdl));
+      EXPECT_FALSE(ProbeSyzygyDTZ(b, 0, &wdl, &dtz));
+      EXPECT_EQ(SyzygyRootMoves(b, 0, false, true, moves, &wdl), 0);
+    }
+    ASSERT_TRUE(ProbeSyzygyWDL(&krk, &wdl));
+    EXPECT_EQ(wdl, SYZYGY_WIN);
+    EXPECT_GT(SyzygyRootMoves(&krk, 0, false, true, moves, &wdl), 0);
+    std::vector<std::string> want = {"Syzygy table " + dir + "/KQvK.rtbw is damaged (" + c.why +
+                                     ") - not used"};
+    if (c.atProbe) {
+      want.push_back("Syzygy table KQvKR leads to a damaged one - not used");
+      want.push_back("Syzygy table KPvK leads to a damaged one - not used");
+    } else {
+      want.push_back("Syzygy tables that lead to a damaged one - not used: KQvKR KPvK");
+    }
+    EXPECT_EQ(Messages, want);
+  }
+}
+
+// Zeroed blocks: in the middle of a file they decode to results of the
+// table's own kinds, read inside the file, and are probed like any others;
+// at its end a zero bit stream would run the decoder past the file, and the
+// table is refused on its first probe.
+TEST_F(Syzygy, ZeroedBlocksAreProbedInsideTheFileOrRefused) {
+  const std::string dir = Scratch({"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz",
+                                   "KQvKR.rtbz"});
+  const std::string good = ReadFile(TABLES + "/KQvKR.rtbw");
+  const Board kqkr[] = {Position("8/8/8/3k4/8/8/2r5/KQ6 w - -"),
+                        Position("8/8/8/3k4/8/8/2r5/KQ6 b - -"),
+                        Position("2k5/8/8/8/8/2r5/8/KQ6 b - -")};
+  for (const bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd ? "end" : "middle");
+    std::string bytes = good;
+    const size_t at = atEnd ? good.size() - 16 - 1024 : 4096;
+    std::fill(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 1024, '\0');
+    std::ofstream(dir + "/KQvKR.rtbw", std::ios::binary) << bytes;
+    Messages.clear();
+    ASSERT_EQ(InitSyzygy(dir.c_str()), 4);
+    for (const Board &b : kqkr) {
+      int wdl = 99, dtz = 0;
+      MOVE moves[MAX_MOVES];
+      const bool probed = ProbeSyzygyWDL(&b, &wdl);
+      EXPECT_EQ(probed, !atEnd);
+      if (probed) {
+        EXPECT_TRUE(wdl >= SYZYGY_LOSS && wdl <= SYZYGY_WIN) << wdl;
+      }
+      ProbeSyzygyDTZ(&b, 0, &wdl, &dtz);
+      EXPECT_EQ(SyzygyRootMoves(&b, 0, false, true, moves, &wdl) > 0, !atEnd);
+    }
+    const std::vector<std::string> refused = {
+        "Syzygy table " + dir + "/KQvKR.rtbw is damaged (its last blocks run past its end) - not used"};
+    EXPECT_EQ(Messages, atEnd ? refused : std::vector<std::string>{});
+  }
+}
+
+// Random bytes behind the right magic, in files of a table's size: each is
+// refused, at load or on the first probe, and probing around it does no
+// harm, every result in range. Under the sanitizers any read outside the file fails the test.
+TEST_F(Syzygy, RandomFilesOfTheRightSizeAreRefusedAndHarmNothing) {
+  const std::string dir = Scratch({"KRvK.rtbw", "KRvK.rtbz"});
+  const Board positions[] = {Position("4k3/8/8/8/8/8/8/3QK3 w - -"),
+                             Position("4k3/8/8/8/8/8/8/3QK3 b - -"),
+                             Position("8/8/8/3k4/8/8/2r5/KQ6 w - -"),
+                             Position("8/8/8/3k4/8/8/2r5/KQ6 b - -")};
+  uint64_t seed = 0x9e3779b97f4a7c15ULL;
+  int refused = 0;
+  for (int n = 0; n < 40; n++) {
+    // KQvK and KQvKR, win/draw/loss and distance files, of their own sizes.
+    const char *stem = n % 2 ? "KQvKR" : "KQvK";
+    const std::string suffix = n % 4 < 2 ? ".rtbw" : ".rtbz";
+    for (const std::string s : {".rtbw", ".rtbz"}) {
+      for (const std::string st : {"KQvK", "KQvKR"}) std::filesystem::remove(dir + "/" + st + s);
+    }
+    std::string bytes = ReadFile(TABLES + "/" + stem + suffix);
+    for (size_t i = 4; i < bytes.size(); i++) {
+      seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+      bytes[i] = static_cast<char>(seed >> 24);
+    }
+    std::ofstream(dir + "/" + stem + suffix, std::ios::binary) << bytes;
+    const std::string partner = suffix == ".rtbw" ? ".rtbz" : ".rtbw";
+    std::filesystem::copy_file(TABLES + "/" + stem + partner, dir + "/" + stem + partner);
+    Messages.clear();
+    InitSyzygy(dir.c_str());
+    for (const Board &b : positions) {
+      int wdl = 99, dtz = 0;
+      MOVE moves[MAX_MOVES];
+      if (ProbeSyzygyWDL(&b, &wdl)) {
+        EXPECT_GE(wdl, SYZYGY_LOSS) << n;
+        EXPECT_LE(wdl, SYZYGY_WIN) << n;
+      }
+      ProbeSyzygyDTZ(&b, 0, &wdl, &dtz);
+      const int kept = SyzygyRootMoves(&b, 0, false, true, moves, &wdl);
+      EXPECT_LE(kept, static_cast<int>(LegalMoves(b).size())) << n;
+    }
+    const std::string damaged = "Syzygy table " + dir + "/" + stem + suffix + " is damaged (";
+    refused += std::any_of(Messages.begin(), Messages.end(),
+                           [&](const std::string &m) { return m.rfind(damaged, 0) == 0; });
+  }
+  EXPECT_EQ(refused, 40);
+}
+
+}  // namespace
