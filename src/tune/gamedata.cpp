@@ -50,6 +50,11 @@ MOVE LegalMoveOf(Board *b, uint16_t code) {
 const char *StartFault(const Board &b) {
   if (const char *why = PositionFault(b)) return why;
   if (b.castle & ~HomeCastlingRights(b)) return "castling rights without their king and rook at home";
+  for (int right = 0; right < 4; right++) {
+    const int row = right < 2 ? 7 : 0, king = right < 2 ? b.WhiteKingSquare : b.BlackKingSquare;
+    if ((b.castle >> right & 1) && (king / 8 != row || b.castleRook[right] / 8 != row))
+      return "castling rights without their king and rook at home";
+  }
   if (b.ep != -1 && !PossibleEnPassant(b, b.ep)) return "an en-passant square no pawn has just crossed";
   return nullptr;
 }

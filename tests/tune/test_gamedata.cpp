@@ -178,6 +178,10 @@ TEST(GameData, RefusesDamagedFiles) {
       {"score out of range", with(firstMove + 2, std::string("\x01\x7d", 2)), "game 1: score out of range at ply 1"},
       {"result above 2", with(18, std::string("\x03", 1)), "game 1: bad result"},
       {"no position to play from", with(16 + 13, std::string(15, '\0')), "game 1: start position: "},
+      // The second game (Chess960, 22 men) starts 16 + 46 bytes in; its White
+      // O-O rook square named as e4, where no rook stands.
+      {"castling rook elsewhere", with(62 + 13 + 11, std::string("\x24", 1)),
+       "game 2: start position: castling rights without their king and rook at home"},
   };
   for (const auto &c : cases) {
     Store(path, c.bytes);
