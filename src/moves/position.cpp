@@ -11,8 +11,15 @@ namespace {
 // Row 0 is rank 8, row 7 rank 1 (a8 = 0, h1 = 63).
 bool OnBackRank(int sq) { return sq < 8 || sq >= 56; }
 
-// The side to move may take en passant on `ep` only when the other side's
-// pawn stands just past it and the square it came from is empty.
+// Reads fen into b and says why the engine cannot play from it, or nullptr.
+const char *ReadPosition(const char *fen, Board *b) {
+  if (!CastlingFieldFits(fen)) return "the castling rights name a king or rook that is not there";
+  ReadFEN(b, fen);
+  return PositionFault(*b);
+}
+
+}  // namespace
+
 bool PossibleEnPassant(const Board &b, int ep) {
   if (ep < 0 || ep > 63) return false;
   const bool white = b.side == WHITE;
@@ -22,14 +29,6 @@ bool PossibleEnPassant(const Board &b, int ep) {
          b.Squares[origin] == EMPTY;
 }
 
-// Reads fen into b and says why the engine cannot play from it, or nullptr.
-const char *ReadPosition(const char *fen, Board *b) {
-  if (!CastlingFieldFits(fen)) return "the castling rights name a king or rook that is not there";
-  ReadFEN(b, fen);
-  return PositionFault(*b);
-}
-
-}  // namespace
 
 const char *PositionFault(const Board &b) {
   int kings[2] = {0, 0}, men[2] = {0, 0};

@@ -16,6 +16,9 @@ constexpr int MAX_MEN_A_SIDE = 16;
 // exactly one king and at most 16 men, no pawn stands on the first or last
 // rank, and the side not to move is not in check.
 const char *PositionFault(const Board &b);
+// The side to move may take en passant on `ep` only when the other side's
+// pawn stands just past it and the square it came from is empty.
+bool PossibleEnPassant(const Board &b, int ep);
 // The castling rights (bits 1, 2, 4, 8) whose king and rook stand at home.
 int HomeCastlingRights(const Board &b);
 // Drops the castling rights whose king or rook is not at home and an

@@ -192,7 +192,8 @@ bool ConvertSelfPlayText(const char *in, const char *out, ConvertCounts *counts,
   return Fail(error, failure);
 }
 
-bool ReadTrainingFile(const char *path, std::vector<TrainingPosition> &out, std::string *error) {
+bool ForEachTrainingRecord(const char *path, const std::function<bool(const TrainingPosition &)> &each,
+                           std::string *error) {
   const std::string name(path);
   std::string why;
   FileFault fault;
@@ -205,21 +206,32 @@ bool ReadTrainingFile(const char *path, std::vector<TrainingPosition> &out, std:
     std::fclose(f);
     return Fail(error, name + ": not a training file of version " + std::to_string(TRAINING_VERSION));
   }
-  std::vector<TrainingPosition> read;
   uint8_t record[TRAINING_RECORD_BYTES];
   size_t got;
+  int64_t n = 0;
   while ((got = std::fread(record, 1, sizeof record, f)) == sizeof record) {
     TrainingPosition t;
     if (!DecodeTrainingPosition(record, &t)) {
       std::fclose(f);
-      return Fail(error, name + ": damaged record " + std::to_string(read.size() + 1));
+      return Fail(error, name + ": damaged record " + std::to_string(n + 1));
     }
-    read.push_back(t);
+    n++;
+    if (!each(t)) {
+      std::fclose(f);
+      return false;
+    }
   }
   const bool failed = std::ferror(f);
   std::fclose(f);
   if (failed) return Fail(error, name + ": read error");
-  if (got != 0) return Fail(error, name + ": truncated after record " + std::to_string(read.size()));
+  if (got != 0) return Fail(error, name + ": truncated after record " + std::to_string(n));
+  return true;
+}
+
+bool ReadTrainingFile(const char *path, std::vector<TrainingPosition> &out, std::string *error) {
+  std::vector<TrainingPosition> read;
+  if (!ForEachTrainingRecord(path, [&](const TrainingPosition &t) { return read.push_back(t), true; }, error))
+    return false;
   out = std::move(read);
   return true;
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ bool ConvertSelfPlayText(const char *in, const char *out, ConvertCounts *counts,
 // Reads a whole binary file; false with a message naming the file for a
 // missing, foreign, truncated or damaged one.
 bool ReadTrainingFile(const char *path, std::vector<TrainingPosition> &out, std::string *error);
+// Calls `each` for every record of a positions file, in order, reading it
+// record by record; false with a message for a missing, foreign, truncated
+// or damaged file (or when `each` returns false).
+bool ForEachTrainingRecord(const char *path, const std::function<bool(const TrainingPosition &)> &each,
+                           std::string *error);
 // Writes a binary file through a temporary file in the same directory.
 bool WriteTrainingFile(const char *path, const std::vector<TrainingPosition> &positions,
                        std::string *error);

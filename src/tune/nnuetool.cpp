@@ -1,5 +1,6 @@
 // The network tools' command line:
 //   caldrix net convert <text in> <binary out>
+//   caldrix net pack <binary in> <games out>
 //   caldrix net train <binary data> <network out> [key=value ...]
 //   caldrix net relabel <PGN> <binary out> [positions=N] [nodes=N]
 //   caldrix net eval <network> <FEN>
@@ -18,6 +19,7 @@
 #include "moves/position.h"
 #include "pers/pers.h"
 #include "pers/shipped.h"
+#include "tune/gamedata.h"
 #include "tune/nnuedata.h"
 #include "tune/nnuetrain.h"
 #include "tune/relabel.h"
@@ -28,10 +30,11 @@ namespace {
 void Usage() {
   printf("Usage:\n"
          "  caldrix net convert <selfplay text> <training file>\n"
-         "  caldrix net train <training file> <network file> [key=value ...]\n"
+         "  caldrix net pack <training file> <games file>\n"
+         "  caldrix net train <training or games file> <network file> [key=value ...]\n"
          "      hidden=%d activation=crelu|screlu epochs=%d batch=%d rate=%g lambda=%d\n"
          "      validation=%d scale=%d threads=%d k=<fitted> seed=1 csv=<file> warm=<network>\n"
-         "      drop=<epoch from which the rate is a tenth>\n"
+         "      drop=<epoch from which the rate is a tenth> data=<further file>\n"
          "  caldrix net relabel <PGN file> <training file> [positions=%d] [nodes=%d]\n"
          "  caldrix net eval <network file> <FEN>\n",
          TRAIN_HIDDEN, TRAIN_EPOCHS, TRAIN_BATCH, TRAIN_RATE, TRAIN_LAMBDA, TRAIN_VALIDATION,
@@ -54,6 +57,7 @@ bool TrainOption(const std::string &arg, TrainSettings *s) {
   if (eq != std::string::npos) {
     if (key == "csv") return s->csv = value, !value.empty();
     if (key == "warm") return s->warm = value, !value.empty();
+    if (key == "data") return s->more_data.push_back(value), !value.empty();
     if (key == "activation") {
       if (value == "crelu") return s->activation = NNUE_CRELU, true;
       if (value == "screlu") return s->activation = NNUE_SCRELU, true;
@@ -125,6 +129,20 @@ int NetCommand(int argc, char **argv) {
              static_cast<long long>(counts.first_refused));
     if (ok) printf("%lld positions written to %s\n", static_cast<long long>(counts.written), argv[3]);
     return ok ? 0 : 1;
+  }
+  if (what == "pack" && argc == 4) {
+    if (!OutputWritable(argv[3])) return 1;
+    PackCounts counts;
+    std::string error;
+    if (!PackTrainingFile(argv[2], argv[3], &counts, &error)) {
+      printf("%s\n", error.c_str());
+      return 1;
+    }
+    printf("%lld positions in %lld games written to %s: %lld bytes, %.2f a position\n",
+           static_cast<long long>(counts.positions), static_cast<long long>(counts.games), argv[3],
+           static_cast<long long>(counts.bytes),
+           counts.positions ? static_cast<double>(counts.bytes) / static_cast<double>(counts.positions) : 0.0);
+    return 0;
   }
   if (what == "train" && argc >= 4) {
     TrainSettings s;

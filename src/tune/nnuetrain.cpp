@@ -1,5 +1,6 @@
 // The trainer of the network evaluation.
 #include "tune/nnuetrain.h"
+#include "tune/gamedata.h"
 #include "util/files.h"
 
 #include <unistd.h>
@@ -301,8 +302,21 @@ double FitLabelScale(const std::vector<TrainingPosition> &positions) {
   return (lo + hi) / 2.0;
 }
 
+size_t ValidationSplit(size_t count, const std::vector<uint32_t> &games, int percent, std::vector<uint32_t> *order) {
+  order->clear();
+  order->reserve(count);
+  percent = std::clamp(percent, 0, 90);
+  auto held_out = [&](size_t i) { return HeldOutGame(games.empty() ? i : games[i], percent); };
+  for (size_t i = 0; i < count; i++)
+    if (held_out(i)) order->push_back(static_cast<uint32_t>(i));
+  const size_t held = order->size();
+  for (size_t i = 0; i < count; i++)
+    if (!held_out(i)) order->push_back(static_cast<uint32_t>(i));
+  return held;
+}
+
 std::vector<EpochLoss> TrainNetwork(const TrainSettings &s, const std::vector<TrainingPosition> &positions,
-                                    FloatNetwork *f) {
+                                    FloatNetwork *f, const std::vector<uint32_t> &games) {
   const auto began = std::chrono::steady_clock::now();
   const double k = s.k > 0 ? s.k : FitLabelScale(positions);
   const double lambda = s.lambda / 100.0;
@@ -311,15 +325,15 @@ std::vector<EpochLoss> TrainNetwork(const TrainSettings &s, const std::vector<Tr
   samples.reserve(positions.size());
   for (const TrainingPosition &t : positions) samples.push_back(MakeSample(t, k, lambda));
 
-  // A seeded shuffle: the first share is held out.
+  // The held-out games' positions first, then the training positions, which
+  // a seeded shuffle reorders every epoch. Positions of one game are alike:
+  // a game split between the two sides would flatter the validation loss.
   uint64_t state = s.seed;
-  std::vector<uint32_t> order(samples.size());
-  for (size_t i = 0; i < order.size(); i++) order[i] = static_cast<uint32_t>(i);
+  std::vector<uint32_t> order;
+  const size_t held = ValidationSplit(samples.size(), games, s.validation, &order);
   auto shuffle = [&](size_t begin, size_t end) {
     for (size_t i = end; i > begin + 1; i--) std::swap(order[i - 1], order[begin + NextRandom(&state) % (i - begin)]);
   };
-  shuffle(0, order.size());
-  const size_t held = order.size() * std::clamp(s.validation, 0, 90) / 100;
   printf("Training %zu positions, validating on %zu; hidden %d, k %.4f, lambda %d%%\n",
          order.size() - held, held, f->hidden, k, s.lambda);
 
@@ -387,10 +401,23 @@ int RunTrainer(const TrainSettings &s) {
   // Hours of epochs are not spent on a network that cannot be saved.
   if (!OutputWritable(s.out.c_str()) || (!s.csv.empty() && !OutputWritable(s.csv.c_str()))) return 0;
   std::vector<TrainingPosition> positions;
+  std::vector<uint32_t> games;
   std::string error;
-  if (!ReadTrainingFile(s.data.c_str(), positions, &error)) {
-    printf("%s\n", error.c_str());
-    return 0;
+  uint32_t gameCount = 0;
+  std::vector<std::string> files{s.data};
+  files.insert(files.end(), s.more_data.begin(), s.more_data.end());
+  for (const std::string &file : files) {
+    const auto began = std::chrono::steady_clock::now();
+    const size_t before = positions.size();
+    const uint32_t gamesBefore = gameCount;
+    if (!ReadTrainingData(file.c_str(), positions, games, gamesBefore, &gameCount, &error)) {
+      printf("%s\n", error.c_str());
+      return 0;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double read = static_cast<double>(positions.size() - before);
+    printf("Read %.0f positions of %u games from %s in %.2f s (%.0f a second)\n", read, gameCount - gamesBefore,
+           file.c_str(), seconds, seconds > 0 ? read / seconds : 0.0);
   }
   if (positions.empty()) {
     printf("%s: no positions\n", s.data.c_str());
@@ -415,7 +442,7 @@ int RunTrainer(const TrainSettings &s) {
     }
     f = NewFloatNetwork(s.hidden, s.activation, s.scale, s.seed);
   }
-  const std::vector<EpochLoss> losses = TrainNetwork(s, positions, &f);
+  const std::vector<EpochLoss> losses = TrainNetwork(s, positions, &f, games);
   auto net = std::make_unique<NnueNetwork>();
   std::memset(net.get(), 0, sizeof *net);
   Quantise(f, net.get());
