@@ -131,7 +131,17 @@ out=$("$src/scripts/slurm-selfplay" "$scratch/slurm" "${args[@]}")
 echo "$out"
 merge=$(sed -n 's/.*merge: job \([0-9]*\),.*/\1/p' <<< "$out")
 [ -n "$merge" ] || { echo "FAIL: no merge job submitted"; exit 1; }
-merged() { [ -z "$(squeue -h -j "$merge" 2> /dev/null)" ] && [ -s "$scratch/slurm/selfplay.bin" ]; }
+# Done once the merge job has left the queue; a failed shard leaves it
+# waiting for good, which fails at once.
+merged() {
+  local reason
+  reason=$(squeue -h -j "$merge" -o %r 2> /dev/null)
+  if [ "$reason" = DependencyNeverSatisfied ]; then
+    echo "FAIL: a shard task failed, so the merge will never run"
+    exit 1
+  fi
+  [ -z "$reason" ] && [ -s "$scratch/slurm/selfplay.bin" ]
+}
 wait_for 60 merged || { echo "FAIL: the merged file did not appear within 60 s"; squeue; exit 1; }
 
 "$src/scripts/gen-shards" "$scratch/local" "${args[@]}" jobs=2 > /dev/null

@@ -37,7 +37,7 @@ void Usage() {
          "      drop=<epoch from which the rate is a tenth>\n"
          "  caldrix net relabel <PGN file> <training file> [positions=%d] [nodes=%d]\n"
          "  caldrix net eval <network file> <FEN>\n"
-         "  caldrix net merge <training file> <training file> ...\n",
+         "  caldrix net merge <merged file> <training file> ...\n",
          TRAIN_HIDDEN, TRAIN_EPOCHS, TRAIN_BATCH, TRAIN_RATE, TRAIN_LAMBDA, TRAIN_VALIDATION,
          TRAIN_SCALE, TRAIN_THREADS, RELABEL_POSITIONS, RELABEL_NODES);
 }
