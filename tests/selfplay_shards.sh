@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Self-play shards through scripts/gen-shards: a shard played alone gives
-# the bytes it gives beside others; a finished shard is kept, not played
+# the bytes it gives beside others, whatever the environment; a finished shard is kept, not played
 # again, and an unfinished one (its temporary files left by a killed run)
 # is played again; the merge takes the shards in shard order, and refuses
 # while a shard is missing.
@@ -21,6 +21,15 @@ fail() { echo "FAIL: $*"; exit 1; }
 one=$scratch/one/shards/shard-9-2.bin
 [ -s "$one" ] || fail "task=1 did not write shard 9-2"
 cmp "$one" "$scratch/all/shards/shard-9-2.bin" || fail "shard 9-2 differs alone and beside three others"
+
+# Another network changes the games when evalfile= names it, and not when
+# the environment does (EVALFILE would, for the engine itself).
+"$CALDRIX" net train "$scratch/all/selfplay.bin" "$scratch/other.nnue" hidden=16 epochs=1 > /dev/null ||
+  fail "no network trained"
+EVALFILE=$scratch/other.nnue "$gen" "$scratch/env" "${args[@]}" task=1 > /dev/null
+cmp "$scratch/env/shards/shard-9-2.bin" "$one" || fail "the environment's EVALFILE changed shard 9-2"
+"$gen" "$scratch/net" "${args[@]}" "evalfile=$scratch/other.nnue" task=1 > /dev/null
+! cmp -s "$scratch/net/shards/shard-9-2.bin" "$one" || fail "evalfile= did not change shard 9-2"
 [ -s "$scratch/all/shards/shard-11-1.bin" ] || fail "the last, shorter shard is not seed 11 with 1 game"
 grep -q "Shard 3 done: shards [1-4] of 4" "$scratch/all.out" || fail "no progress line for shard 3"
 
