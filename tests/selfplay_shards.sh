@@ -7,7 +7,8 @@
 #   tests/selfplay_shards.sh CALDRIX SOURCE_DIR
 set -euo pipefail
 
-export CALDRIX=$(realpath "$1")
+CALDRIX=$(realpath "$1")
+export CALDRIX
 src=$(realpath "$2")
 scratch=$(mktemp -d /tmp/caldrix_shards.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -55,8 +56,9 @@ echo partial > "$scratch/all/shards/shard-10-2.bin.part0"
 cmp "$scratch/all/shards/shard-8-2.bin" "$scratch/all/shards/shard-9-2.bin" ||
   fail "a finished shard was played again"
 cmp "$scratch/all/shards/shard-10-2.bin" "$scratch/kept.bin" || fail "the unfinished shard was not played again whole"
-[ ! -e "$scratch/all/shards/shard-10-2.bin.tmp" ] && [ ! -e "$scratch/all/shards/shard-10-2.bin.part0" ] ||
-  fail "the unfinished shard's temporary files are left"
+for left in "$scratch/all/shards/shard-10-2.bin.tmp" "$scratch/all/shards/shard-10-2.bin.part0"; do
+  [ ! -e "$left" ] || fail "the unfinished shard's temporary file $left is left"
+done
 
 # merge=only refuses while a shard is missing, and keeps the old merge.
 cp "$scratch/all/selfplay.bin" "$scratch/before.bin"
