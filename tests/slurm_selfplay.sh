@@ -81,7 +81,7 @@ import socket
 s = [socket.socket() for _ in range(2)]
 for x in s: x.bind(("127.0.0.1", 0))
 print(*(x.getsockname()[1] for x in s))')
-host=$(hostname -s)
+host=$(hostname -s 2> /dev/null || uname -n)
 cpus=$(nproc)
 cat > "$scratch/slurm.conf" << EOF
 ClusterName=caldrixtest
