@@ -33,6 +33,9 @@ done <<EOF_CASES
 Cannot write $nodir/x.nnue: No such file or directory. Nothing run.|net train missing.bin $nodir/x.nnue
 Cannot write $nodir/x.bin: No such file or directory. Nothing run.|net relabel games.pgn $nodir/x.bin
 Cannot write $nodir/x.bin: No such file or directory. Nothing run.|net convert selfplay-sample.txt $nodir/x.bin
+Cannot write $nodir/x.bin: No such file or directory. Nothing run.|net merge $nodir/x.bin games.pgn
+games.pgn: not a training file! Nothing written.|net merge x.bin games.pgn
+missing.bin: cannot be read! Nothing written.|net merge x.bin missing.bin
 Cannot write $nodir/x.txt: No such file or directory. Nothing run.|selfplay=$nodir/x.txt
 Cannot write $nodir/x.per: No such file or directory. Nothing run.|tune=games.pgn tuneout=$nodir/x.per
 Cannot write .: a directory. Nothing run.|tune=games.pgn tuneout=.

@@ -4,6 +4,7 @@
 //   caldrix net train <binary data> <network out> [key=value ...]
 //   caldrix net relabel <PGN> <binary out> [positions=N] [nodes=N]
 //   caldrix net eval <network> <FEN>
+//   caldrix net merge <binary out> <binary in> ...
 #include "tune/nnuetool.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/tables.h"
@@ -23,6 +25,7 @@
 #include "tune/nnuedata.h"
 #include "tune/nnuetrain.h"
 #include "tune/relabel.h"
+#include "tune/selfplay.h"
 #include "util/files.h"
 
 namespace {
@@ -36,7 +39,8 @@ void Usage() {
          "      validation=%d scale=%d threads=%d k=<fitted> seed=1 csv=<file> warm=<network>\n"
          "      drop=<epoch from which the rate is a tenth> data=<further file>\n"
          "  caldrix net relabel <PGN file> <training file> [positions=%d] [nodes=%d]\n"
-         "  caldrix net eval <network file> <FEN>\n",
+         "  caldrix net eval <network file> <FEN>\n"
+         "  caldrix net merge <merged file> <training file> ...\n",
          TRAIN_HIDDEN, TRAIN_EPOCHS, TRAIN_BATCH, TRAIN_RATE, TRAIN_LAMBDA, TRAIN_VALIDATION,
          TRAIN_SCALE, TRAIN_THREADS, RELABEL_POSITIONS, RELABEL_NODES);
 }
@@ -112,6 +116,20 @@ int Eval(const char *file, const char *text) {
   return 0;
 }
 
+// The shards of a self-play run into one file, in the order named.
+int MergeCommand(const char *out, const std::vector<std::string> &inputs) {
+  if (!OutputWritable(out)) return 1;
+  int64_t positions = 0;
+  std::string error;
+  if (!MergeTrainingFiles(out, inputs, &positions, &error)) {
+    printf("%s! Nothing written.\n", error.c_str());
+    return 1;
+  }
+  printf("%lld positions from %zu files written to %s\n", static_cast<long long>(positions),
+         inputs.size(), out);
+  return 0;
+}
+
 }  // namespace
 
 int NetCommand(int argc, char **argv) {
@@ -174,6 +192,7 @@ int NetCommand(int argc, char **argv) {
     return RunRelabel(s) ? 0 : 1;
   }
   if (what == "eval" && argc == 4) return Eval(argv[2], argv[3]);
+  if (what == "merge" && argc >= 4) return MergeCommand(argv[2], std::vector<std::string>(argv + 3, argv + argc));
   Usage();
   return 1;
 }

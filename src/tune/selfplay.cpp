@@ -569,3 +569,60 @@ int RunSelfPlay(const SelfPlaySettings &s) {
          cpu > 0 ? static_cast<double>(tally.positions) * 3600.0 / cpu : 0.0);
   return 1;
 }
+
+bool MergeTrainingFiles(const char *out, const std::vector<std::string> &inputs, int64_t *positions,
+                        std::string *error) {
+  *positions = 0;
+  if (inputs.empty()) return Fail(error, "No training files to merge");
+  uint8_t header[TRAINING_HEADER_BYTES];
+  TrainingFileHeader(header);
+  const std::string temp = std::string(out) + ".tmp";
+  FILE *o = fopen(temp.c_str(), "wb");
+  if (!o) return Fail(error, std::string("Cannot write ") + out);
+  bool ok = fwrite(header, 1, sizeof header, o) == sizeof header;
+  std::string why;
+  // Records go through in blocks; a block is checked before it is written.
+  constexpr size_t BLOCK = 4096;
+  std::vector<uint8_t> block(BLOCK * TRAINING_RECORD_BYTES);
+  for (const std::string &name : inputs) {
+    if (!ok) break;
+    FILE *in = fopen(name.c_str(), "rb");
+    uint8_t head[TRAINING_HEADER_BYTES];
+    if (!in) {
+      why = name + ": cannot be read";
+      break;
+    }
+    if (fread(head, 1, sizeof head, in) != sizeof head || memcmp(head, header, sizeof head) != 0) {
+      why = name + ": not a training file";
+      fclose(in);
+      break;
+    }
+    int64_t in_file = 0;  // records of this file so far
+    for (;;) {
+      const size_t got = fread(block.data(), 1, block.size(), in);
+      if (got % TRAINING_RECORD_BYTES != 0) {
+        why = name + ": partial last record";
+        break;
+      }
+      const size_t records = got / TRAINING_RECORD_BYTES;
+      for (size_t r = 0; r < records && why.empty(); r++) {
+        TrainingPosition t;
+        if (!DecodeTrainingPosition(&block[r * TRAINING_RECORD_BYTES], &t))
+          why = name + ": damaged record " + std::to_string(in_file + static_cast<int64_t>(r) + 1);
+      }
+      if (!why.empty()) break;
+      if (fwrite(block.data(), 1, got, o) != got) ok = false;
+      *positions += static_cast<int64_t>(records);
+      in_file += static_cast<int64_t>(records);
+      if (got < block.size()) break;
+    }
+    if (ferror(in)) why = name + ": read error";
+    fclose(in);
+    if (!why.empty()) break;
+  }
+  ok = fclose(o) == 0 && ok;
+  if (ok && why.empty() && rename(temp.c_str(), out) == 0) return true;
+  remove(temp.c_str());
+  *positions = 0;
+  return Fail(error, why.empty() ? std::string("Error writing ") + out : why);
+}

@@ -107,3 +107,10 @@ SelfPlayGame PlaySelfPlayGame(const SelfPlaySettings &settings, const SelfPlayOp
 // order to the output file (through a temporary file), with a progress
 // line. 1 on success.
 int RunSelfPlay(const SelfPlaySettings &settings);
+// One training file of the records of `inputs`, in the order given (the
+// shards of a generation, merged in shard order), through a temporary file
+// renamed when whole; each input is checked record by record first, so a
+// damaged or unfinished one stops the merge with a message naming it and
+// nothing written. *positions gets the records written.
+bool MergeTrainingFiles(const char *out, const std::vector<std::string> &inputs, int64_t *positions,
+                        std::string *error);

@@ -324,3 +324,50 @@ TEST(SelfPlay, CommandLineSwitches) {
   EXPECT_EQ(SelfPlayArgs.random_plies, 3);
   SelfPlayArgs = saved;
 }
+
+// Shards merge into their records in the order named, under one header;
+// an input that is no whole training file stops the merge, names the file
+// and leaves the output as it was.
+TEST(SelfPlay, MergeTakesWholeTrainingFilesInOrder) {
+  init_personality();
+  const std::string a = Scratch("merge_a.bin"), b = Scratch("merge_b.bin"), out = Scratch("merged.bin");
+  ASSERT_EQ(Play(Settings(a, 21, 1, kGames)), 1);
+  ASSERT_EQ(Play(Settings(b, 22, 1, kGames)), 1);
+  const std::string ra = ReadFile(a), rb = ReadFile(b);
+  ASSERT_GT(ra.size(), static_cast<size_t>(TRAINING_HEADER_BYTES));
+  ASSERT_GT(rb.size(), static_cast<size_t>(TRAINING_HEADER_BYTES));
+  int64_t positions = 0;
+  std::string error;
+  ASSERT_TRUE(MergeTrainingFiles(out.c_str(), {b, a, b}, &positions, &error)) << error;
+  const std::string body = rb.substr(TRAINING_HEADER_BYTES);
+  EXPECT_EQ(ReadFile(out), rb + ra.substr(TRAINING_HEADER_BYTES) + body);
+  EXPECT_EQ(positions, static_cast<int64_t>((ra.size() - TRAINING_HEADER_BYTES + 2 * body.size()) /
+                                            TRAINING_RECORD_BYTES));
+
+  const std::string bad = Scratch("merge_bad.bin");
+  std::string damaged = rb;
+  damaged[TRAINING_HEADER_BYTES + TRAINING_RECORD_BYTES + 26] = 3;  // a result above 2
+  const struct {
+    std::string bytes;  // the second input; empty: no such file
+    const char *why;
+  } cases[] = {
+      {"", "cannot be read"},
+      {"CLDXDATA", "not a training file"},
+      {std::string("CLDXDATB") + rb.substr(8), "not a training file"},
+      {rb + "abc", "partial last record"},
+      {damaged, "damaged record 2"},
+  };
+  const std::string kept = ReadFile(out);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove(bad);
+    if (!c.bytes.empty()) std::ofstream(bad, std::ios::binary) << c.bytes;
+    EXPECT_FALSE(MergeTrainingFiles(out.c_str(), {a, bad}, &positions, &error));
+    EXPECT_EQ(error, bad + ": " + c.why);
+    EXPECT_EQ(positions, 0);
+    EXPECT_EQ(ReadFile(out), kept);
+    EXPECT_FALSE(std::filesystem::exists(out + ".tmp"));
+  }
+  EXPECT_FALSE(MergeTrainingFiles(out.c_str(), {}, &positions, &error));
+  for (const std::string &f : {a, b, out, bad}) std::filesystem::remove(f);
+}
