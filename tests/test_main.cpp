@@ -1,8 +1,10 @@
 // Test entry point: the personality and the lookup tables are built and the
-// console front end is installed once, as start-up does, before any test runs.
+// console front end is installed once, as start-up does, before any test
+// runs; before each test the settings go back to that state.
 #include <gtest/gtest.h>
 
 #include "board/tables.h"
+#include "engine_state.h"
 #include "pers/pers.h"
 #include "ui/report.h"
 
@@ -14,7 +16,14 @@ class EngineTables : public testing::Environment {
     init_personality();
     SetupPrecalculatedData();
     InstallConsoleFrontEnd();
+    KeepStartingSettings();
   }
+};
+
+// Runs before each test's fixture is built, so a fixture's SetUp starts
+// from the start-up settings whatever ran before it.
+class StartingSettings : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo &) override { RestoreStartingSettings(); }
 };
 
 }  // namespace
@@ -22,5 +31,6 @@ class EngineTables : public testing::Environment {
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
   testing::AddGlobalTestEnvironment(new EngineTables);
+  testing::UnitTest::GetInstance()->listeners().Append(new StartingSettings);
   return RUN_ALL_TESTS();
 }

@@ -175,9 +175,6 @@ const char *const kForced = "k7/8/8/8/8/8/6r1/7K w - - ";
 class SuiteRun : public testing::Test {
  protected:
   void SetUp() override {
-    saved_params_ = Params;
-    saved_book_ = BookON;
-    saved_tb_ = TBON;
     Params.depth = 5;
     Params.movetime = 10.0f;
     Params.wskill = Params.bskill = 10;
@@ -192,12 +189,8 @@ class SuiteRun : public testing::Test {
     SetBoard(&Current_Board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   }
   void TearDown() override {
-    Params = saved_params_;
-    BookON = saved_book_;
-    TBON = saved_tb_;
     std::string cmd = "rm -rf '" + dir_ + "'";
     EXPECT_EQ(system(cmd.c_str()), 0);
-    SetBoard(&Current_Board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   }
 
   std::string Write(const std::string &name, const std::string &text) {
@@ -222,8 +215,6 @@ class SuiteRun : public testing::Test {
   }
 
   std::string dir_;
-  SearchParams saved_params_;
-  int saved_book_ = 0, saved_tb_ = 0;
 };
 
 TEST_F(SuiteRun, OnePositionSolved) {

@@ -29,32 +29,16 @@ Board FromFen(const char *fen) {
   return b;
 }
 
-// The tests change weights, the game position and the tablebase switch;
-// each gets the defaults back afterwards.
+// The evaluation alone: no tablebase answers for small positions.
 class EvalTest : public testing::Test {
  protected:
-  void SetUp() override {
-    saved_person_ = person;
-    saved_board_ = Current_Board;
-    saved_tbon_ = TBON;
-    TBON = 0;
-  }
-  void TearDown() override {
-    person = saved_person_;
-    Current_Board = saved_board_;
-    TBON = saved_tbon_;
-  }
+  void SetUp() override { TBON = 0; }
 
   static std::string Report(const char *fen) {
     testing::internal::CaptureStdout();
     Analyse(FromFen(fen));
     return testing::internal::GetCapturedStdout();
   }
-
- private:
-  Personality saved_person_;
-  Board saved_board_;
-  int saved_tbon_;
 };
 
 TEST_F(EvalTest, IsWonGameNeedsDecisiveMaterialAgainstABareKing) {

@@ -33,22 +33,16 @@ constexpr uint64_t KEY_A = 0x123456789abcdef1ULL;
 class HashTest : public testing::Test {
  protected:
   void SetUp() override {
-    savedParams = Params;
     FreeHash();
     Params.hash = 0;
     Params.test = 0;
     SetupHash();
     W.Stats = {};  // the probe counts start from zero, as in a new search
   }
-  void TearDown() override {
-    FreeHash();
-    Params = savedParams;
-  }
   // Another position in the same slot (same side): the upper half differs.
   static Board Rival(const Board &a) {
     return Position(a.key + (static_cast<uint64_t>(NHash) << 32), a.side);
   }
-  SearchParams savedParams;
 };
 
 bool IsOddPrime(int64_t n) {

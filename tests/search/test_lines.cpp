@@ -30,11 +30,10 @@ namespace {
 
 Worker &W = MainWorker;  // the root driver's worker, which the cases drive
 
-// A fixed-depth console search with no book, restored afterwards.
+// A fixed-depth console search with no book.
 class LinesTest : public testing::Test {
  protected:
   void SetUp() override {
-    saved = Params;
     Params.depth = 2;
     Params.movetime = 60.0f;
     Params.test = 0;
@@ -46,18 +45,6 @@ class LinesTest : public testing::Test {
     TBON = 0;
     AutoMove = 0;
     FreeHash();
-  }
-  void TearDown() override {
-    SetThreads(1);
-    MultiPV = 1;
-    RootOnlyCount = 0;
-    LimitStrength = 0;
-    MaxSearchDepth = MAX_ITERATION_DEPTH;
-    FreeHash();
-    Params = saved;
-    BookON = 1;
-    TBON = 1;
-    SetBoard(&Current_Board, START_FEN);
   }
 
   MOVE Search(const char *fen, int depth) {
@@ -74,7 +61,6 @@ class LinesTest : public testing::Test {
 
   MOVE Move(const char *text) { return ParseMove(text, Current_Board, 0); }
 
-  SearchParams saved;
   std::string output;
 };
 

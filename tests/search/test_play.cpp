@@ -42,12 +42,10 @@ Worker &W = MainWorker;  // the root driver's worker, which the cases drive
 
 const char *const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
-// Settings and game state that the tests change, restored after each test.
+// A console game at a fixed depth, no book and no tablebases.
 class PlayTest : public testing::Test {
  protected:
   void SetUp() override {
-    saved_params = Params;
-    saved_person = person;
     Params.depth = 5;
     Params.movetime = 10.0f;
     Params.mytime = Params.otime = 30000;
@@ -67,20 +65,6 @@ class PlayTest : public testing::Test {
     FreeHash();
     SetBoard(&Current_Board, START);
   }
-  void TearDown() override {
-    FreeHash();
-    QuitRequested = 0;
-    Params = saved_params;
-    person = saved_person;
-    XBoard = 0;
-    Post = 1;
-    AnalyseMode = 0;
-    AutoMove = 0;
-    BookON = 1;
-    TBON = 1;
-    Skill = 10;
-    SetBoard(&Current_Board, START);
-  }
 
   // Plays moves given in coordinates into the game record.
   void Play(std::initializer_list<const char *> moves) {
@@ -90,9 +74,6 @@ class PlayTest : public testing::Test {
       ASSERT_EQ(AppendMove(m), 1);
     }
   }
-
-  SearchParams saved_params;
-  Personality saved_person;
 };
 
 template <typename F>

@@ -31,11 +31,7 @@ constexpr int Sq(const char *s) { return 8 * ('8' - s[1]) + (s[0] - 'a'); }
 class SearchTest : public testing::Test {
  protected:
   void SetUp() override {
-    savedParams = Params;
-    savedPerson = person;
-    savedSkill = Skill;
-    savedPost = Post;
-    savedTB = TBON;
+    startPerson = person;
     Post = 0;
     TBON = 0;
     AnalyseMode = 0;
@@ -43,14 +39,6 @@ class SearchTest : public testing::Test {
     Params.test = 0;
     FreeHash();
     SetupHash();
-  }
-  void TearDown() override {
-    FreeHash();
-    Params = savedParams;
-    person = savedPerson;
-    Skill = savedSkill;
-    Post = savedPost;
-    TBON = savedTB;
   }
 
   // What the root driver does before its iterations, with fresh tables and
@@ -92,9 +80,9 @@ class SearchTest : public testing::Test {
   // The worker the cases search with, as a helper thread would own one.
   std::unique_ptr<Worker> worker = std::make_unique<Worker>();
   Worker &W = *worker;
-  SearchParams savedParams;
-  Personality savedPerson;
-  int savedSkill, savedPost, savedTB;
+  // The personality in force when the case began, which cases that vary
+  // it come back to.
+  Personality startPerson;
 };
 
 const char *const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -188,8 +176,6 @@ TEST_F(SearchTest, DeepestPlyIsScoredStatically) {
 // ------------------------------------------------------------ null move
 
 TEST(NullMoveReduction, ByMaterialDepthAndSkill) {
-  Personality saved = person;
-  int savedSkill = Skill;
   Board full, bare;
   SetBoard(&full, START);
   SetBoard(&bare, "4k3/8/8/8/8/8/4P3/4K1N1 w - - 0 1");  // 4 points: too little
@@ -208,8 +194,6 @@ TEST(NullMoveReduction, ByMaterialDepthAndSkill) {
   person.avoid_null_pieces = 17;  // more men than the side has
   Skill = 10;
   EXPECT_EQ(NullOK(&full, 64), 0);
-  person = saved;
-  Skill = savedSkill;
 }
 
 TEST_F(SearchTest, NullMoveCutoffDependsOnPlyCheckAndSkill) {
@@ -259,7 +243,7 @@ TEST_F(SearchTest, SkillLevelsSwitchOffNullMoveAndInternalDeepening) {
     for (int skill : {c.without, c.with}) {
       uint64_t nodes[2];
       for (int on : {0, 1}) {
-        person = savedPerson;
+        person = startPerson;
         person.*c.use = on;
         Start(c.fen, skill);
         Deepen(c.plies);
@@ -303,7 +287,7 @@ TEST_F(SearchTest, AddedPruningActsOnlyAtFullSkillAndSavesNodes) {
     for (int skill : {9, 10}) {
       uint64_t nodes[2];
       for (int on : {0, 1}) {
-        person = savedPerson;
+        person = startPerson;
         person.*use = on;
         Start(ITALIAN, skill);
         Deepen(6);
@@ -332,7 +316,7 @@ TEST_F(SearchTest, AddedSwitchesActOnlyAtFullSkill) {
     for (int skill : {9, 10}) {
       uint64_t nodes[2];
       for (int on : {0, 1}) {
-        person = savedPerson;
+        person = startPerson;
         if (sw.needs) person.*sw.needs = 1;
         person.*sw.field = on;
         Start(ITALIAN, skill);
@@ -352,7 +336,7 @@ TEST_F(SearchTest, AddedSwitchesActOnlyAtFullSkill) {
 // the ordering scores rely on (a quiet move must never climb above a killer
 // or a capture).
 TEST_F(SearchTest, QuietHistoryStaysBounded) {
-  person = savedPerson;
+  person = startPerson;
   person.use_quiet_history = 1;
   Start(ITALIAN);
   Deepen(7);
@@ -380,7 +364,7 @@ TEST_F(SearchTest, AddedPruningKeepsTacticsAndMates) {
       {"r1b2k1r/ppp1bppp/8/1B1Q4/5q2/2P5/PPP2PPP/R3R1K1 w - - 1 1", 5, Mv(Sq("d5"), Sq("d8"))},
   };
   for (const auto &c : cases) {
-    person = savedPerson;
+    person = startPerson;
     person.use_lmr = person.use_futility = person.use_static_null = 1;
     person.use_quiet_history = person.use_pv_lmr = 1;
     Start(c.fen);

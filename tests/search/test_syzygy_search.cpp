@@ -33,19 +33,7 @@ class SyzygySearch : public testing::Test {
     SyzygyMessage = Quiet;
     snprintf(SyzygyPath, NAME_SIZE, "%s", TABLES.c_str());
     ASSERT_EQ(InitSyzygy(SyzygyPath), 4);
-    savedDepth_ = Params.depth;
-    savedTime_ = Params.movetime;
-    savedTB_ = TBON;
     TBON = 0;  // the Syzygy tables alone
-  }
-  void TearDown() override {
-    FreeSyzygy();
-    SyzygyPath[0] = '\0';
-    Params.depth = savedDepth_;
-    Params.movetime = savedTime_;
-    MaxSearchDepth = MAX_ITERATION_DEPTH;
-    TBON = savedTB_;
-    SetBoard(&Current_Board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   }
 
   // The engine's move in fen after the game's `moves`, at a shallow depth;
@@ -68,11 +56,6 @@ class SyzygySearch : public testing::Test {
     testing::internal::GetCapturedStdout();
     return m;
   }
-
- private:
-  int savedDepth_ = 0;
-  float savedTime_ = 0;
-  int savedTB_ = 0;
 };
 
 // The table's result and distance to zeroing of b, the side to move's view.

@@ -15,8 +15,6 @@ namespace {
 // a second run, or a run after the other personality's, counts the same
 // nodes only if each run starts from the same state.
 TEST(Bench, RunsRepeatWhateverRanBefore) {
-  const Personality savedPerson = person;
-  const int savedSkill = Skill;
   SetupBench(true);
   const uint64_t shipped = RunBench(false).nodes;
   SetupBench(false);
@@ -27,9 +25,6 @@ TEST(Bench, RunsRepeatWhateverRanBefore) {
   SetupBench(false);
   EXPECT_EQ(RunBench(false).nodes, builtin);
   EXPECT_NE(shipped, builtin);
-  FreeHash();
-  person = savedPerson;
-  Skill = savedSkill;
 }
 
 }  // namespace
