@@ -59,7 +59,8 @@ int main(int argc, char **argv) {
   std::error_code ec;
   for (const auto &e : std::filesystem::directory_iterator(syzygy, ec)) {
     const std::string name = e.path().filename().string();
-    if (name.size() < 6 || (name.substr(name.size() - 5) != ".rtbw" && name.substr(name.size() - 5) != ".rtbz"))
+    if (name.size() < 6 ||
+        (name.substr(name.size() - 5) != ".rtbw" && name.substr(name.size() - 5) != ".rtbz"))
       continue;
     std::ifstream in(e.path(), std::ios::binary);
     files.emplace_back(name, std::string(std::istreambuf_iterator<char>(in), {}));

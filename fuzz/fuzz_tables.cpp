@@ -14,23 +14,22 @@
 #include <iterator>
 #include <string>
 
-#include "fuzz_util.h"
 #include "board/board.h"
+#include "fuzz_util.h"
 #include "moves/moves.h"
 #include "tb/egtb.h"
 #include "tb/syzygy.h"
 
 namespace {
 
-const char *const SYZYGY_FILES[] = {"KQvK.rtbw", "KQvK.rtbz", "KQvKR.rtbw",
+const char *const SYZYGY_FILES[] = {"KQvK.rtbw",  "KQvK.rtbz", "KQvKR.rtbw",
                                     "KQvKR.rtbz", "KPvK.rtbw", "KPvK.rtbz"};
 constexpr const char *GAVIOTA = "/usr/share/gaviotatb/gtb4";
 
-const char *const POSITIONS[] = {
-    "4k3/8/8/8/8/8/8/3QK3 w - -", "4k3/8/8/8/8/8/8/3QK3 b - -",
-    "8/8/8/3k4/8/8/2r5/KQ6 w - -", "8/8/8/3k4/8/8/2r5/KQ6 b - -",
-    "8/4P3/8/8/8/k7/8/4K3 w - -", "8/8/8/8/8/4k3/4P3/4K3 b - -",
-    "8/8/8/8/3k4/8/2R5/4K3 w - -"};
+const char *const POSITIONS[] = {"4k3/8/8/8/8/8/8/3QK3 w - -",  "4k3/8/8/8/8/8/8/3QK3 b - -",
+                                 "8/8/8/3k4/8/8/2r5/KQ6 w - -", "8/8/8/3k4/8/8/2r5/KQ6 b - -",
+                                 "8/4P3/8/8/8/k7/8/4K3 w - -",  "8/8/8/8/8/4k3/4P3/4K3 b - -",
+                                 "8/8/8/8/3k4/8/2R5/4K3 w - -"};
 
 std::string scratch;  // a copy of the good tables, one file replaced per input
 

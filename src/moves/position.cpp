@@ -29,7 +29,6 @@ bool PossibleEnPassant(const Board &b, int ep) {
          b.Squares[origin] == EMPTY;
 }
 
-
 const char *PositionFault(const Board &b) {
   int kings[2] = {0, 0}, men[2] = {0, 0};
   bool pawn_at_edge = false;

@@ -239,8 +239,7 @@ uint64_t LibraryPositions(const int *counts) {
   }
   const int wp = counts[0], bp = counts[TB_KINDS];
   switch (2 + wn + bn + wp + bp) {
-    case 3:
-      return wp ? 24 * S * S : wn ? KK_INDEX * S : 0;
+    case 3: return wp ? 24 * S * S : wn ? KK_INDEX * S : 0;
     case 4:
       if (wn == 1 && bn == 1) return KK_INDEX * S * S;
       if (wn == 2) return kinds == 1 ? KK_INDEX * AA_INDEX : KK_INDEX * S * S;
@@ -249,9 +248,13 @@ uint64_t LibraryPositions(const int *counts) {
       if (wp == 1 && bp == 1) return PAWN_PAWN_INDEX * S * S;
       return 0;
     case 5:
-      if (wn == 3) return kinds == 1 ? KK_INDEX * AAA_INDEX : kinds == 2 ? KK_INDEX * AA_INDEX * S : KK_INDEX * S * S * S;
+      if (wn == 3)
+        return kinds == 1   ? KK_INDEX * AAA_INDEX
+               : kinds == 2 ? KK_INDEX * AA_INDEX * S
+                            : KK_INDEX * S * S * S;
       if (wn == 2 && bn == 1) return kinds == 1 ? KK_INDEX * AA_INDEX * S : KK_INDEX * S * S * S;
-      if (wn == 2 && (wp == 1 || bp == 1)) return kinds == 1 ? 24 * AA_INDEX * S * S : 24 * S * S * S * S;
+      if (wn == 2 && (wp == 1 || bp == 1))
+        return kinds == 1 ? 24 * AA_INDEX * S * S : 24 * S * S * S * S;
       if (wn == 1 && wp == 2) return PP_INDEX * S * S * S;
       if (wn == 1 && wp == 1 && bn == 1) return 24 * S * S * S * S;
       if (wp == 2 && bn == 1) return PP_INDEX * S * S * S;
@@ -259,8 +262,7 @@ uint64_t LibraryPositions(const int *counts) {
       if (wp == 2 && bp == 1) return 24 * PP48_INDEX * S * S;
       if (wp == 3) return PPP48_INDEX * S * S;
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -350,7 +352,7 @@ const char *CompressedFault(const std::string &file, uint64_t positions,
 // block must give its own count of values, and its tree, its deepest code
 // times that count, must fit in the library's buffer. Read on a table's
 // first probe: a block's first few hundred bytes, every block.
-constexpr int HUFFMAN_NODES = 512;   // the library's tree, beyond which it gives up
+constexpr int HUFFMAN_NODES = 512;  // the library's tree, beyond which it gives up
 constexpr int HUFFMAN_VALUE_BITS = 8;
 constexpr size_t HUFFMAN_HEAD = 1 + 4;  // the scheme byte, then the count
 constexpr size_t HUFFMAN_TREE_BYTES = (HUFFMAN_NODES * (1 + HUFFMAN_VALUE_BITS) + 7) / 8;
@@ -366,14 +368,15 @@ const char *HuffmanFault(const std::string &file, uint64_t positions) {
   for (size_t b = 0; !fault && b + 1 < starts.size(); b++) {
     const size_t z = static_cast<size_t>(starts[b + 1] - starts[b]);
     const size_t got = std::min(z, head.size());
-    if (fseek(f, static_cast<long>(starts[b]), SEEK_SET) != 0 || fread(head.data(), 1, got, f) != got ||
-        got < HUFFMAN_HEAD) {
+    if (fseek(f, static_cast<long>(starts[b]), SEEK_SET) != 0 ||
+        fread(head.data(), 1, got, f) != got || got < HUFFMAN_HEAD) {
       fault = "its blocks are wrong";
       break;
     }
     const uint64_t first = (b % perSide) * GTB_BLOCK_POSITIONS;
     const uint64_t values = std::min<uint64_t>(GTB_BLOCK_POSITIONS, positions - first);
-    const uint64_t n = head[1] | head[2] << 8 | head[3] << 16 | static_cast<uint64_t>(head[4]) << 24;
+    const uint64_t n =
+        head[1] | head[2] << 8 | head[3] << 16 | static_cast<uint64_t>(head[4]) << 24;
     // The tree, depth first: a 1 bit and eight value bits for a leaf, a 0
     // bit and two subtrees for a node.
     const size_t bits = 8 * (got - HUFFMAN_HEAD);

@@ -135,7 +135,8 @@ const std::vector<Stem> &TableStems() {
     for (const auto &white : sets) {
       for (const auto &black : sets) {
         if (white.empty() || white.size() < black.size() ||
-            white.size() + black.size() > MAX_MEN - 2 || (white.size() == black.size() && white > black))
+            white.size() + black.size() > MAX_MEN - 2 ||
+            (white.size() == black.size() && white > black))
           continue;
         Stem s{"K", 0, static_cast<int>(white.size() + black.size()) + 2};
         for (const int k : white) {
@@ -230,7 +231,8 @@ Fault FileFault(const std::string &file, uint32_t magic, uint64_t sig, bool deep
   if (map == MAP_FAILED) return {"it cannot be read"};
   const auto *data = static_cast<const uint8_t *>(map);
   Fault fault;
-  const uint32_t got = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
+  const uint32_t got =
+      data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
   if (got != magic) {
     fault.why = "its header is wrong";
   } else {
@@ -440,7 +442,8 @@ int InitSyzygy(const char *path) {
   std::vector<std::pair<uint64_t, int>> found;  // signature, table
   for (size_t i = 0; i < Tables.size(); i++) {
     found.emplace_back(Tables[i].sig, static_cast<int>(i));
-    if (Mirror(Tables[i].sig) != Tables[i].sig) found.emplace_back(Mirror(Tables[i].sig), static_cast<int>(i));
+    if (Mirror(Tables[i].sig) != Tables[i].sig)
+      found.emplace_back(Mirror(Tables[i].sig), static_cast<int>(i));
   }
   std::sort(found.begin(), found.end());
   for (const auto &[sig, index] : found) {
@@ -465,7 +468,8 @@ int InitSyzygy(const char *path) {
         if (seen.insert(next).second) todo.push_back(next);
       }
     }
-    const bool leads = std::any_of(t.reach.begin(), t.reach.end(), [](int r) { return Tables[r].broken; });
+    const bool leads =
+        std::any_of(t.reach.begin(), t.reach.end(), [](int r) { return Tables[r].broken; });
     if (t.state == TABLE_UNUSABLE || !leads) continue;
     t.state = TABLE_UNUSABLE;
     if (++led <= LISTED_TABLES) leading += " " + t.name;

@@ -68,7 +68,8 @@ struct File {
   bool Has(size_t at, size_t n) const { return at <= size && n <= size - at; }
   uint32_t U16(size_t at) const { return data[at] | data[at + 1] << 8; }
   uint32_t U32(size_t at) const {
-    return data[at] | data[at + 1] << 8 | data[at + 2] << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
+    return data[at] | data[at + 1] << 8 | data[at + 2] << 16 |
+           static_cast<uint32_t>(data[at + 3]) << 24;
   }
   uint64_t BigEndian(size_t at, int bytes) const {
     uint64_t v = 0;
@@ -122,7 +123,8 @@ Material Describe(const int counts[SYZYGY_PIECE_CODES]) {
 const char *PieceBytes(const File &f, size_t at, int shift, int file, const Material &m,
                        size_t *tbSize) {
   const bool morePawns = m.pawns && m.other > 0;
-  if (!f.Has(at, static_cast<size_t>(m.men) + 1 + morePawns)) return "its piece bytes run past its end";
+  if (!f.Has(at, static_cast<size_t>(m.men) + 1 + morePawns))
+    return "its piece bytes run past its end";
   int pieces[MAX_MEN];
   for (int i = 0; i < m.men; i++) pieces[i] = (f.data[at + 1 + morePawns + i] >> shift) & 0x0f;
   const int order = (f.data[at] >> shift) & 0x0f;
@@ -140,8 +142,10 @@ const char *PieceBytes(const File &f, size_t at, int shift, int file, const Mate
   }
   if (m.pawns) {
     const int lead = pieces[0];
-    if ((lead & 7) != 1 || m.counts[lead] != m.leading) return "its piece bytes do not match its material";
-    if (morePawns && pieces[m.leading] != (lead ^ 8)) return "its piece bytes do not match its material";
+    if ((lead & 7) != 1 || m.counts[lead] != m.leading)
+      return "its piece bytes do not match its material";
+    if (morePawns && pieces[m.leading] != (lead ^ 8))
+      return "its piece bytes do not match its material";
   } else if (m.kingsOnly && (m.counts[pieces[0]] != 1 || m.counts[pieces[1]] != 1)) {
     return "its piece bytes do not match its material";
   }
@@ -161,7 +165,7 @@ const char *PieceBytes(const File &f, size_t at, int shift, int file, const Mate
   bool first = false, second = false;
   for (int i = 0; k < m.men || i == order || i == order2; i++) {
     if (i == order) {
-      size *= m.pawns ? LeadingPawnPlacements(norm[0], file)
+      size *= m.pawns       ? LeadingPawnPlacements(norm[0], file)
               : m.kingsOnly ? KK_PLACEMENTS
                             : THREE_PLACEMENTS;
       first = true;
@@ -246,7 +250,8 @@ const char *Codes(const File &f, Pairs *p) {
     const uint64_t high = i == 0 ? ~uint64_t{0} : below - 1;
     if (p->base[i] <= high) {
       const uint64_t span = (high - p->base[i]) >> (64 - (p->minLen + i));
-      if (offset[i] >= p->symbols || span >= p->symbols - offset[i]) return "its Huffman codes are wrong";
+      if (offset[i] >= p->symbols || span >= p->symbols - offset[i])
+        return "its Huffman codes are wrong";
     }
     below = i == 0 ? p->base[0] : std::min(below, p->base[i]);
   }
@@ -399,7 +404,8 @@ const char *SyzygyStructureFault(const uint8_t *data, size_t size,
   Pairs pairs[4][2];
   for (int t = 0; t < tables; t++) {
     for (int s = 0; s < sides; s++) {
-      if (const char *fault = ReadPairs(f, &at, tbSize[t][s], dtz, deep, &pairs[t][s])) return fault;
+      if (const char *fault = ReadPairs(f, &at, tbSize[t][s], dtz, deep, &pairs[t][s]))
+        return fault;
     }
   }
 

@@ -49,13 +49,15 @@ MOVE LegalMoveOf(Board *b, uint16_t code) {
 // Why the engine could not play from b as a game's start, or nullptr.
 const char *StartFault(const Board &b) {
   if (const char *why = PositionFault(b)) return why;
-  if (b.castle & ~HomeCastlingRights(b)) return "castling rights without their king and rook at home";
+  if (b.castle & ~HomeCastlingRights(b))
+    return "castling rights without their king and rook at home";
   for (int right = 0; right < 4; right++) {
     const int row = right < 2 ? 7 : 0, king = right < 2 ? b.WhiteKingSquare : b.BlackKingSquare;
     if ((b.castle >> right & 1) && (king / 8 != row || b.castleRook[right] / 8 != row))
       return "castling rights without their king and rook at home";
   }
-  if (b.ep != -1 && !PossibleEnPassant(b, b.ep)) return "an en-passant square no pawn has just crossed";
+  if (b.ep != -1 && !PossibleEnPassant(b, b.ep))
+    return "an en-passant square no pawn has just crossed";
   return nullptr;
 }
 
@@ -108,7 +110,8 @@ bool GameFileWriter::Add(const TrainingGame &g, std::string *error) {
   const std::string which = path_ + ": game " + std::to_string(games_ + 1) + ": ";
   if (!file_) return Fail(error, path_ + ": not open");
   if (g.result > 2) return Fail(error, which + "result above 2");
-  if (g.moves.size() > static_cast<size_t>(GAMES_MAX_MOVES)) return Fail(error, which + "too many moves");
+  if (g.moves.size() > static_cast<size_t>(GAMES_MAX_MOVES))
+    return Fail(error, which + "too many moves");
   if (g.scores.size() != g.moves.size() + 1) return Fail(error, which + "not one score a position");
   if (const char *why = StartFault(g.start)) return Fail(error, which + why);
   std::string out;
@@ -152,7 +155,9 @@ bool GameFileReader::Open(const char *path, std::string *error) {
   std::string why;
   FileFault fault;
   FILE *f = OpenBoundedFile(path, TRAINING_FILE_MAX, "rb", &why, &fault);
-  if (!f) return Fail(error, std::string(path) + (fault == FILE_CANNOT_OPEN ? ": cannot open: " : ": ") + why);
+  if (!f)
+    return Fail(error,
+                std::string(path) + (fault == FILE_CANNOT_OPEN ? ": cannot open: " : ": ") + why);
   return Open(f, path, error);
 }
 
@@ -167,10 +172,11 @@ bool GameFileReader::Open(FILE *stream, const std::string &name, std::string *er
   if (std::fread(header, 1, sizeof header, file_) != sizeof header ||
       std::memcmp(header, GAMES_MAGIC, sizeof GAMES_MAGIC) != 0)
     return Fail(error, name_ + ": not a training games file");
-  const uint32_t version = header[8] | header[9] << 8 | header[10] << 16 | static_cast<uint32_t>(header[11]) << 24;
+  const uint32_t version =
+      header[8] | header[9] << 8 | header[10] << 16 | static_cast<uint32_t>(header[11]) << 24;
   if (version != GAMES_VERSION)
-    return Fail(error, name_ + ": training games file of version " + std::to_string(version) + ", this reads " +
-                           std::to_string(GAMES_VERSION));
+    return Fail(error, name_ + ": training games file of version " + std::to_string(version) +
+                           ", this reads " + std::to_string(GAMES_VERSION));
   for (int i = 12; i < GAMES_HEADER_BYTES; i++)
     if (header[i]) return Fail(error, name_ + ": damaged header");
   return true;
@@ -198,7 +204,8 @@ bool GameFileReader::StartGame(std::string *error) {
   p.ep = static_cast<int8_t>(fixed[4]);
   for (int i = 0; i < 8; i++) p.occupied |= static_cast<uint64_t>(fixed[5 + i]) << (8 * i);
   const int men = std::popcount(p.occupied);
-  if (men > kMaxMen || p.side_castle > 31 || p.ep < -1 || p.ep > 63) return Damaged(error, "bad start position");
+  if (men > kMaxMen || p.side_castle > 31 || p.ep < -1 || p.ep > 63)
+    return Damaged(error, "bad start position");
   const size_t manBytes = static_cast<size_t>((men + 1) / 2);
   uint8_t rooks[4] = {63, 56, 7, 0};
   if (std::fread(p.men, 1, manBytes, file_) != manBytes ||
@@ -217,7 +224,8 @@ bool GameFileReader::StartGame(std::string *error) {
     board_.castleRook[r] = static_cast<int8_t>(rooks[r]);
   }
   board_.chess960 = (flags & kGeneralCastling) ? 1 : 0;
-  if (const char *why = StartFault(board_)) return Damaged(error, std::string("start position: ") + why);
+  if (const char *why = StartFault(board_))
+    return Damaged(error, std::string("start position: ") + why);
   GenerateHashKey(&board_);
   left_ = moves + 1;
   ply_ = 0;
@@ -231,7 +239,8 @@ bool GameFileReader::Next(TrainingPosition *t, int64_t *game, std::string *error
   if (left_ == 0 && !StartGame(error)) return false;
   uint8_t bytes[4];
   const size_t want = started_ ? 2 : 4;
-  if (std::fread(bytes, 1, want, file_) != want) return Damaged(error, std::ferror(file_) ? "read error" : "truncated");
+  if (std::fread(bytes, 1, want, file_) != want)
+    return Damaged(error, std::ferror(file_) ? "read error" : "truncated");
   if (!started_) {
     const MOVE m = LegalMoveOf(&board_, Get16(bytes));
     if (m == NO_MOVE) return Damaged(error, "illegal move at ply " + std::to_string(ply_));
@@ -239,7 +248,8 @@ bool GameFileReader::Next(TrainingPosition *t, int64_t *game, std::string *error
     lastMove_ = m;
   }
   const int16_t score = static_cast<int16_t>(Get16(started_ ? bytes : bytes + 2));
-  if (!ScoreInRange(score)) return Damaged(error, "score out of range at ply " + std::to_string(ply_));
+  if (!ScoreInRange(score))
+    return Damaged(error, "score out of range at ply " + std::to_string(ply_));
   started_ = false;
   TrainingPosition out{};
   PackPosition(&board_, result_, &out.packed);  // at most 32 men: captures only remove men
@@ -271,14 +281,17 @@ bool GameFileReader::NextGame(TrainingGame *g, std::string *error) {
 
 // ---------------------------------------------------------------- either format
 
-bool ReadTrainingData(const char *path, std::vector<TrainingPosition> &positions, std::vector<uint32_t> &games,
-                      uint32_t games_before, uint32_t *games_after, std::string *error) {
+bool ReadTrainingData(const char *path, std::vector<TrainingPosition> &positions,
+                      std::vector<uint32_t> &games, uint32_t games_before, uint32_t *games_after,
+                      std::string *error) {
   std::string local;
   if (!error) error = &local;
   std::string why;
   FileFault fault;
   FILE *f = OpenBoundedFile(path, TRAINING_FILE_MAX, "rb", &why, &fault);
-  if (!f) return Fail(error, std::string(path) + (fault == FILE_CANNOT_OPEN ? ": cannot open: " : ": ") + why);
+  if (!f)
+    return Fail(error,
+                std::string(path) + (fault == FILE_CANNOT_OPEN ? ": cannot open: " : ": ") + why);
   char magic[8] = {};
   const bool whole = std::fread(magic, 1, sizeof magic, f) == sizeof magic;
   const bool gamesFile = whole && std::memcmp(magic, GAMES_MAGIC, sizeof magic) == 0;
@@ -303,11 +316,14 @@ bool ReadTrainingData(const char *path, std::vector<TrainingPosition> &positions
     ok = ok && error->empty();
   } else {
     std::fclose(f);
-    ok = ForEachTrainingRecord(path, [&](const TrainingPosition &t) {
-      positions.push_back(t);
-      games.push_back(next++);
-      return true;
-    }, error);
+    ok = ForEachTrainingRecord(
+        path,
+        [&](const TrainingPosition &t) {
+          positions.push_back(t);
+          games.push_back(next++);
+          return true;
+        },
+        error);
   }
   if (!ok) {
     positions.resize(keep);
@@ -333,48 +349,53 @@ bool PackTrainingFile(const char *in, const char *out, PackCounts *counts, std::
     open = false;
     return true;
   };
-  const bool read = ForEachTrainingRecord(in, [&](const TrainingPosition &t) {
-    counts->positions++;
-    // The record continues the game when one legal move of the last
-    // position gives exactly its board.
-    MOVE played = NO_MOVE;
-    if (open && t.packed.result == game.result && game.moves.size() < static_cast<size_t>(GAMES_MAX_MOVES)) {
-      MOVE list[MAX_MOVES];
-      MOVE *end = GenerateMoves(&last, last.side, list);
-      for (MOVE *m = list; m != end && played == NO_MOVE; ++m) {
-        if (!IsLegalMove(&last, *m)) continue;
-        Board after = last;
-        DoMove(&after, *m);
-        PackedPosition p;
-        if (PackPosition(&after, t.packed.result, &p) && p.occupied == t.packed.occupied &&
-            std::memcmp(p.men, t.packed.men, sizeof p.men) == 0 && p.ep == t.packed.ep &&
-            p.side_castle == t.packed.side_castle)
-          played = *m, last = after;
-      }
-    }
-    if (played != NO_MOVE) {
-      game.moves.push_back(played);
-      game.scores.push_back(t.score);
-      return true;
-    }
-    if (!flush()) return false;
-    UnpackPosition(t.packed, &last);
-    GenerateHashKey(&last);
-    if (StartFault(last)) {
-      // A record no game can start from (it can hold a right whose rook has
-      // gone): its impossible rights go, as a front end's would.
-      DropImpossibleRights(&last);
-      if (const char *why = StartFault(last))
-        return Fail(&addError, std::string(in) + ": record " + std::to_string(counts->positions) + ": " + why);
-    }
-    game = TrainingGame{};
-    game.start = last;
-    game.result = t.packed.result;
-    game.scores.push_back(t.score);
-    open = true;
-    counts->games++;
-    return true;
-  }, error);
+  const bool read = ForEachTrainingRecord(
+      in,
+      [&](const TrainingPosition &t) {
+        counts->positions++;
+        // The record continues the game when one legal move of the last
+        // position gives exactly its board.
+        MOVE played = NO_MOVE;
+        if (open && t.packed.result == game.result &&
+            game.moves.size() < static_cast<size_t>(GAMES_MAX_MOVES)) {
+          MOVE list[MAX_MOVES];
+          MOVE *end = GenerateMoves(&last, last.side, list);
+          for (MOVE *m = list; m != end && played == NO_MOVE; ++m) {
+            if (!IsLegalMove(&last, *m)) continue;
+            Board after = last;
+            DoMove(&after, *m);
+            PackedPosition p;
+            if (PackPosition(&after, t.packed.result, &p) && p.occupied == t.packed.occupied &&
+                std::memcmp(p.men, t.packed.men, sizeof p.men) == 0 && p.ep == t.packed.ep &&
+                p.side_castle == t.packed.side_castle)
+              played = *m, last = after;
+          }
+        }
+        if (played != NO_MOVE) {
+          game.moves.push_back(played);
+          game.scores.push_back(t.score);
+          return true;
+        }
+        if (!flush()) return false;
+        UnpackPosition(t.packed, &last);
+        GenerateHashKey(&last);
+        if (StartFault(last)) {
+          // A record no game can start from (it can hold a right whose rook has
+          // gone): its impossible rights go, as a front end's would.
+          DropImpossibleRights(&last);
+          if (const char *why = StartFault(last))
+            return Fail(&addError, std::string(in) + ": record " +
+                                       std::to_string(counts->positions) + ": " + why);
+        }
+        game = TrainingGame{};
+        game.start = last;
+        game.result = t.packed.result;
+        game.scores.push_back(t.score);
+        open = true;
+        counts->games++;
+        return true;
+      },
+      error);
   if (!read || !flush()) {
     if (read) *error = addError;
     else if (!addError.empty()) *error = addError;

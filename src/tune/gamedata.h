@@ -83,9 +83,9 @@ class GameFileReader {
   FILE *file_ = nullptr;
   std::string name_;
   Board board_{};
-  int64_t game_ = -1;     // index of the game being read
-  int left_ = 0;          // positions of that game still to give
-  int ply_ = 0;           // positions of it given
+  int64_t game_ = -1;  // index of the game being read
+  int left_ = 0;       // positions of that game still to give
+  int ply_ = 0;        // positions of it given
   uint8_t result_ = 0;
   MOVE lastMove_ = NO_MOVE;
   bool started_ = false;  // the game's start position is not given yet
@@ -100,8 +100,9 @@ bool HeldOutGame(uint64_t index, int percent);
 // Reads training data of either format, appending its positions and each
 // one's game (counted on from games_before; a positions file counts each
 // position as a game of its own). *games_after is the next game index.
-bool ReadTrainingData(const char *path, std::vector<TrainingPosition> &positions, std::vector<uint32_t> &games,
-                      uint32_t games_before, uint32_t *games_after, std::string *error);
+bool ReadTrainingData(const char *path, std::vector<TrainingPosition> &positions,
+                      std::vector<uint32_t> &games, uint32_t games_before, uint32_t *games_after,
+                      std::string *error);
 // Writes a positions file as games: a record that follows its predecessor
 // by one legal move (with the same result) continues its game, any other
 // starts a game of its own.

@@ -192,7 +192,8 @@ bool ConvertSelfPlayText(const char *in, const char *out, ConvertCounts *counts,
   return Fail(error, failure);
 }
 
-bool ForEachTrainingRecord(const char *path, const std::function<bool(const TrainingPosition &)> &each,
+bool ForEachTrainingRecord(const char *path,
+                           const std::function<bool(const TrainingPosition &)> &each,
                            std::string *error) {
   const std::string name(path);
   std::string why;
@@ -230,7 +231,8 @@ bool ForEachTrainingRecord(const char *path, const std::function<bool(const Trai
 
 bool ReadTrainingFile(const char *path, std::vector<TrainingPosition> &out, std::string *error) {
   std::vector<TrainingPosition> read;
-  if (!ForEachTrainingRecord(path, [&](const TrainingPosition &t) { return read.push_back(t), true; }, error))
+  if (!ForEachTrainingRecord(
+          path, [&](const TrainingPosition &t) { return read.push_back(t), true; }, error))
     return false;
   out = std::move(read);
   return true;

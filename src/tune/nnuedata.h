@@ -65,7 +65,8 @@ bool ReadTrainingFile(const char *path, std::vector<TrainingPosition> &out, std:
 // Calls `each` for every record of a positions file, in order, reading it
 // record by record; false with a message for a missing, foreign, truncated
 // or damaged file (or when `each` returns false).
-bool ForEachTrainingRecord(const char *path, const std::function<bool(const TrainingPosition &)> &each,
+bool ForEachTrainingRecord(const char *path,
+                           const std::function<bool(const TrainingPosition &)> &each,
                            std::string *error);
 // Writes a binary file through a temporary file in the same directory.
 bool WriteTrainingFile(const char *path, const std::vector<TrainingPosition> &positions,

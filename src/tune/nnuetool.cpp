@@ -31,18 +31,19 @@
 namespace {
 
 void Usage() {
-  printf("Usage:\n"
-         "  caldrix net convert <selfplay text> <training file>\n"
-         "  caldrix net pack <training file> <games file>\n"
-         "  caldrix net train <training or games file> <network file> [key=value ...]\n"
-         "      hidden=%d activation=crelu|screlu epochs=%d batch=%d rate=%g lambda=%d\n"
-         "      validation=%d scale=%d threads=%d k=<fitted> seed=1 csv=<file> warm=<network>\n"
-         "      drop=<epoch from which the rate is a tenth> data=<further file>\n"
-         "  caldrix net relabel <PGN file> <training file> [positions=%d] [nodes=%d]\n"
-         "  caldrix net eval <network file> <FEN>\n"
-         "  caldrix net merge <merged file> <training file> ...\n",
-         TRAIN_HIDDEN, TRAIN_EPOCHS, TRAIN_BATCH, TRAIN_RATE, TRAIN_LAMBDA, TRAIN_VALIDATION,
-         TRAIN_SCALE, TRAIN_THREADS, RELABEL_POSITIONS, RELABEL_NODES);
+  printf(
+      "Usage:\n"
+      "  caldrix net convert <selfplay text> <training file>\n"
+      "  caldrix net pack <training file> <games file>\n"
+      "  caldrix net train <training or games file> <network file> [key=value ...]\n"
+      "      hidden=%d activation=crelu|screlu epochs=%d batch=%d rate=%g lambda=%d\n"
+      "      validation=%d scale=%d threads=%d k=<fitted> seed=1 csv=<file> warm=<network>\n"
+      "      drop=<epoch from which the rate is a tenth> data=<further file>\n"
+      "  caldrix net relabel <PGN file> <training file> [positions=%d] [nodes=%d]\n"
+      "  caldrix net eval <network file> <FEN>\n"
+      "  caldrix net merge <merged file> <training file> ...\n",
+      TRAIN_HIDDEN, TRAIN_EPOCHS, TRAIN_BATCH, TRAIN_RATE, TRAIN_LAMBDA, TRAIN_VALIDATION,
+      TRAIN_SCALE, TRAIN_THREADS, RELABEL_POSITIONS, RELABEL_NODES);
 }
 
 bool Number(const char *text, double min, double max, double *out) {
@@ -159,7 +160,9 @@ int NetCommand(int argc, char **argv) {
     printf("%lld positions in %lld games written to %s: %lld bytes, %.2f a position\n",
            static_cast<long long>(counts.positions), static_cast<long long>(counts.games), argv[3],
            static_cast<long long>(counts.bytes),
-           counts.positions ? static_cast<double>(counts.bytes) / static_cast<double>(counts.positions) : 0.0);
+           counts.positions
+               ? static_cast<double>(counts.bytes) / static_cast<double>(counts.positions)
+               : 0.0);
     return 0;
   }
   if (what == "train" && argc >= 4) {
@@ -192,7 +195,8 @@ int NetCommand(int argc, char **argv) {
     return RunRelabel(s) ? 0 : 1;
   }
   if (what == "eval" && argc == 4) return Eval(argv[2], argv[3]);
-  if (what == "merge" && argc >= 4) return MergeCommand(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+  if (what == "merge" && argc >= 4)
+    return MergeCommand(argv[2], std::vector<std::string>(argv + 3, argv + argc));
   Usage();
   return 1;
 }

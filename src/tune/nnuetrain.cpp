@@ -302,7 +302,8 @@ double FitLabelScale(const std::vector<TrainingPosition> &positions) {
   return (lo + hi) / 2.0;
 }
 
-size_t ValidationSplit(size_t count, const std::vector<uint32_t> &games, int percent, std::vector<uint32_t> *order) {
+size_t ValidationSplit(size_t count, const std::vector<uint32_t> &games, int percent,
+                       std::vector<uint32_t> *order) {
   order->clear();
   order->reserve(count);
   percent = std::clamp(percent, 0, 90);
@@ -315,8 +316,9 @@ size_t ValidationSplit(size_t count, const std::vector<uint32_t> &games, int per
   return held;
 }
 
-std::vector<EpochLoss> TrainNetwork(const TrainSettings &s, const std::vector<TrainingPosition> &positions,
-                                    FloatNetwork *f, const std::vector<uint32_t> &games) {
+std::vector<EpochLoss> TrainNetwork(const TrainSettings &s,
+                                    const std::vector<TrainingPosition> &positions, FloatNetwork *f,
+                                    const std::vector<uint32_t> &games) {
   const auto began = std::chrono::steady_clock::now();
   const double k = s.k > 0 ? s.k : FitLabelScale(positions);
   const double lambda = s.lambda / 100.0;
@@ -332,7 +334,8 @@ std::vector<EpochLoss> TrainNetwork(const TrainSettings &s, const std::vector<Tr
   std::vector<uint32_t> order;
   const size_t held = ValidationSplit(samples.size(), games, s.validation, &order);
   auto shuffle = [&](size_t begin, size_t end) {
-    for (size_t i = end; i > begin + 1; i--) std::swap(order[i - 1], order[begin + NextRandom(&state) % (i - begin)]);
+    for (size_t i = end; i > begin + 1; i--)
+      std::swap(order[i - 1], order[begin + NextRandom(&state) % (i - begin)]);
   };
   printf("Training %zu positions, validating on %zu; hidden %d, k %.4f, lambda %d%%\n",
          order.size() - held, held, f->hidden, k, s.lambda);
@@ -414,10 +417,11 @@ int RunTrainer(const TrainSettings &s) {
       printf("%s\n", error.c_str());
       return 0;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const double read = static_cast<double>(positions.size() - before);
-    printf("Read %.0f positions of %u games from %s in %.2f s (%.0f a second)\n", read, gameCount - gamesBefore,
-           file.c_str(), seconds, seconds > 0 ? read / seconds : 0.0);
+    printf("Read %.0f positions of %u games from %s in %.2f s (%.0f a second)\n", read,
+           gameCount - gamesBefore, file.c_str(), seconds, seconds > 0 ? read / seconds : 0.0);
   }
   if (positions.empty()) {
     printf("%s: no positions\n", s.data.c_str());

@@ -34,7 +34,7 @@ constexpr int TRAIN_THREADS = 2;
 // ---------------------------------------------------------------- records
 
 struct TrainSettings {
-  std::string data;    // training file: positions or games
+  std::string data;                    // training file: positions or games
   std::vector<std::string> more_data;  // further files, read after it in order
   std::string out;     // network file written
   std::string csv;     // losses per epoch; empty: none
@@ -91,13 +91,14 @@ double FitLabelScale(const std::vector<TrainingPosition> &positions);
 // ones (those of the games HeldOutGame puts in `percent`, in their order),
 // then the rest; returns how many are held out. games[i] is position i's
 // game; empty: each position a game of its own.
-size_t ValidationSplit(size_t count, const std::vector<uint32_t> &games, int percent, std::vector<uint32_t> *order);
+size_t ValidationSplit(size_t count, const std::vector<uint32_t> &games, int percent,
+                       std::vector<uint32_t> *order);
 // Trains `net` on `positions`, printing a line per epoch; returns the
 // losses per epoch. settings.k of 0 is fitted first. games[i] is position
 // i's game (empty: each position a game of its own); the games that
 // HeldOutGame puts in settings.validation percent are held out whole.
 std::vector<EpochLoss> TrainNetwork(const TrainSettings &settings,
-                                    const std::vector<TrainingPosition> &positions, FloatNetwork *net,
-                                    const std::vector<uint32_t> &games = {});
+                                    const std::vector<TrainingPosition> &positions,
+                                    FloatNetwork *net, const std::vector<uint32_t> &games = {});
 // The whole run: read, train, write the network (and the CSV). 1 on success.
 int RunTrainer(const TrainSettings &settings);

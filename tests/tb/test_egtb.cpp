@@ -293,10 +293,12 @@ TEST_F(EgtbTest, RandomBlocksOfEverySchemeAreDecodedSafelyOrRefused) {
     SCOPED_TRACE(scheme);
     const std::string ending = ".gtb.cp" + std::to_string(scheme);
     const std::string from = "/usr/share/gaviotatb/gtb" + std::to_string(scheme);
-    const fs::path dir = fs::temp_directory_path() /
-                         ("caldrix_gtb_random_" + std::to_string(getpid()) + "_" + std::to_string(scheme));
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("caldrix_gtb_random_" + std::to_string(getpid()) + "_" + std::to_string(scheme));
     fs::create_directories(dir);
-    fs::copy_file(from + "/krk" + ending, dir / ("krk" + ending), fs::copy_options::overwrite_existing);
+    fs::copy_file(from + "/krk" + ending, dir / ("krk" + ending),
+                  fs::copy_options::overwrite_existing);
     std::ifstream in(from + "/kqk" + ending, std::ios::binary);
     const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int refused = 0;

@@ -334,8 +334,8 @@ namespace {
 // reach it, before the library reads it. Each fixture writes the damage
 // itself over a good table.
 TEST_F(Syzygy, FileDamagedInsideIsRefusedWithTheTablesThatLeadToIt) {
-  const std::string dir = Scratch({"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz",
-                                   "KQvKR.rtbw", "KQvKR.rtbz", "KPvK.rtbw", "KPvK.rtbz"});
+  const std::string dir = Scratch({"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz", "KQvKR.rtbw",
+                                   "KQvKR.rtbz", "KPvK.rtbw", "KPvK.rtbz"});
   const Board kqk = Position("4k3/8/8/8/8/8/8/3QK3 w - -");
   const Board kqkr = Position("8/8/8/3k4/8/8/2r5/KQ6 w - -");
   const Board kpk = Position("8/4P3/8/8/8/k7/8/4K3 w - -");
@@ -354,12 +354,15 @@ TEST_F(Syzygy, FileDamagedInsideIsRefusedWithTheTablesThatLeadToIt) {
   } cases[] = {
       {"magic and 140 zero bytes", std::string("\x71\xe8\x23\x5d", 4) + std::string(140, '\0'),
        "its header is wrong", false},
-      {"a rook among the pieces", patch(7, "\x54"), "its piece bytes do not match its material", false},
+      {"a rook among the pieces", patch(7, "\x54"), "its piece bytes do not match its material",
+       false},
       {"a piece twice", patch(6, "\x66"), "its piece bytes do not match its material", false},
       {"order past the last group", patch(5, "\x0f"), "its order bytes are wrong", false},
-      {"too many symbols", patch(0x24, std::string("\x00\x10", 2)), "its symbol table is wrong", false},
+      {"too many symbols", patch(0x24, std::string("\x00\x10", 2)), "its symbol table is wrong",
+       false},
       {"code lengths reversed", patch(0x14, "\x01\x07"), "its Huffman codes are wrong", false},
-      {"block index past the blocks", patch(0x5a, std::string(6, '\xff')), "its block index is wrong", true},
+      {"block index past the blocks", patch(0x5a, std::string(6, '\xff')),
+       "its block index is wrong", true},
       {"index table cut short", good.substr(0, 128) + good.substr(good.size() - 16),
        "its tables run past its end", false},
   };
@@ -395,8 +398,8 @@ TEST_F(Syzygy, FileDamagedInsideIsRefusedWithTheTablesThatLeadToIt) {
 // at its end a zero bit stream would run the decoder past the file, and the
 // table is refused on its first probe.
 TEST_F(Syzygy, ZeroedBlocksAreProbedInsideTheFileOrRefused) {
-  const std::string dir = Scratch({"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz",
-                                   "KQvKR.rtbz"});
+  const std::string dir =
+      Scratch({"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz", "KQvKR.rtbz"});
   const std::string good = ReadFile(TABLES + "/KQvKR.rtbw");
   const Board kqkr[] = {Position("8/8/8/3k4/8/8/2r5/KQ6 w - -"),
                         Position("8/8/8/3k4/8/8/2r5/KQ6 b - -"),
@@ -405,7 +408,8 @@ TEST_F(Syzygy, ZeroedBlocksAreProbedInsideTheFileOrRefused) {
     SCOPED_TRACE(atEnd ? "end" : "middle");
     std::string bytes = good;
     const size_t at = atEnd ? good.size() - 16 - 1024 : 4096;
-    std::fill(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 1024, '\0');
+    std::fill(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 1024,
+              '\0');
     std::ofstream(dir + "/KQvKR.rtbw", std::ios::binary) << bytes;
     Messages.clear();
     ASSERT_EQ(InitSyzygy(dir.c_str()), 4);
@@ -421,7 +425,8 @@ TEST_F(Syzygy, ZeroedBlocksAreProbedInsideTheFileOrRefused) {
       EXPECT_EQ(SyzygyRootMoves(&b, 0, false, true, moves, &wdl) > 0, !atEnd);
     }
     const std::vector<std::string> refused = {
-        "Syzygy table " + dir + "/KQvKR.rtbw is damaged (its last blocks run past its end) - not used"};
+        "Syzygy table " + dir +
+        "/KQvKR.rtbw is damaged (its last blocks run past its end) - not used"};
     EXPECT_EQ(Messages, atEnd ? refused : std::vector<std::string>{});
   }
 }
@@ -431,10 +436,9 @@ TEST_F(Syzygy, ZeroedBlocksAreProbedInsideTheFileOrRefused) {
 // harm, every result in range. Under the sanitizers any read outside the file fails the test.
 TEST_F(Syzygy, RandomFilesOfTheRightSizeAreRefusedAndHarmNothing) {
   const std::string dir = Scratch({"KRvK.rtbw", "KRvK.rtbz"});
-  const Board positions[] = {Position("4k3/8/8/8/8/8/8/3QK3 w - -"),
-                             Position("4k3/8/8/8/8/8/8/3QK3 b - -"),
-                             Position("8/8/8/3k4/8/8/2r5/KQ6 w - -"),
-                             Position("8/8/8/3k4/8/8/2r5/KQ6 b - -")};
+  const Board positions[] = {
+      Position("4k3/8/8/8/8/8/8/3QK3 w - -"), Position("4k3/8/8/8/8/8/8/3QK3 b - -"),
+      Position("8/8/8/3k4/8/8/2r5/KQ6 w - -"), Position("8/8/8/3k4/8/8/2r5/KQ6 b - -")};
   uint64_t seed = 0x9e3779b97f4a7c15ULL;
   int refused = 0;
   for (int n = 0; n < 40; n++) {

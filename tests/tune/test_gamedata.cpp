@@ -30,7 +30,9 @@ MOVE Legal(Board &b, const std::string &text) {
   MOVE list[MAX_MOVES];
   MOVE *end = GenerateMoves(&b, b.side, list);
   for (MOVE *m = list; m != end; ++m)
-    if (MoveFrom(*m) == from && MoveTo(*m) == to && MovePromote(*m) == promote && IsLegalMove(&b, *m)) return *m;
+    if (MoveFrom(*m) == from && MoveTo(*m) == to && MovePromote(*m) == promote &&
+        IsLegalMove(&b, *m))
+      return *m;
   ADD_FAILURE() << text << " is not legal";
   return NO_MOVE;
 }
@@ -46,7 +48,8 @@ struct Case {
 const Case kCases[] = {
     {"castling both kinds", "r3k2r/pppq1ppp/2n1bn2/3pp3/3PP3/2N1BN2/PPPQ1PPP/R3K2R w KQkq - 0 1",
      "e1g1 e8c8 a2a3 h7h6", 2},
-    {"Chess960 castling", "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1", "e1g1 e8c8 g1h1", 1},
+    {"Chess960 castling", "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1",
+     "e1g1 e8c8 g1h1", 1},
     {"en passant", "4k3/8/8/8/4p3/8/3P4/4K3 w - - 0 1", "d2d4 e4d3 e1d2 e8e7", 0},
     {"promotions", "8/P6k/8/8/8/8/6p1/K7 w - - 0 1", "a7a8q g2g1n a8b8 g1e2", 1},
     {"start with en passant square", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", "e5d6 e8d7", 2},
@@ -70,7 +73,8 @@ TrainingGame MakeGame(const Case &c, std::vector<TrainingPosition> *positions) {
   std::string moves = c.moves;
   for (size_t at = 0; at < moves.size();) {
     const size_t space = moves.find(' ', at);
-    const std::string text = moves.substr(at, space == std::string::npos ? std::string::npos : space - at);
+    const std::string text =
+        moves.substr(at, space == std::string::npos ? std::string::npos : space - at);
     at = space == std::string::npos ? moves.size() : space + 1;
     const MOVE m = Legal(b, text);
     if (m == NO_MOVE) break;
@@ -82,9 +86,10 @@ TrainingGame MakeGame(const Case &c, std::vector<TrainingPosition> *positions) {
 }
 
 bool SamePosition(const TrainingPosition &a, const TrainingPosition &b) {
-  return a.packed.occupied == b.packed.occupied && std::memcmp(a.packed.men, b.packed.men, 16) == 0 &&
-         a.packed.ep == b.packed.ep && a.packed.side_castle == b.packed.side_castle &&
-         a.packed.result == b.packed.result && a.score == b.score;
+  return a.packed.occupied == b.packed.occupied &&
+         std::memcmp(a.packed.men, b.packed.men, 16) == 0 && a.packed.ep == b.packed.ep &&
+         a.packed.side_castle == b.packed.side_castle && a.packed.result == b.packed.result &&
+         a.score == b.score;
 }
 
 std::string Temp(const char *name) { return testing::TempDir() + name; }
@@ -103,7 +108,8 @@ std::string WriteCases(const char *name, std::vector<TrainingPosition> *position
   GameFileWriter w;
   std::string error;
   EXPECT_TRUE(w.Open(path.c_str(), &error)) << error;
-  for (const Case &c : kCases) EXPECT_TRUE(w.Add(MakeGame(c, positions), &error)) << c.name << ": " << error;
+  for (const Case &c : kCases)
+    EXPECT_TRUE(w.Add(MakeGame(c, positions), &error)) << c.name << ": " << error;
   EXPECT_TRUE(w.Close(&error)) << error;
   return path;
 }
@@ -126,10 +132,12 @@ TEST(GameData, RoundTripsEveryKindOfMove) {
   while (reader.Next(&t, &game, &error)) positions.push_back(t), perGame[game]++;
   ASSERT_EQ(error, "");
   ASSERT_EQ(positions.size(), expected.size());
-  for (size_t i = 0; i < positions.size(); i++) EXPECT_TRUE(SamePosition(positions[i], expected[i])) << i;
+  for (size_t i = 0; i < positions.size(); i++)
+    EXPECT_TRUE(SamePosition(positions[i], expected[i])) << i;
   std::vector<TrainingPosition> scratch;
   for (size_t c = 0; c < std::size(kCases); c++)
-    EXPECT_EQ(perGame[static_cast<int64_t>(c)], static_cast<int>(MakeGame(kCases[c], &scratch).scores.size()))
+    EXPECT_EQ(perGame[static_cast<int64_t>(c)],
+              static_cast<int>(MakeGame(kCases[c], &scratch).scores.size()))
         << kCases[c].name;
 
   GameFileReader games;
@@ -174,10 +182,13 @@ TEST(GameData, RefusesDamagedFiles) {
       {"wrong version", with(8, std::string("\x02", 1)), "of version 2, this reads 1"},
       {"truncated in a chain", good.substr(0, good.size() - 3), "truncated"},
       {"truncated in a start position", good.substr(0, 16 + 7), "game 1: truncated"},
-      {"illegal move", with(firstMove, std::string("\x34\x05", 2)), "game 1: illegal move at ply 1"},
-      {"score out of range", with(firstMove + 2, std::string("\x01\x7d", 2)), "game 1: score out of range at ply 1"},
+      {"illegal move", with(firstMove, std::string("\x34\x05", 2)),
+       "game 1: illegal move at ply 1"},
+      {"score out of range", with(firstMove + 2, std::string("\x01\x7d", 2)),
+       "game 1: score out of range at ply 1"},
       {"result above 2", with(18, std::string("\x03", 1)), "game 1: bad result"},
-      {"no position to play from", with(16 + 13, std::string(15, '\0')), "game 1: start position: "},
+      {"no position to play from", with(16 + 13, std::string(15, '\0')),
+       "game 1: start position: "},
       // The second game (Chess960, 22 men) starts 16 + 46 bytes in; its White
       // O-O rook square named as e4, where no rook stands.
       {"castling rook elsewhere", with(62 + 13 + 11, std::string("\x24", 1)),
@@ -265,7 +276,8 @@ TEST(GameData, ValidationNeverSplitsAGame) {
     for (size_t j = 0; j < order.size(); j++) {
       int &s = side[games[order[j]]];
       const int here = j < held ? 1 : 2;
-      EXPECT_TRUE(s == 0 || s == here) << "game " << games[order[j]] << " split at " << percent << "%";
+      EXPECT_TRUE(s == 0 || s == here)
+          << "game " << games[order[j]] << " split at " << percent << "%";
       s = here;
     }
     size_t heldGames = 0;

@@ -330,7 +330,8 @@ TEST(SelfPlay, CommandLineSwitches) {
 // and leaves the output as it was.
 TEST(SelfPlay, MergeTakesWholeTrainingFilesInOrder) {
   init_personality();
-  const std::string a = Scratch("merge_a.bin"), b = Scratch("merge_b.bin"), out = Scratch("merged.bin");
+  const std::string a = Scratch("merge_a.bin"), b = Scratch("merge_b.bin"),
+                    out = Scratch("merged.bin");
   ASSERT_EQ(Play(Settings(a, 21, 1, kGames)), 1);
   ASSERT_EQ(Play(Settings(b, 22, 1, kGames)), 1);
   const std::string ra = ReadFile(a), rb = ReadFile(b);
