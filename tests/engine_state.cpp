@@ -15,6 +15,8 @@
 #include "caldrix.h"
 #include "eval/network.h"
 #include "eval/pawns.h"
+#include "eval/shared.h"
+#include "eval/taper.h"
 #include "front/modes.h"
 #include "moves/moveparse.h"
 #include "pers/pers.h"
@@ -62,6 +64,10 @@ void KeepStartingSettings() {
   Keep(person), Keep(PhaseFileWeights), Keep(PHASE_FILE), Keep(NamedWeightsLoader);
   Keep(PERSON_FILE), Keep(BOOK_FILE), Keep(TB_PATH), Keep(EPD_FILE), Keep(EVAL_FILE);
   Keep(EvalFileInUse), Keep(PersonNamed), Keep(BookNamed), Keep(ConfigSource);
+  // The weights in force: an evaluation takes them afresh from the
+  // personality when it has changed, but the scorers called on their own
+  // read them as the last evaluation left them.
+  Keep(Terms), Keep(PhaseInForce);
   // Skill and strength, book and tablebases.
   Keep(Skill), Keep(LimitStrength), Keep(StrengthElo), Keep(BookON), Keep(TBON);
   Keep(SyzygyPath), Keep(SyzygyMessage), Keep(SyzygyProbeDepth), Keep(SyzygyRule50);

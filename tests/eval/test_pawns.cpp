@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "../engine_state.h"
 #include "eval/control.h"
+#include "eval/eval.h"
 #include "eval/pawns.h"
 #include "eval/shared.h"
+#include "pers/shipped.h"
 #include "positional_util.h"
 
 namespace {
@@ -54,6 +57,25 @@ TEST(ScorePawns, HandComputedPositions) {
     EXPECT_EQ(ScorePawns(GameEval, &b, e), c.expected) << c.fen << " stage " << c.stage << ": " << c.why;
     EXPECT_EQ(e.npw, c.light_minus_dark) << c.fen;
   }
+}
+
+// The scorers read the weights the last evaluation took from its
+// personality; the start-up settings bring back the start-up weights.
+TEST(ScorePawns, StartingSettingsBringBackTheWeights) {
+  const char *fen = "4k3/4p3/8/8/8/8/P7/4K3 w - -";
+  const auto score = [&] {
+    Board b = Position(fen, 2);
+    EvalInfo e;
+    my_eval(GameEval, &b, e);
+    return ScorePawns(GameEval, &b, e);
+  };
+  const int before = score();
+  LoadShippedPersonality();
+  Board b = Position(fen, 2);
+  Eval(GameEval, &b, -INFINITY_SCORE, INFINITY_SCORE);
+  ASSERT_NE(score(), before) << "the shipped weights score this position as the start-up ones";
+  RestoreStartingSettings();
+  EXPECT_EQ(score(), before);
 }
 
 }  // namespace
