@@ -73,6 +73,19 @@ constexpr int LMR_HISTORY_PER_PLY = 8192;
 // this much to spare is not searched.
 constexpr int DELTA_MARGIN = 200;
 
+// Singular extensions: from this depth, a table move whose stored lower
+// bound is this deep; the other moves are searched to half the depth against
+// the stored score less SINGULAR_MARGIN per ply.
+constexpr int SINGULAR_MIN_DEPTH = 7;
+constexpr int SINGULAR_TABLE_DEPTH = 3;  // plies the stored result may lack
+constexpr int SINGULAR_MARGIN = 2;
+
+// The correction by pawn structure: a result moves the entry toward itself
+// by a share of at most CORRECTION_WEIGHT_MAX/256, more the deeper it was;
+// the correction stays within +/- CORRECTION_MAX centipawns.
+constexpr int CORRECTION_WEIGHT_MAX = 16;
+constexpr int CORRECTION_MAX = 256;
+
 // The histories: a cut-off with d plies left is worth this much, at most
 // HISTORY_BONUS_MAX.
 constexpr int HISTORY_BONUS_MAX = 1536;
@@ -91,6 +104,10 @@ inline int LateMoveCount(int depth, bool improving) {
 }
 
 // ---------------------------------------------------------------- helpers
+
+// The score of the side mated at `ply`: a mate counts from the ply of the
+// node whose move gives it, CMSCORE - (ply - 1) there.
+inline int Mated(int ply) { return -CMSCORE + ply - 1; }
 
 inline int TypeAt(const Board *B, int sq) { return std::abs(B->Squares[sq]); }
 
@@ -123,6 +140,34 @@ inline int QuietHistory(const Worker &w, const StackEntry *ss, int side, int pie
 
 inline int VictimOf(const Board *B, MOVE m) { return IsEnPassant(m) ? PAWN : TypeAt(B, MoveTo(m)); }
 
+inline int CorrectionIndex(const Board *B) {
+  uint64_t k = B->WhitePawns * 0x9E3779B97F4A7C15ULL ^ B->BlackPawns * 0xC2B2AE3D27D4EB4FULL;
+  k ^= k >> 29;
+  return static_cast<int>(k & (CORRECTION_ENTRIES - 1));
+}
+
+inline int16_t &Correction(Worker &w, const Board *B) {
+  return w.hist.correction[B->side][CorrectionIndex(B)];
+}
+
+// The static evaluation with what searches found it to miss here.
+inline int CorrectedEval(Worker &w, Board *B) {
+  const int raw = Eval(w.eval, B, -INFINITY_SCORE, INFINITY_SCORE);
+  if (std::abs(raw) >= MATE_BOUND) return raw;
+  return std::clamp(raw + Correction(w, B) / CORRECTION_GRAIN, -MATE_BOUND + 1, MATE_BOUND - 1);
+}
+
+// A node's result against its static evaluation, where the result's bound
+// says on which side the truth lies.
+void UpdateCorrection(Worker &w, const Board *B, int staticEval, int best, int type, int depth) {
+  if (std::abs(best) >= MATE_BOUND) return;
+  if ((type == HASH_LOWER && best <= staticEval) || (type == HASH_UPPER && best >= staticEval)) return;
+  const int weight = std::min(depth + 1, CORRECTION_WEIGHT_MAX);
+  int16_t &entry = Correction(w, B);
+  const int moved = entry + (best - staticEval) * CORRECTION_GRAIN * weight / 256;
+  entry = static_cast<int16_t>(std::clamp(moved, -CORRECTION_MAX * CORRECTION_GRAIN, CORRECTION_MAX * CORRECTION_GRAIN));
+}
+
 // The clock, the node limit, the helpers' stop word and the input.
 void Poll(Worker &w, int ply) {
   const uint64_t nodes = w.Stats.Nodecount + w.Stats.Qnodes;
@@ -143,6 +188,7 @@ inline void EnterChild(StackEntry *ss, int incheck, int fifty) {
   child->ply = ss->ply + 1;
   child->inCheck = incheck;
   child->fifty = fifty;
+  child->excluded = NO_MOVE;
 }
 
 // The history records of a node that failed high with bestMove.
@@ -232,41 +278,47 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
   if (IsDrawn(w, B, ply, ss->fifty, 1)) return DrawScore(w, B);
 
   // Mate distance: no line from here beats a mate already found nearer.
-  alpha = std::max(alpha, -CMSCORE + ply);
-  beta = std::min(beta, CMSCORE - ply - 1);
+  alpha = std::max(alpha, Mated(ply));
+  beta = std::min(beta, CMSCORE - ply);
   if (alpha >= beta) return alpha;
 
-  // The table: off the main line a deep enough bound ends the node.
-  const std::optional<HashEntry> entry = HashProbe(B);
+  // The table: off the main line a deep enough bound ends the node. A
+  // singular test (a move excluded) is no search of the node itself.
+  const MOVE excluded = ss->excluded;
+  const std::optional<HashEntry> entry = excluded == NO_MOVE ? HashProbe(B) : std::nullopt;
   MOVE ttMove = NO_MOVE;
-  int ttScore = NO_SCORE;
+  int ttScore = NO_SCORE, ttDepth = 0, ttType = -1;
   if (entry) {
     ttMove = entry->move;
     ttScore = SyzygyScoreFromHash(entry->score, ply);
-    if (!pvNode && entry->depth >= 8 * depth && BoundCuts(*entry, ttScore, alpha, beta))
-      return ttScore;
+    ttDepth = entry->depth;
+    ttType = entry->type;
+    if (!pvNode && ttDepth >= 8 * depth && BoundCuts(*entry, ttScore, alpha, beta)) return ttScore;
   }
 
   int tbscore = 0;
-  if (ProbeEndgameTables(w, B, 8 * depth, ply, ss->fifty, &tbscore)) return tbscore;
+  if (excluded == NO_MOVE && ProbeEndgameTables(w, B, 8 * depth, ply, ss->fifty, &tbscore))
+    return tbscore;
   w.Root.TBHit = 0;
 
-  // Static evaluation, sharpened by a stored bound on the right side of it.
+  // Static evaluation, corrected by pawn structure and sharpened by a
+  // stored bound on the right side of it. The singular test keeps the node's.
   int eval = NO_SCORE;
   bool improving = false;
   if (inCheck) {
     ss->staticEval = NO_SCORE;
   } else {
-    eval = ss->staticEval = Eval(w.eval, B, -INFINITE, INFINITE);
+    if (excluded == NO_MOVE) ss->staticEval = CorrectedEval(w, B);
+    eval = ss->staticEval;
     if (entry && std::abs(ttScore) < MATE_BOUND &&
-        (entry->type == HASH_EXACT || (entry->type == HASH_LOWER && ttScore > eval) ||
-         (entry->type == HASH_UPPER && ttScore < eval)))
+        (ttType == HASH_EXACT || (ttType == HASH_LOWER && ttScore > eval) ||
+         (ttType == HASH_UPPER && ttScore < eval)))
       eval = ttScore;
     const StackEntry *before = (ss - 2)->staticEval != NO_SCORE ? ss - 2 : ss - 4;
     improving = before->staticEval == NO_SCORE || ss->staticEval > before->staticEval;
   }
 
-  if (!pvNode && !inCheck) {
+  if (!pvNode && !inCheck && excluded == NO_MOVE) {
     // Reverse futility: far above beta with few plies left.
     if (depth <= RFP_MAX_DEPTH && eval < MATE_BOUND &&
         eval - RFP_MARGIN * (depth - improving) >= beta)
@@ -296,7 +348,7 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
 
   // Internal iterative reduction: without a table move the ordering is
   // poor, and a shallower search is the cheaper way to find one.
-  if ((pvNode || cutNode) && depth >= IIR_MIN_DEPTH && ttMove == NO_MOVE) depth--;
+  if ((pvNode || cutNode) && depth >= IIR_MIN_DEPTH && ttMove == NO_MOVE && excluded == NO_MOVE) depth--;
 
   MovePicker picker(B, w.hist, ttMove, ss, inCheck);
   MOVE quiets[64], noisy[32];
@@ -309,6 +361,7 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
   const int startAlpha = alpha;
 
   for (MOVE m; (m = picker.next(skipQuiets)) != NO_MOVE;) {
+    if (m == excluded) continue;
     const int from = MoveFrom(m), to = MoveTo(m);
     const int piece = PieceIndex(B, from);
     const bool quiet = !IsNoisy(B, m);
@@ -316,26 +369,45 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
     const PickStage stage = picker.stage();
 
     // Pruning of moves that will not lift the score, once a line that does
-    // not lose to a mate is in hand.
-    if (best > -MATE_BOUND && pieces) {
-      const int lmrDepth = std::max(0, depth - 1 - kReductions[std::min(depth, 63)][std::min(moveCount + 1, 63)]);
+    // not lose to a mate is in hand. A quiet move that gives check is only
+    // ever cut by the move count.
+    const bool prune = best > -MATE_BOUND && pieces;
+    int lmrDepth = 0;
+    bool seeLoses = false;
+    if (prune) {
+      lmrDepth = std::max(0, depth - 1 - kReductions[std::min(depth, 63)][std::min(moveCount + 1, 63)]);
       if (quiet) {
         if (depth <= LMP_MAX_DEPTH && moveCount >= LateMoveCount(depth, improving)) {
           skipQuiets = true;
           continue;
         }
-        if (!inCheck && lmrDepth <= FUTILITY_MAX_DEPTH &&
-            ss->staticEval + FUTILITY_BASE + FUTILITY_PER_PLY * lmrDepth <= alpha) {
-          skipQuiets = true;
-          continue;
-        }
-        if (lmrDepth <= HISTORY_PRUNE_DEPTH && history < HISTORY_PRUNE_PER_PLY * depth) continue;
-        if (depth <= SEE_QUIET_MAX_DEPTH && !IsCastle(m) && SEE(B, from, to, 0) < -(depth + 1) / 2)
-          continue;
+        seeLoses = depth <= SEE_QUIET_MAX_DEPTH && !IsCastle(m) && SEE(B, from, to, 0) < -(depth + 1) / 2;
       } else if (depth <= SEE_NOISY_MAX_DEPTH && stage == PickStage::BadNoisy &&
                  SEE(B, from, to, PromotePiece[MovePromote(m)]) < -depth) {
         continue;
       }
+    }
+
+    // Singular extension: the table move, when every other move falls
+    // clearly short of its stored score, is searched a ply deeper. When
+    // the others reach beta too, the node is cut (multi-cut); when the
+    // table move's own score is above beta anyway, it is searched a ply less.
+    int extension = 0;
+    if (m == ttMove && excluded == NO_MOVE && depth >= SINGULAR_MIN_DEPTH &&
+        ttDepth >= 8 * (depth - SINGULAR_TABLE_DEPTH) &&
+        (ttType == HASH_LOWER || ttType == HASH_EXACT) && std::abs(ttScore) < MATE_BOUND &&
+        ply < 2 * w.Root.GlobalDepth) {
+      const int singularBeta = ttScore - SINGULAR_MARGIN * depth;
+      ss->excluded = m;
+      const int v = AlphaBeta(w, ss, singularBeta - 1, singularBeta, (depth - 1) / 2, cutNode);
+      ss->excluded = NO_MOVE;
+      if (w.AbortFlag) return 0;
+      if (v < singularBeta)
+        extension = 1;
+      else if (singularBeta >= beta)
+        return singularBeta;
+      else if (ttScore >= beta)
+        extension = -1;
     }
 
     const bool capture = IsNoisy(B, m) && MovePromote(m) == 0;
@@ -346,15 +418,22 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
       continue;
     }
     moveCount++;
-    HashPrefetch(B);
     const int gives = GivesCheck(B, m);
+    if (prune && quiet && !gives &&
+        ((!inCheck && lmrDepth <= FUTILITY_MAX_DEPTH &&
+          ss->staticEval + FUTILITY_BASE + FUTILITY_PER_PLY * lmrDepth <= alpha) ||
+         (lmrDepth <= HISTORY_PRUNE_DEPTH && history < HISTORY_PRUNE_PER_PLY * depth) || seeLoses)) {
+      UnmakeMove(w, B, m, undo);
+      continue;
+    }
+    HashPrefetch(B);
     ss->move = m;
     ss->piece = piece;
     ss->cont = &w.hist.continuation[piece][to];
     EnterChild(ss, gives, irreversible ? 0 : ss->fifty + 1);
 
     // A check is searched a ply deeper, while the path is not too long.
-    const int extension = gives && ply < 2 * w.Root.GlobalDepth ? 1 : 0;
+    if (extension == 0 && gives && ply < 2 * w.Root.GlobalDepth) extension = 1;
     const int newDepth = depth - 1 + extension;
 
     // Late-move reductions: late quiet moves and losing captures are
@@ -403,12 +482,17 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
     }
   }
 
-  if (moveCount == 0) return inCheck ? -CMSCORE + ply : DrawScore(w, B);
+  // The singular test's node without its one move: only that move is legal.
+  if (moveCount == 0) return excluded != NO_MOVE ? alpha : inCheck ? Mated(ply) : DrawScore(w, B);
 
   if (best >= beta) RewardCutoff(w, ss, bestMove, depth, quiets, nquiets, noisy, nnoisy);
 
-  const int type = best >= beta ? HASH_LOWER : (pvNode && best > startAlpha) ? HASH_EXACT : HASH_UPPER;
-  HashUpdate(B, SyzygyScoreToHash(best, ply), bestMove, 8 * depth, type, 0, ply);
+  if (excluded == NO_MOVE) {
+    const int type = best >= beta ? HASH_LOWER : (pvNode && best > startAlpha) ? HASH_EXACT : HASH_UPPER;
+    if (!inCheck && (bestMove == NO_MOVE || !IsNoisy(B, bestMove)))
+      UpdateCorrection(w, B, ss->staticEval, best, type, depth);
+    HashUpdate(B, SyzygyScoreToHash(best, ply), bestMove, 8 * depth, type, 0, ply);
+  }
   return best;
 }
 
@@ -438,7 +522,7 @@ int Quiescence(Worker &w, StackEntry *ss, int alpha, int beta) {
   int best = -INFINITE;
   int standPat = NO_SCORE;
   if (!inCheck) {
-    best = standPat = Eval(w.eval, B, -INFINITE, INFINITE);
+    best = standPat = CorrectedEval(w, B);
     if (best >= beta) return best;
     alpha = std::max(alpha, best);
   }
@@ -479,7 +563,7 @@ int Quiescence(Worker &w, StackEntry *ss, int alpha, int beta) {
     }
   }
 
-  if (inCheck && moveCount == 0) return -CMSCORE + ply;
+  if (inCheck && moveCount == 0) return Mated(ply);
 
   const int type = best >= beta ? HASH_LOWER : (pvNode && best > startAlpha) ? HASH_EXACT : HASH_UPPER;
   HashUpdate(B, SyzygyScoreToHash(best, ply), bestMove, 1, type, 0, ply);
