@@ -80,12 +80,6 @@ constexpr int SINGULAR_MIN_DEPTH = 7;
 constexpr int SINGULAR_TABLE_DEPTH = 3;  // plies the stored result may lack
 constexpr int SINGULAR_MARGIN = 2;
 
-// The correction by pawn structure: a result moves the entry toward itself
-// by a share of at most CORRECTION_WEIGHT_MAX/256, more the deeper it was;
-// the correction stays within +/- CORRECTION_MAX centipawns.
-constexpr int CORRECTION_WEIGHT_MAX = 16;
-constexpr int CORRECTION_MAX = 256;
-
 // The histories: a cut-off with d plies left is worth this much, at most
 // HISTORY_BONUS_MAX.
 constexpr int HISTORY_BONUS_MAX = 1536;
@@ -139,34 +133,6 @@ inline int QuietHistory(const Worker &w, const StackEntry *ss, int side, int pie
 }
 
 inline int VictimOf(const Board *B, MOVE m) { return IsEnPassant(m) ? PAWN : TypeAt(B, MoveTo(m)); }
-
-inline int CorrectionIndex(const Board *B) {
-  uint64_t k = B->WhitePawns * 0x9E3779B97F4A7C15ULL ^ B->BlackPawns * 0xC2B2AE3D27D4EB4FULL;
-  k ^= k >> 29;
-  return static_cast<int>(k & (CORRECTION_ENTRIES - 1));
-}
-
-inline int16_t &Correction(Worker &w, const Board *B) {
-  return w.hist.correction[B->side][CorrectionIndex(B)];
-}
-
-// The static evaluation with what searches found it to miss here.
-inline int CorrectedEval(Worker &w, Board *B) {
-  const int raw = Eval(w.eval, B, -INFINITY_SCORE, INFINITY_SCORE);
-  if (std::abs(raw) >= MATE_BOUND) return raw;
-  return std::clamp(raw + Correction(w, B) / CORRECTION_GRAIN, -MATE_BOUND + 1, MATE_BOUND - 1);
-}
-
-// A node's result against its static evaluation, where the result's bound
-// says on which side the truth lies.
-void UpdateCorrection(Worker &w, const Board *B, int staticEval, int best, int type, int depth) {
-  if (std::abs(best) >= MATE_BOUND) return;
-  if ((type == HASH_LOWER && best <= staticEval) || (type == HASH_UPPER && best >= staticEval)) return;
-  const int weight = std::min(depth + 1, CORRECTION_WEIGHT_MAX);
-  int16_t &entry = Correction(w, B);
-  const int moved = entry + (best - staticEval) * CORRECTION_GRAIN * weight / 256;
-  entry = static_cast<int16_t>(std::clamp(moved, -CORRECTION_MAX * CORRECTION_GRAIN, CORRECTION_MAX * CORRECTION_GRAIN));
-}
 
 // The clock, the node limit, the helpers' stop word and the input.
 void Poll(Worker &w, int ply) {
@@ -301,14 +267,14 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
     return tbscore;
   w.Root.TBHit = 0;
 
-  // Static evaluation, corrected by pawn structure and sharpened by a
-  // stored bound on the right side of it. The singular test keeps the node's.
+  // Static evaluation, sharpened by a stored bound on the right side of it.
+  // The singular test keeps the node's.
   int eval = NO_SCORE;
   bool improving = false;
   if (inCheck) {
     ss->staticEval = NO_SCORE;
   } else {
-    if (excluded == NO_MOVE) ss->staticEval = CorrectedEval(w, B);
+    if (excluded == NO_MOVE) ss->staticEval = Eval(w.eval, B, -INFINITE, INFINITE);
     eval = ss->staticEval;
     if (entry && std::abs(ttScore) < MATE_BOUND &&
         (ttType == HASH_EXACT || (ttType == HASH_LOWER && ttScore > eval) ||
@@ -489,8 +455,6 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
 
   if (excluded == NO_MOVE) {
     const int type = best >= beta ? HASH_LOWER : (pvNode && best > startAlpha) ? HASH_EXACT : HASH_UPPER;
-    if (!inCheck && (bestMove == NO_MOVE || !IsNoisy(B, bestMove)))
-      UpdateCorrection(w, B, ss->staticEval, best, type, depth);
     HashUpdate(B, SyzygyScoreToHash(best, ply), bestMove, 8 * depth, type, 0, ply);
   }
   return best;
@@ -522,7 +486,7 @@ int Quiescence(Worker &w, StackEntry *ss, int alpha, int beta) {
   int best = -INFINITE;
   int standPat = NO_SCORE;
   if (!inCheck) {
-    best = standPat = CorrectedEval(w, B);
+    best = standPat = Eval(w.eval, B, -INFINITE, INFINITE);
     if (best >= beta) return best;
     alpha = std::max(alpha, best);
   }

@@ -2,7 +2,6 @@
 #include "search/iterate.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "pers/pers.h"
 #include "search/frontend.h"
@@ -16,41 +15,7 @@ int RootSearch(Worker &w, int alpha, int beta, int depth, int incheck) {
   return Search(w, &w.board, alpha, beta, 8 * depth, 0, incheck, w.Root.InitFifty, 1, NO_MOVE);
 }
 
-namespace {
-
-// The shipped search's aspiration window: from this many plies, this many
-// centipawns either side of the last score, widened by half on each side
-// that fails; a fail low also draws beta half-way down, where the score will be.
-constexpr int WIDENING_MIN_DEPTH = 4;
-constexpr int WIDENING_START = 15;
-constexpr int WIDENING_FULL = 1000;  // a window this wide is no window
-
-int IterateWidening(Worker &w, int depth, int incheck) {
-  const int previous = w.Root.PreviousScore;
-  if (depth < WIDENING_MIN_DEPTH || std::abs(previous) >= MATE_BOUND)
-    return RootSearch(w, -INFINITY_SCORE, INFINITY_SCORE, depth, incheck);
-  int delta = WIDENING_START;
-  int alpha = previous - delta, beta = previous + delta;
-  for (;;) {
-    w.Root.RootAlpha = alpha;
-    w.Root.RootBeta = beta;
-    const int score = RootSearch(w, alpha, beta, depth, incheck);
-    if (w.AbortFlag || (score > alpha && score < beta)) return score;
-    delta += delta / 2;
-    if (score <= alpha) {
-      beta = (alpha + beta) / 2;
-      alpha = delta >= WIDENING_FULL ? -INFINITY_SCORE : std::max(score - delta, -INFINITY_SCORE);
-    } else {
-      if (w.HelperThread == 0 && Front.mode().post) PrintThinking(w, score, &w.board);
-      beta = delta >= WIDENING_FULL ? INFINITY_SCORE : std::min(score + delta, INFINITY_SCORE);
-    }
-  }
-}
-
-}  // namespace
-
 int Iterate(Worker &w, int depth, int incheck) {
-  if (PERSON_ON(use_alphabeta)) return IterateWidening(w, depth, incheck);
   if (!person.use_window || depth == 2)
     return RootSearch(w, -INFINITY_SCORE, INFINITY_SCORE, depth, incheck);
 

@@ -443,7 +443,9 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
     // Child search: the first legal move with the full window, the rest with
     // a null window and a re-search when they land inside.
     int v;
-    if (newdepth < ONE_PLY) {
+    if (newdepth < ONE_PLY && ply == 0 && PERSON_ON(use_alphabeta)) {
+      v = -EnterQuiescence(w, -beta, -alpha, ply + 1, gc, newfifty, m);
+    } else if (newdepth < ONE_PLY) {
       v = -Quiesce(w, B, -beta, -alpha, ply + 1, newfifty, gc);
     } else if (legal == 1) {
       v = -Search(w, B, -beta, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);
@@ -522,10 +524,6 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
 }
 
 int Quiesce(Worker &w, Board *B, int alpha, int beta, int ply, int fifty, int incheck) {
-  // (Only a root move with less than a ply left comes here: its move is
-  // not known, and the continuation histories go without it.)
-  if (ply > 0 && PERSON_ON(use_alphabeta))
-    return EnterQuiescence(w, alpha, beta, ply, incheck, fifty, NO_MOVE);
   w.Stats.Qnodes++;
   if (ply > w.SelDepth) w.SelDepth = ply;
   if (ply >= MAX_PLY - 1) return Eval(w.eval, B, NO_SCORE, beta);

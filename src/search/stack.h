@@ -15,11 +15,6 @@
 constexpr int PIECE_INDEXES = 13;
 constexpr int HISTORY_MAX = 16384;  // every history stays within +/- this
 
-// The correction of the static evaluation by pawn structure: entries by a
-// fold of the two sides' pawns, in CORRECTION_GRAIN-ths of a centipawn.
-constexpr int CORRECTION_ENTRIES = 16384;
-constexpr int CORRECTION_GRAIN = 32;
-
 // The path starts this many entries into the stack, so that a node can look
 // back two plies (the continuation histories) without testing its ply.
 constexpr int STACK_LOOKBACK = 4;
@@ -67,7 +62,4 @@ struct SearchHistories {
   ContinuationTable continuation[PIECE_INDEXES][64];  // earlier move's man, to
   ContinuationTable none;                          // all zeros: what a null move points at
   MOVE counter[PIECE_INDEXES][64];                 // the reply that refuted a move
-  // What searches found the static evaluation to miss, by side to move and
-  // pawn structure.
-  int16_t correction[2][CORRECTION_ENTRIES];
 };
