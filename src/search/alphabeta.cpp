@@ -201,8 +201,11 @@ inline bool BoundCuts(const HashEntry &e, int score, int alpha, int beta) {
 
 // ---------------------------------------------------------------- entries
 
-int EnterAlphaBeta(Worker &w, int alpha, int beta, int depth, int ply, int incheck, int fifty,
-                   MOVE lastmove) {
+namespace {
+
+// The entry of the root move's child at `ply`, and the root's entry before
+// it, filled from what the root search passes.
+StackEntry *FromRootMove(Worker &w, int ply, int incheck, int fifty, MOVE lastmove) {
   StackEntry *ss = w.stack.at(ply);
   StackEntry *parent = ss - 1;
   parent->move = lastmove;
@@ -211,19 +214,20 @@ int EnterAlphaBeta(Worker &w, int alpha, int beta, int depth, int ply, int inche
   ss->ply = ply;
   ss->inCheck = incheck;
   ss->fifty = fifty;
-  return AlphaBeta(w, ss, alpha, beta, depth / 8, beta - alpha == 1);
+  ss->excluded = NO_MOVE;
+  return ss;
+}
+
+}  // namespace
+
+int EnterAlphaBeta(Worker &w, int alpha, int beta, int depth, int ply, int incheck, int fifty,
+                   MOVE lastmove) {
+  return AlphaBeta(w, FromRootMove(w, ply, incheck, fifty, lastmove), alpha, beta, depth / 8,
+                   beta - alpha == 1);
 }
 
 int EnterQuiescence(Worker &w, int alpha, int beta, int ply, int incheck, int fifty, MOVE lastmove) {
-  StackEntry *ss = w.stack.at(ply);
-  StackEntry *parent = ss - 1;
-  parent->move = lastmove;
-  parent->piece = lastmove == NO_MOVE ? 0 : PieceIndex(&w.board, MoveTo(lastmove));
-  parent->cont = lastmove == NO_MOVE ? &w.hist.none : &w.hist.continuation[parent->piece][MoveTo(lastmove)];
-  ss->ply = ply;
-  ss->inCheck = incheck;
-  ss->fifty = fifty;
-  return Quiescence(w, ss, alpha, beta);
+  return Quiescence(w, FromRootMove(w, ply, incheck, fifty, lastmove), alpha, beta);
 }
 
 // ---------------------------------------------------------------- search
