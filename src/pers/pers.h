@@ -160,6 +160,9 @@
   /* the learnt network scores instead of the hand-written terms, at every */ \
   /* skill: the build's own network, or the one EvalFile names */ \
   S(use_network, 0, 0, 1, 1) \
+  /* below the root, the principal-variation search over a per-ply stack */ \
+  /* with the staged move picker and its pruning, instead of the one above */ \
+  S(use_alphabeta, 0, 0, 1, 10) \
   /* a queen against none when the armies are otherwise equal */ \
   W(lone_queen, 80, 0, 320) \
   /* a piece more than the other army */ \

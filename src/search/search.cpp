@@ -20,11 +20,13 @@
 #include "moves/attacks.h"
 #include "moves/checks.h"
 #include "moves/moves.h"
+#include "search/alphabeta.h"
 #include "pers/pers.h"
 #include "search/draw.h"
 #include "search/frontend.h"
 #include "search/hash.h"
 #include "search/input.h"
+#include "search/node.h"
 #include "search/root.h"
 #include "search/thinking.h"
 #include "search/threads.h"
@@ -95,11 +97,6 @@ constexpr int SKILL_NO_NULL = 4;       // also recapture extension, history, cap
 constexpr int SKILL_NO_GOOD_CAPTURE = 3;
 constexpr int SKILL_NO_HASH_MOVE = 2;  // also killers and the check extension
 
-// A draw is worth person.draw_score to the side the computer searches for.
-inline int DrawScore(const Worker &w, const Board *B) {
-  return B->side == w.board.side ? person.draw_score : -person.draw_score;
-}
-
 inline int TypeOn(const Board *B, int square) { return std::abs(B->Squares[square]); }
 
 // What a capture wins by the coarse piece values, for when the exchange
@@ -133,25 +130,6 @@ bool InputDue(const Worker &w, int ply) {
   return true;
 }
 
-// DoMove and UndoMove for the moves below which a position may be
-// evaluated: with a network in force its accumulator stack follows them.
-// With none, a branch that always goes the same way.
-inline UNDO MakeMove(Worker &w, Board *B, MOVE m) {
-  if (!NetworkActive) [[likely]]
-    return DoMove(B, m);
-  const NnueChange change = NnueMoveChange(*B, m);
-  const uint64_t from = B->key;
-  const UNDO undo = DoMove(B, m);
-  NetworkPush(w.eval.network, change, from, B->key);
-  return undo;
-}
-
-inline void UnmakeMove(Worker &w, Board *B, MOVE m, const UNDO &undo) {
-  UndoMove(B, m, undo);
-  if (NetworkActive) [[unlikely]]
-    NetworkPop(w.eval.network);
-}
-
 inline void UpdateQuietHistory(int &entry, int bonus) {
   entry += bonus - entry * std::abs(bonus) / QUIET_HISTORY_MAX;
 }
@@ -182,8 +160,33 @@ inline void CountCutoff(Worker &w, int ply, int legal) {
 
 }  // namespace
 
+bool ProbeEndgameTables(Worker &w, Board *B, int depth, int ply, int fifty, int *score) {
+  if (fifty == 0 && SyzygyLargest > 0 && B->castle == 0) {
+    const int men = std::popcount(B->All);
+    const int limit = std::min(SyzygyProbeLimit, SyzygyLargest);
+    if (men <= limit && (depth >= 8 * SyzygyProbeDepth || men < limit)) {
+      w.Stats.TBProbes++;
+      int wdl = 0;
+      if (ProbeSyzygyWDL(B, &wdl)) {
+        w.Stats.TBHits++;
+        *score = SyzygyScore(wdl, ply, SyzygyRule50);
+        HashUpdate(B, SyzygyScoreToHash(*score, ply), NO_MOVE, depth, HASH_EXACT, 0, ply);
+        return true;
+      }
+    }
+  }
+  if (TBON && ProbeEGTB(B, score, ply)) {
+    HashUpdate(B, *score, NO_MOVE, depth, HASH_EXACT, 0, ply);
+    return true;
+  }
+  return false;
+}
+
 int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int incheck, int fifty,
            int nullok, MOVE lastmove) {
+  // Below the root the shipped personality searches with its own search.
+  if (ply > 0 && PERSON_ON(use_alphabeta))
+    return EnterAlphaBeta(w, alpha, beta, depth, ply, incheck, fifty, lastmove);
   // Entry
   w.Stats.Nodecount++;
   if (ply > w.SelDepth) w.SelDepth = ply;
@@ -200,31 +203,10 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
   // Draw test
   if (nullok && ply > 0 && IsDrawn(w, B, ply, fifty, 1)) return DrawScore(w, B);
 
-  // Syzygy tables: their win/draw/loss is exact right after a capture or a
-  // pawn move (a zero fifty-move count), and only there are they probed.
-  // A hit ends the node with a table score, as a Gaviota hit below does.
-  if (ply > 0 && fifty == 0 && SyzygyLargest > 0 && B->castle == 0) {
-    const int men = std::popcount(B->All);
-    const int limit = std::min(SyzygyProbeLimit, SyzygyLargest);
-    if (men <= limit && (depth >= 8 * SyzygyProbeDepth || men < limit)) {
-      w.Stats.TBProbes++;
-      int wdl = 0;
-      if (ProbeSyzygyWDL(B, &wdl)) {
-        w.Stats.TBHits++;
-        const int score = SyzygyScore(wdl, ply, SyzygyRule50);
-        HashUpdate(B, SyzygyScoreToHash(score, ply), NO_MOVE, depth, HASH_EXACT, 0, ply);
-        return score;
-      }
-    }
-  }
-
-  // Tablebases
+  // Endgame tables: a hit ends the node with a table score.
   if (ply > 0) {
     int tbscore = 0;
-    if (TBON && ProbeEGTB(B, &tbscore, ply)) {
-      HashUpdate(B, tbscore, NO_MOVE, depth, HASH_EXACT, 0, ply);
-      return tbscore;
-    }
+    if (ProbeEndgameTables(w, B, depth, ply, fifty, &tbscore)) return tbscore;
     w.Root.TBHit = 0;
   }
 
@@ -461,7 +443,9 @@ int Search(Worker &w, Board *B, int alpha, int beta, int depth, int ply, int inc
     // Child search: the first legal move with the full window, the rest with
     // a null window and a re-search when they land inside.
     int v;
-    if (newdepth < ONE_PLY) {
+    if (newdepth < ONE_PLY && ply == 0 && PERSON_ON(use_alphabeta)) {
+      v = -EnterQuiescence(w, -beta, -alpha, ply + 1, gc, newfifty, m);
+    } else if (newdepth < ONE_PLY) {
       v = -Quiesce(w, B, -beta, -alpha, ply + 1, newfifty, gc);
     } else if (legal == 1) {
       v = -Search(w, B, -beta, -alpha, newdepth, ply + 1, gc, newfifty, nullok, m);

@@ -21,6 +21,7 @@ void Worker::clear() {
   for (auto &side : QuietHistory)
     for (auto &from : side)
       for (int &h : from) h /= 2;
+  stack.reset(&hist.none);
   AbortFlag = 0;
   NetworkReset(eval.network);
 }
@@ -32,6 +33,8 @@ void Worker::StartFrom(const Worker &main) {
   RootFilter = main.RootFilter;
   RootSkipCount = 0;
   std::memcpy(QuietHistory, main.QuietHistory, sizeof QuietHistory);
+  std::memcpy(&hist, &main.hist, sizeof hist);
+  stack.reset(&hist.none);
   Stats = {};
   Order = {};
   AbortFlag = 0;

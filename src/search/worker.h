@@ -12,6 +12,7 @@
 #include "caldrix.h"
 #include "eval/shared.h"
 #include "search/root.h"
+#include "search/stack.h"
 
 // ---------------------------------------------------------------- constants
 
@@ -54,6 +55,10 @@ struct Worker {
   // The full-skill quiet-move record by side, from and to square. It
   // outlives a search: each new search keeps it at half weight.
   int QuietHistory[2][64][64]{};
+  // The shipped search's path and move histories (search/alphabeta). The
+  // path starts afresh with each search; the histories carry over.
+  SearchStack stack{};
+  SearchHistories hist{};
   int IsCap[MAX_PLY]{};  // the move being searched at that ply captures
   int SelDepth = 0;      // deepest ply a node of the running iteration reached
   MOVE BestMoveRet = NO_MOVE;  // best move of the last finished Search call
@@ -71,12 +76,12 @@ struct Worker {
   Worker &operator=(const Worker &) = delete;
 
   // A new search of the root driver: statistics, ordering tables, root
-  // state and the network's accumulator stack start afresh, the quiet-move
-  // record carries over at half weight.
+  // state, the search stack and the network's accumulator stack start
+  // afresh, the quiet-move record carries over at half weight.
   void clear();
   // A helper's start: the main worker's board, repetition keys, root state,
-  // root filter and quiet-move record, with statistics, ordering tables and
-  // the accumulator stack afresh. (The root driver's start from the game is
+  // root filter, quiet-move record and histories, with statistics, ordering
+  // tables, the search stack and the accumulator stack afresh. (The root driver's start from the game is
   // StartFromGame.)
   void StartFrom(const Worker &main);
 };

@@ -119,8 +119,10 @@ BenchRun RunBench(bool report) {
   BenchRun run{0, 0.0, 0.0};
   // The quiet-move record carries over from search to search (at half
   // weight), also from one position to the next here; a run starts without
-  // one, as in a fresh process, so that every run counts the same nodes.
+  // one, as in a fresh process, so that every run counts the same nodes;
+  // so do the histories of the shipped search.
   std::memset(MainWorker.QuietHistory, 0, sizeof MainWorker.QuietHistory);
+  std::memset(&MainWorker.hist, 0, sizeof MainWorker.hist);
   for (int i = 0; i < BENCH_COUNT; i++) {
     SetBoard(&Current_Board, BENCH_POSITIONS[i].fen);
     ClearHash();

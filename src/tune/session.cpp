@@ -24,6 +24,7 @@ void ForgetSearches() {
   SetupHash();
   ClearHash();
   std::memset(MainWorker.QuietHistory, 0, sizeof MainWorker.QuietHistory);
+  std::memset(&MainWorker.hist, 0, sizeof MainWorker.hist);
   MainWorker.Order = {};
   ClearPawnCache();
 }

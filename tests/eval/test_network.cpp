@@ -89,6 +89,7 @@ SearchResult SearchTo(const char *fen, int depth, int chess960) {
   SetBoard(&Current_Board, fen);
   ClearHash();
   std::memset(MainWorker.QuietHistory, 0, sizeof MainWorker.QuietHistory);
+  std::memset(&MainWorker.hist, 0, sizeof MainWorker.hist);
   Params.depth = depth;
   Params.movetime = 0.0f;
   testing::internal::CaptureStdout();
