@@ -276,7 +276,7 @@
   /* per own pawn next to such a king */ \
   W(cover_near, 16, 0, 64) \
   /* per own pawn further in its zone */ \
-  W(cover_far, 8, 0, 40) \
+  W(cover_far, 8, 0, 40)
 
 constexpr int PERSON_FIRST_ADDED_ID = 106;
 

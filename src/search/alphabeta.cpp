@@ -106,8 +106,9 @@ inline int Mated(int ply) { return -CMSCORE + ply - 1; }
 inline int TypeAt(const Board *B, int sq) { return std::abs(B->Squares[sq]); }
 
 inline bool HasPieces(const Board *B, int side) {
-  const BITBOARD pieces = side == WHITE ? (B->WhiteKnights | B->WhiteBishops | B->WhiteRooks | B->WhiteQueens)
-                                        : (B->BlackKnights | B->BlackBishops | B->BlackRooks | B->BlackQueens);
+  const BITBOARD pieces =
+      side == WHITE ? (B->WhiteKnights | B->WhiteBishops | B->WhiteRooks | B->WhiteQueens)
+                    : (B->BlackKnights | B->BlackBishops | B->BlackRooks | B->BlackQueens);
   return pieces != 0;
 }
 
@@ -128,7 +129,8 @@ inline void UpdateContinuation(const StackEntry *ss, int piece, int to, int bonu
   }
 }
 
-inline int QuietHistory(const Worker &w, const StackEntry *ss, int side, int piece, int from, int to) {
+inline int QuietHistory(const Worker &w, const StackEntry *ss, int side, int piece, int from,
+                        int to) {
   return w.hist.quiet[side][from][to] + (*(ss - 1)->cont)[piece][to] + (*(ss - 2)->cont)[piece][to];
 }
 
@@ -182,13 +184,15 @@ void RewardCutoff(Worker &w, StackEntry *ss, MOVE bestMove, int depth, const MOV
       }
     }
   } else {
-    Update(w.hist.capture[PieceIndex(B, MoveFrom(bestMove))][MoveTo(bestMove)][VictimOf(B, bestMove)],
-           bonus);
+    Update(
+        w.hist.capture[PieceIndex(B, MoveFrom(bestMove))][MoveTo(bestMove)][VictimOf(B, bestMove)],
+        bonus);
   }
   // The captures tried before it lose in any case.
   for (int k = 0; k < nnoisy; k++)
-    Update(w.hist.capture[PieceIndex(B, MoveFrom(noisy[k]))][MoveTo(noisy[k])][VictimOf(B, noisy[k])],
-           -bonus);
+    Update(
+        w.hist.capture[PieceIndex(B, MoveFrom(noisy[k]))][MoveTo(noisy[k])][VictimOf(B, noisy[k])],
+        -bonus);
 }
 
 // A stored bound that settles the node's score within alpha and beta.
@@ -210,7 +214,8 @@ StackEntry *FromRootMove(Worker &w, int ply, int incheck, int fifty, MOVE lastmo
   StackEntry *parent = ss - 1;
   parent->move = lastmove;
   parent->piece = lastmove == NO_MOVE ? 0 : PieceIndex(&w.board, MoveTo(lastmove));
-  parent->cont = lastmove == NO_MOVE ? &w.hist.none : &w.hist.continuation[parent->piece][MoveTo(lastmove)];
+  parent->cont =
+      lastmove == NO_MOVE ? &w.hist.none : &w.hist.continuation[parent->piece][MoveTo(lastmove)];
   ss->ply = ply;
   ss->inCheck = incheck;
   ss->fifty = fifty;
@@ -226,7 +231,8 @@ int EnterAlphaBeta(Worker &w, int alpha, int beta, int depth, int ply, int inche
                    beta - alpha == 1);
 }
 
-int EnterQuiescence(Worker &w, int alpha, int beta, int ply, int incheck, int fifty, MOVE lastmove) {
+int EnterQuiescence(Worker &w, int alpha, int beta, int ply, int incheck, int fifty,
+                    MOVE lastmove) {
   return Quiescence(w, FromRootMove(w, ply, incheck, fifty, lastmove), alpha, beta);
 }
 
@@ -299,8 +305,8 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
     // the table; the network's accumulator serves the child as it is.
     if (depth >= NULL_MIN_DEPTH && eval >= beta && ss->staticEval >= beta &&
         (ss - 1)->move != NO_MOVE && HasPieces(B, side)) {
-      const int R = NULL_BASE + depth / NULL_DEPTH_DIVISOR +
-                    std::min(3, (eval - beta) / NULL_EVAL_DIVISOR);
+      const int R =
+          NULL_BASE + depth / NULL_DEPTH_DIVISOR + std::min(3, (eval - beta) / NULL_EVAL_DIVISOR);
       const int savedEp = B->ep;
       B->ep = -1;
       B->side ^= 1;
@@ -318,7 +324,8 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
 
   // Internal iterative reduction: without a table move the ordering is
   // poor, and a shallower search is the cheaper way to find one.
-  if ((pvNode || cutNode) && depth >= IIR_MIN_DEPTH && ttMove == NO_MOVE && excluded == NO_MOVE) depth--;
+  if ((pvNode || cutNode) && depth >= IIR_MIN_DEPTH && ttMove == NO_MOVE && excluded == NO_MOVE)
+    depth--;
 
   MovePicker picker(B, w.hist, ttMove, ss, inCheck);
   MOVE quiets[64], noisy[32];
@@ -345,13 +352,15 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
     int lmrDepth = 0;
     bool seeLoses = false;
     if (prune) {
-      lmrDepth = std::max(0, depth - 1 - kReductions[std::min(depth, 63)][std::min(moveCount + 1, 63)]);
+      lmrDepth =
+          std::max(0, depth - 1 - kReductions[std::min(depth, 63)][std::min(moveCount + 1, 63)]);
       if (quiet) {
         if (depth <= LMP_MAX_DEPTH && moveCount >= LateMoveCount(depth, improving)) {
           skipQuiets = true;
           continue;
         }
-        seeLoses = depth <= SEE_QUIET_MAX_DEPTH && !IsCastle(m) && SEE(B, from, to, 0) < -(depth + 1) / 2;
+        seeLoses =
+            depth <= SEE_QUIET_MAX_DEPTH && !IsCastle(m) && SEE(B, from, to, 0) < -(depth + 1) / 2;
       } else if (depth <= SEE_NOISY_MAX_DEPTH && stage == PickStage::BadNoisy &&
                  SEE(B, from, to, PromotePiece[MovePromote(m)]) < -depth) {
         continue;
@@ -372,12 +381,9 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
       const int v = AlphaBeta(w, ss, singularBeta - 1, singularBeta, (depth - 1) / 2, cutNode);
       ss->excluded = NO_MOVE;
       if (w.AbortFlag) return 0;
-      if (v < singularBeta)
-        extension = 1;
-      else if (singularBeta >= beta)
-        return singularBeta;
-      else if (ttScore >= beta)
-        extension = -1;
+      if (v < singularBeta) extension = 1;
+      else if (singularBeta >= beta) return singularBeta;
+      else if (ttScore >= beta) extension = -1;
     }
 
     const bool capture = IsNoisy(B, m) && MovePromote(m) == 0;
@@ -392,7 +398,8 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
     if (prune && quiet && !gives &&
         ((!inCheck && lmrDepth <= FUTILITY_MAX_DEPTH &&
           ss->staticEval + FUTILITY_BASE + FUTILITY_PER_PLY * lmrDepth <= alpha) ||
-         (lmrDepth <= HISTORY_PRUNE_DEPTH && history < HISTORY_PRUNE_PER_PLY * depth) || seeLoses)) {
+         (lmrDepth <= HISTORY_PRUNE_DEPTH && history < HISTORY_PRUNE_PER_PLY * depth) ||
+         seeLoses)) {
       UnmakeMove(w, B, m, undo);
       continue;
     }
@@ -445,10 +452,8 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
       }
     }
     if (m != bestMove) {
-      if (quiet && nquiets < 64)
-        quiets[nquiets++] = m;
-      else if (!quiet && nnoisy < 32)
-        noisy[nnoisy++] = m;
+      if (quiet && nquiets < 64) quiets[nquiets++] = m;
+      else if (!quiet && nnoisy < 32) noisy[nnoisy++] = m;
     }
   }
 
@@ -458,7 +463,9 @@ int AlphaBeta(Worker &w, StackEntry *ss, int alpha, int beta, int depth, bool cu
   if (best >= beta) RewardCutoff(w, ss, bestMove, depth, quiets, nquiets, noisy, nnoisy);
 
   if (excluded == NO_MOVE) {
-    const int type = best >= beta ? HASH_LOWER : (pvNode && best > startAlpha) ? HASH_EXACT : HASH_UPPER;
+    const int type = best >= beta                    ? HASH_LOWER
+                     : (pvNode && best > startAlpha) ? HASH_EXACT
+                                                     : HASH_UPPER;
     HashUpdate(B, SyzygyScoreToHash(best, ply), bestMove, 8 * depth, type, 0, ply);
   }
   return best;
@@ -533,7 +540,9 @@ int Quiescence(Worker &w, StackEntry *ss, int alpha, int beta) {
 
   if (inCheck && moveCount == 0) return Mated(ply);
 
-  const int type = best >= beta ? HASH_LOWER : (pvNode && best > startAlpha) ? HASH_EXACT : HASH_UPPER;
+  const int type = best >= beta                    ? HASH_LOWER
+                   : (pvNode && best > startAlpha) ? HASH_EXACT
+                                                   : HASH_UPPER;
   HashUpdate(B, SyzygyScoreToHash(best, ply), bestMove, 1, type, 0, ply);
   return best;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int QUEEN_CODE = 1;  // MovePromote of a queen promotion
+constexpr int QUEEN_CODE = 1;             // MovePromote of a queen promotion
 constexpr int EVASION_CAPTURE = 1 << 20;  // evasions that capture come before the others
 
 // Coarse values for ordering the victims of captures.
@@ -19,9 +19,7 @@ constexpr int VictimOrder[7] = {0, 100, 500, 320, 330, 950, 0};
 
 inline int TypeAt(const Board *b, int sq) { return std::abs(b->Squares[sq]); }
 
-inline int VictimOf(const Board *b, MOVE m) {
-  return IsEnPassant(m) ? PAWN : TypeAt(b, MoveTo(m));
-}
+inline int VictimOf(const Board *b, MOVE m) { return IsEnPassant(m) ? PAWN : TypeAt(b, MoveTo(m)); }
 
 }  // namespace
 
@@ -53,7 +51,8 @@ bool IsPseudoLegal(const Board *b, MOVE m) {
     const BITBOARD attacks = b->side == WHITE ? PawnAttacksWhite[from] : PawnAttacksBlack[from];
     if (target < 0) return (attacks & Mask[to]) != 0;
     if (to == from + forward) return true;
-    return to == from + 2 * forward && (from >> 3) == startRow && b->Squares[from + forward] == EMPTY;
+    return to == from + 2 * forward && (from >> 3) == startRow &&
+           b->Squares[from + forward] == EMPTY;
   }
   if (code != 0) return false;
   switch (man) {
@@ -70,8 +69,14 @@ bool IsPseudoLegal(const Board *b, MOVE m) {
 
 MovePicker::MovePicker(Board *b, const SearchHistories &h, MOVE tableMove, const StackEntry *ss,
                        int incheck)
-    : b_(b), h_(h), cont1_((ss - 1)->cont), cont2_((ss - 2)->cont), table_(tableMove),
-      killer_{ss->killer[0], ss->killer[1]}, incheck_(incheck), step_(Step::Table) {
+    : b_(b),
+      h_(h),
+      cont1_((ss - 1)->cont),
+      cont2_((ss - 2)->cont),
+      table_(tableMove),
+      killer_{ss->killer[0], ss->killer[1]},
+      incheck_(incheck),
+      step_(Step::Table) {
   const StackEntry *prev = ss - 1;
   if (prev->move != NO_MOVE) counter_ = h.counter[prev->piece][MoveTo(prev->move)];
   if (table_ != NO_MOVE && !IsPseudoLegal(b, table_)) table_ = NO_MOVE;
@@ -83,7 +88,8 @@ MovePicker MovePicker::Quiescence(Board *b, const SearchHistories &h, MOVE table
   MovePicker p(b, h, tableMove, ss, incheck);
   p.quiescence_ = true;
   if (!incheck && p.table_ != NO_MOVE &&
-      !(IsNoisy(b, p.table_) && (MovePromote(p.table_) == 0 || MovePromote(p.table_) == QUEEN_CODE)))
+      !(IsNoisy(b, p.table_) &&
+        (MovePromote(p.table_) == 0 || MovePromote(p.table_) == QUEEN_CODE)))
     p.table_ = NO_MOVE;
   return p;
 }
@@ -259,9 +265,7 @@ MOVE MovePicker::next(bool skipQuiets) {
         step_ = Step::Done;
         break;
 
-      case Step::Done:
-        yielded_ = PickStage::Done;
-        return NO_MOVE;
+      case Step::Done: yielded_ = PickStage::Done; return NO_MOVE;
     }
   }
 }

@@ -46,8 +46,20 @@ class MovePicker {
   PickStage stage() const { return yielded_; }
 
  private:
-  enum class Step { Table, GenNoisy, GoodNoisy, Killer1, Killer2, Counter, GenQuiet, Quiet, BadNoisy,
-                    GenEvasions, Evasions, Done };
+  enum class Step {
+    Table,
+    GenNoisy,
+    GoodNoisy,
+    Killer1,
+    Killer2,
+    Counter,
+    GenQuiet,
+    Quiet,
+    BadNoisy,
+    GenEvasions,
+    Evasions,
+    Done
+  };
 
   void generateNoisy();
   void generateQuiet();

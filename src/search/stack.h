@@ -35,8 +35,8 @@ struct StackEntry {
   ContinuationTable *cont = nullptr;
   MOVE killer[2] = {NO_MOVE, NO_MOVE};
   MOVE excluded = NO_MOVE;  // the move a singular test leaves out of this node
-  int inCheck = 0;  // the type of a man checking the side to move, 0 for none
-  int fifty = 0;    // plies since the last capture, pawn move or castling
+  int inCheck = 0;          // the type of a man checking the side to move, 0 for none
+  int fifty = 0;            // plies since the last capture, pawn move or castling
 };
 
 // The per-ply record of the path: entry STACK_LOOKBACK + ply belongs to the
@@ -57,9 +57,9 @@ struct SearchStack {
 // The histories. They outlive a search; a new game does not clear them
 // either, since the updates pull every entry back toward zero.
 struct SearchHistories {
-  int16_t quiet[2][64][64];                        // side, from, to
-  int16_t capture[PIECE_INDEXES][64][7];           // mover, to, victim type
+  int16_t quiet[2][64][64];                           // side, from, to
+  int16_t capture[PIECE_INDEXES][64][7];              // mover, to, victim type
   ContinuationTable continuation[PIECE_INDEXES][64];  // earlier move's man, to
-  ContinuationTable none;                          // all zeros: what a null move points at
-  MOVE counter[PIECE_INDEXES][64];                 // the reply that refuted a move
+  ContinuationTable none;                             // all zeros: what a null move points at
+  MOVE counter[PIECE_INDEXES][64];                    // the reply that refuted a move
 };

@@ -94,7 +94,8 @@ std::unique_ptr<SearchHistories> BusyHistories() {
   std::memset(h.get(), 0, sizeof *h);
   for (int s = 0; s < 2; s++)
     for (int f = 0; f < 64; f++)
-      for (int t = 0; t < 64; t++) h->quiet[s][f][t] = static_cast<int16_t>((f * 37 + t * 11) % 2001 - 1000);
+      for (int t = 0; t < 64; t++)
+        h->quiet[s][f][t] = static_cast<int16_t>((f * 37 + t * 11) % 2001 - 1000);
   for (auto &row : h->counter)
     for (MOVE &m : row) m = NO_MOVE;
   return h;
@@ -160,11 +161,13 @@ TEST_F(PickerTest, YieldsEveryLegalMoveOnceInStageOrder) {
           if (k.stage == PickStage::GoodNoisy || k.stage == PickStage::BadNoisy) {
             EXPECT_TRUE(noisy) << p.fen;
           }
-          if (k.stage == PickStage::Killer || k.stage == PickStage::Counter || k.stage == PickStage::Quiet) {
+          if (k.stage == PickStage::Killer || k.stage == PickStage::Counter ||
+              k.stage == PickStage::Quiet) {
             EXPECT_FALSE(noisy) << p.fen;
           }
           if (k.stage == PickStage::GoodNoisy && !IsEnPassant(k.move)) {
-            EXPECT_GE(SEE(&b, MoveFrom(k.move), MoveTo(k.move), PromotePiece[MovePromote(k.move)]), 0);
+            EXPECT_GE(SEE(&b, MoveFrom(k.move), MoveTo(k.move), PromotePiece[MovePromote(k.move)]),
+                      0);
           }
           if (k.stage == PickStage::Killer) {
             EXPECT_TRUE(k.move == ss->killer[0] || k.move == ss->killer[1]);
@@ -216,7 +219,8 @@ TEST(PseudoLegal, AgreesWithTheGenerator) {
     const std::set<MOVE> generated(list, end);
     for (int flags : {0, MOVE_CASTLE, MOVE_EP})
       for (MOVE m = 0; m < 32768; m++)
-        ASSERT_EQ(IsPseudoLegal(&b, m | flags), generated.count(m | flags) == 1) << p.fen << ": " << (m | flags);
+        ASSERT_EQ(IsPseudoLegal(&b, m | flags), generated.count(m | flags) == 1)
+            << p.fen << ": " << (m | flags);
     EXPECT_FALSE(IsPseudoLegal(&b, NO_MOVE));
     EXPECT_FALSE(IsPseudoLegal(&b, 1 << 20));
   }
