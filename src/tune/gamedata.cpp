@@ -26,6 +26,16 @@ bool Fail(std::string *error, const std::string &why) {
   return false;
 }
 
+// A training file for reading, or null with the reason in *error.
+FILE *OpenTrainingFile(const char *path, std::string *error) {
+  std::string why;
+  FileFault fault;
+  FILE *f = OpenBoundedFile(path, TRAINING_FILE_MAX, "rb", &why, &fault);
+  if (!f)
+    Fail(error, std::string(path) + (fault == FILE_CANNOT_OPEN ? ": cannot open: " : ": ") + why);
+  return f;
+}
+
 void Put16(std::string &out, uint16_t v) {
   out.push_back(static_cast<char>(v & 255));
   out.push_back(static_cast<char>(v >> 8));
@@ -152,12 +162,8 @@ GameFileReader::~GameFileReader() {
 }
 
 bool GameFileReader::Open(const char *path, std::string *error) {
-  std::string why;
-  FileFault fault;
-  FILE *f = OpenBoundedFile(path, TRAINING_FILE_MAX, "rb", &why, &fault);
-  if (!f)
-    return Fail(error,
-                std::string(path) + (fault == FILE_CANNOT_OPEN ? ": cannot open: " : ": ") + why);
+  FILE *f = OpenTrainingFile(path, error);
+  if (!f) return false;
   return Open(f, path, error);
 }
 
@@ -286,12 +292,8 @@ bool ReadTrainingData(const char *path, std::vector<TrainingPosition> &positions
                       std::string *error) {
   std::string local;
   if (!error) error = &local;
-  std::string why;
-  FileFault fault;
-  FILE *f = OpenBoundedFile(path, TRAINING_FILE_MAX, "rb", &why, &fault);
-  if (!f)
-    return Fail(error,
-                std::string(path) + (fault == FILE_CANNOT_OPEN ? ": cannot open: " : ": ") + why);
+  FILE *f = OpenTrainingFile(path, error);
+  if (!f) return false;
   char magic[8] = {};
   const bool whole = std::fread(magic, 1, sizeof magic, f) == sizeof magic;
   const bool gamesFile = whole && std::memcmp(magic, GAMES_MAGIC, sizeof magic) == 0;
